@@ -1,0 +1,199 @@
+#pragma once
+// The run-time platform: windows, dialogs, the timer, serial ports, files and
+// the settings store, as the rest of TALVORN uses them. Implemented on Qt in
+// platform.cpp; what differs by operating system lives in platform_linux.cpp
+// (and platform_windows.cpp). Everything runs on the one UI thread.
+//
+// Start and stop
+//   InitPlatform          bring the platform up (creates the application object)
+//   ClosePlatform         take it down again
+//   RunUserInterface      dispatch callbacks, one at a time, until QuitUserInterface
+//   QuitUserInterface     make RunUserInterface return the given value
+// Windows (panels) and controls
+//   LoadPanel             create a window from the program's window definitions
+//   DisplayPanel / HidePanel / DiscardPanel
+//   SetCtrlVal / GetCtrlVal             a control's value in its own type
+//   SetCtrlAttribute / GetCtrlAttribute dimmed, timer enabled, value, table state
+//   SetActiveCtrl         move the keyboard focus to a control
+// Tables (cells are (column, row), both from 1)
+//   InsertTableRows / DeleteTableRows / GetNumTableRows
+//   SetTableCellVal / GetTableCellVal / Get/SetActiveTableCell / GetTableSelection
+// Key-press event data
+//   GetKeyPressEventVirtualKey / GetKeyPressEventCharacter / KeyPressEventIsLeadByte
+// Dialogs (modal)
+//   MessagePopup / ConfirmPopup / FileSelectPopup
+// Serial ports (numbered from 1; a number maps to a device path)
+//   SetComPortDevice      register the device path of a port number
+//   OpenCom / OpenComConfig / CloseCom
+//   InstallComCallback    run a routine when the event character has arrived
+//   ComWrt / ComRd / GetInQLen / FlushInQ / FlushOutQ
+// Files and settings
+//   GetProjectDir / FileExists / GetFileSize / OpenDocument
+//   RegReadString / RegWriteString
+//
+// One at a time: no timer tick and no serial notification is dispatched while
+// another callback (or a modal dialog it opened) is still running. Such
+// notifications are deferred and delivered once the running callback has
+// returned; received bytes are kept in the port's input queue meanwhile.
+
+#include <functional>
+#include <string>
+
+// ---- callbacks -------------------------------------------------------------
+
+using CtrlCallbackPtr = int (*)(int panel, int control, int event, void* callbackData,
+                                int eventData1, int eventData2);
+using PanelCallbackPtr = int (*)(int panel, int event, void* callbackData, int eventData1,
+                                 int eventData2);
+using ComCallbackPtr = void (*)(int portNumber, int eventMask, void* callbackData);
+
+enum Event : int {
+  EVENT_COMMIT = 1,
+  EVENT_VAL_CHANGED = 2,
+  EVENT_KEYPRESS = 7,
+  EVENT_GOT_FOCUS = 8,
+  EVENT_LOST_FOCUS = 9,
+  EVENT_CLOSE = 11,
+  EVENT_TIMER_TICK = 20,
+};
+
+// Virtual keys, as GetKeyPressEventVirtualKey gives them; 0 is a character key.
+enum VirtualKey : int {
+  VKEY_DELETE = 0x100,
+  VKEY_BACKSPACE = 0x200,
+  VKEY_ESCAPE = 0x300,
+  VKEY_TAB = 0x400,
+  VKEY_ENTER = 0x500,
+  VKEY_UP = 0x600,
+  VKEY_DOWN = 0x700,
+  VKEY_LEFT = 0x800,
+  VKEY_RIGHT = 0x900,
+  VKEY_PAGE_UP = 0xA00,
+  VKEY_PAGE_DOWN = 0xB00,
+  VKEY_HOME = 0xC00,
+  VKEY_END = 0xD00,
+  VKEY_INSERT = 0xE00,
+  VKEY_OTHER = 0xF00,  // any other key without a character (function keys, ...)
+};
+
+// ---- start and stop --------------------------------------------------------
+
+// Returns 1 on success, 0 when the platform could not be brought up. Reuses an
+// application object that already exists (tests create their own).
+int InitPlatform(int argc, char** argv);
+void ClosePlatform();
+int RunUserInterface();
+void QuitUserInterface(int value);
+
+// ---- windows and controls --------------------------------------------------
+
+// Window definitions are compiled into the program under the resource name
+// "TALVORN.uir". Returns a handle (> 0), or a negative value when the resource
+// or the panel number is unknown.
+int LoadPanel(int parentPanel, const char* resource, int panelNumber);
+int DisplayPanel(int panel);
+int HidePanel(int panel);
+int DiscardPanel(int panel);
+
+enum Attribute : int {
+  ATTR_DIMMED = 1,             // int: 1 = unavailable (greyed, no events at all)
+  ATTR_ENABLED = 2,            // int: timer running
+  ATTR_CTRL_VAL = 3,           // the value, as with SetCtrlVal
+  ATTR_FIRST_VISIBLE_ROW = 4,  // int: table row shown at the top
+  ATTR_TABLE_RUN_STATE = 5,    // int: 0 selecting cells, 1 editing a cell's text
+  ATTR_INTERVAL = 6,           // double: timer interval in seconds
+};
+enum TableRunState : int { VAL_SELECT_STATE = 0, VAL_EDIT_STATE = 1 };
+
+int SetCtrlVal(int panel, int control, int value);
+int SetCtrlVal(int panel, int control, double value);
+int SetCtrlVal(int panel, int control, const std::string& text);  // UTF-8
+inline int SetCtrlVal(int panel, int control, const char* text) {
+  return SetCtrlVal(panel, control, std::string(text));
+}
+int GetCtrlVal(int panel, int control, int* value);
+int GetCtrlVal(int panel, int control, unsigned* value);
+int GetCtrlVal(int panel, int control, double* value);
+int GetCtrlVal(int panel, int control, std::string* text);
+
+int SetCtrlAttribute(int panel, int control, int attribute, int value);
+int SetCtrlAttribute(int panel, int control, int attribute, double value);
+int GetCtrlAttribute(int panel, int control, int attribute, int* value);
+int GetCtrlAttribute(int panel, int control, int attribute, double* value);
+int SetActiveCtrl(int panel, int control);
+
+// ---- tables ----------------------------------------------------------------
+
+struct Point {
+  int x;  // column, from 1
+  int y;  // row, from 1
+};
+inline Point MakePoint(int column, int row) { return Point{column, row}; }
+struct Rect {
+  int top, left, height, width;
+};
+
+// position -1 appends after the last row; cellType -1 uses each column's type.
+int InsertTableRows(int panel, int control, int position, int count, int cellType);
+int DeleteTableRows(int panel, int control, int firstRow, int count);
+int GetNumTableRows(int panel, int control, int* rows);
+int SetTableCellVal(int panel, int control, Point cell, long long value);
+int SetTableCellVal(int panel, int control, Point cell, const std::string& text);
+int GetTableCellVal(int panel, int control, Point cell, long long* value);
+int GetTableCellVal(int panel, int control, Point cell, std::string* text);
+int GetActiveTableCell(int panel, int control, Point* cell);  // {0,0} when none
+int SetActiveTableCell(int panel, int control, Point cell);
+int GetTableSelection(int panel, int control, Rect* selection);  // height 0 = none
+
+// ---- key-press event data (the eventData2 of EVENT_KEYPRESS) ---------------
+
+int GetKeyPressEventVirtualKey(int eventData2);
+// The typed character as a Unicode code point (0 for special keys).
+int GetKeyPressEventCharacter(int eventData2);
+// Always 0: characters reach the program whole, never as double-byte halves.
+int KeyPressEventIsLeadByte(int eventData2);
+
+// ---- dialogs ---------------------------------------------------------------
+
+int MessagePopup(const char* title, const char* message);
+int ConfirmPopup(const char* title, const char* message);  // nonzero = yes
+// Returns 0 when nothing was chosen, 1 for an existing file, 2 for a new one.
+int FileSelectPopup(const char* startLocation, const char* defaultPattern, const char* typeList,
+                    const char* title, int buttonCode, int restrictDirectory,
+                    int restrictExtension, int allowCancel, int allowMakeDirectory,
+                    std::string* chosenPath);
+
+// ---- serial ports ----------------------------------------------------------
+
+void SetComPortDevice(int port, const std::string& devicePath);
+std::string ComPortDevice(int port);
+
+// Results: 0 or a count on success, negative on failure.
+int OpenCom(int port, const char* deviceName);
+int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, int dataBits,
+                  int stopBits, int inputQueueSize, int outputQueueSize);
+int CloseCom(int port);
+enum ComEvent : int { LWRS_RXFLAG = 2 };  // the event character has arrived
+int InstallComCallback(int port, int eventMask, int notifyCount, int eventCharacter,
+                       ComCallbackPtr callback, void* callbackData);
+int ComWrt(int port, const char* buffer, int count);
+int ComRd(int port, char* buffer, int count);  // never waits: reads what is queued
+int GetInQLen(int port);
+int FlushInQ(int port);
+int FlushOutQ(int port);
+
+// ---- files, settings, help -------------------------------------------------
+
+std::string GetProjectDir();
+int FileExists(const std::string& path, long long* size);  // 1 yes, 0 no, negative error
+int GetFileSize(const std::string& path, long long* size);  // 0 ok, negative error
+// Shows a document with the desktop's viewer; does not wait for it.
+void OpenDocument(const std::string& path);
+
+enum RegistryRoot : int { REGKEY_HKLM = 2 };
+// Reads a string value into buffer (at most bufferSize bytes with its terminating
+// null). *realSize receives the stored size with the null. A missing value, or one
+// longer than the buffer, leaves the buffer as it was and returns negative.
+int RegReadString(int root, const char* key, const char* valueName, char* buffer,
+                  int bufferSize, int* realSize);
+int RegWriteString(int root, const char* key, const char* valueName, const char* text);

@@ -1,0 +1,43 @@
+#include "protocol/messages.h"
+
+#include <algorithm>
+
+bool Matches(std::span<const std::uint8_t> chunk, Message m) {
+  const MessageBytes bytes = MessageBytesOf(m);
+  return chunk.size() >= kMessageLength && std::equal(bytes.begin(), bytes.end(), chunk.begin());
+}
+
+bool IsExactlyEnd(std::span<const std::uint8_t> chunk) {
+  return chunk.size() == kMessageLength && Matches(chunk, Message::MSG_END);
+}
+
+std::optional<PanelStatus> StatusOf(std::span<const std::uint8_t> chunk) {
+  for (Message m : {Message::MSG_KESTRIN_WAITING, Message::MSG_MORVANE_WAITING,
+                    Message::MSG_KESTRIN_PROGRAMMING, Message::MSG_MORVANE_PROGRAMMING}) {
+    if (Matches(chunk, m)) {
+      return PanelStatus{ModelOfCode(chunk[1]), chunk[2] == kModeProgramming};
+    }
+  }
+  return std::nullopt;
+}
+
+PanelModel ModelOfCode(std::uint8_t code) {
+  switch (code) {
+    case kModelCodeKestrin: return MODEL_KESTRIN;
+    case kModelCodeMorvane: return MODEL_MORVANE;
+    default: return MODEL_NONE;
+  }
+}
+
+MessageBytes WaitingMessageFor(PanelModel model) {
+  return MessageBytesOf(model == MODEL_KESTRIN ? Message::MSG_KESTRIN_WAITING
+                                               : Message::MSG_MORVANE_WAITING);
+}
+
+std::array<std::uint8_t, kDataBlockLength> MakeDataBlock(
+    std::span<const std::uint8_t, kImageLineLength> line) {
+  std::array<std::uint8_t, kDataBlockLength> block{};
+  block[0] = kStartByte;
+  std::copy(line.begin(), line.end(), block.begin() + 1);
+  return block;
+}

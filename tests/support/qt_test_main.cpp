@@ -1,0 +1,17 @@
+// Test main for tests that need Qt: the offscreen platform unless another one
+// is asked for, and a private configuration folder, so that no test reads or
+// writes the user's own settings.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QTemporaryDir config;
+  setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
+  ::testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("talvorn");
+  return RUN_ALL_TESTS();
+}
