@@ -1,0 +1,278 @@
+// talvorn-panel-sim: a Kestrin or Morvane panel on a pseudo-terminal. Prints
+// the path to open on its first line, then takes commands on stdin, one per
+// line, until "quit", SIGINT or SIGTERM (end of stdin keeps it running, so it
+// can run in the background).
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/panel_sim/panel_sim.h"
+
+namespace {
+
+constexpr int kExitBadArguments = 2;
+
+const char kUsage[] =
+    "usage: talvorn-panel-sim [options]\n"
+    "A Kestrin or Morvane intercom panel on a pseudo-terminal. The first line of\n"
+    "output is the path to open (the --link path if given, else the tty).\n"
+    "\n"
+    "options:\n"
+    "  --model kestrin|morvane  panel model (default morvane)\n"
+    "  --programming            start in programming mode (default waiting)\n"
+    "  --memory FILE            load memory from a .mss file or a raw 8192-byte image\n"
+    "                           (default: erased, all 0xFF)\n"
+    "  --dump FILE              write memory as a .mss file on exit\n"
+    "  --link PATH              keep a symlink at PATH pointing to the current tty\n"
+    "                           (point TALVORN_ADAPTER_TTY at it)\n"
+    "  --silent                 answer nothing\n"
+    "  --stop-after N           answer N lines/blocks of a transfer, then nothing\n"
+    "  --status-after N         after N lines/blocks, a status message instead\n"
+    "  --slow MS                wait MS milliseconds before each answer\n"
+    "  --paced                  write answers one byte at a time, as at 9600 baud\n"
+    "  --help                   show this text\n"
+    "\n"
+    "commands on stdin, one per line:\n"
+    "  tag                      press the programming tag (toggle programming mode)\n"
+    "  model kestrin|morvane    change the model\n"
+    "  silent on|off, paced on|off, slow MS\n"
+    "  stop-after N|off, status-after N|off\n"
+    "  unplug, plug             the adapter vanishes / comes back on a new tty\n"
+    "  dump FILE, load FILE     memory to / from a file\n"
+    "  status                   mode, model, switches and counters\n"
+    "  quit\n";
+
+struct Options {
+  PanelModel model = MODEL_MORVANE;
+  bool programming = false;
+  std::string memory_file;
+  std::string dump_file;
+  std::string link;
+  bool silent = false;
+  int stop_after = kFaultOff;
+  int status_after = kFaultOff;
+  int slow_ms = 0;
+  bool paced = false;
+};
+
+int signal_pipe[2] = {-1, -1};
+
+void OnSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] ssize_t n = write(signal_pipe[1], &byte, 1);
+}
+
+std::optional<int> ParseCount(const std::string& text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  return std::stoi(text);
+}
+
+std::optional<PanelModel> ParseModel(const std::string& text) {
+  if (text == "kestrin") return MODEL_KESTRIN;
+  if (text == "morvane") return MODEL_MORVANE;
+  return std::nullopt;
+}
+
+int BadArguments(const std::string& why) {
+  std::cerr << "talvorn-panel-sim: " << why << "\n(try --help)\n";
+  return kExitBadArguments;
+}
+
+// Fills `options`; returns -1 to go on, or the exit status.
+int ParseArguments(int argc, char** argv, Options& options) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      std::cout << kUsage;
+      return 0;
+    } else if (a == "--programming") {
+      options.programming = true;
+    } else if (a == "--silent") {
+      options.silent = true;
+    } else if (a == "--paced") {
+      options.paced = true;
+    } else if (a == "--model") {
+      if (!value(v) || !ParseModel(v)) return BadArguments("--model needs kestrin or morvane");
+      options.model = *ParseModel(v);
+    } else if (a == "--memory" || a == "--dump" || a == "--link") {
+      if (!value(v) || v.empty()) return BadArguments(a + " needs a path");
+      (a == "--memory" ? options.memory_file : a == "--dump" ? options.dump_file : options.link) = v;
+    } else if (a == "--stop-after" || a == "--status-after" || a == "--slow") {
+      if (!value(v) || !ParseCount(v)) return BadArguments(a + " needs a number (0 or more)");
+      (a == "--stop-after" ? options.stop_after : a == "--status-after" ? options.status_after : options.slow_ms) =
+          *ParseCount(v);
+    } else {
+      return BadArguments("unknown argument '" + a + "'");
+    }
+  }
+  return -1;
+}
+
+const char* OnOff(bool b) { return b ? "on" : "off"; }
+
+std::string FaultText(int steps) { return steps < 0 ? "off" : std::to_string(steps); }
+
+void PrintStatus(const PanelSimulator& sim) {
+  const PortCounters c = sim.Counters();
+  const PanelFaults f = sim.Faults();
+  std::cout << "model " << (sim.Model() == MODEL_KESTRIN ? "kestrin" : "morvane")
+            << " mode " << (sim.Programming() ? "programming" : "waiting")
+            << " plugged " << (sim.Plugged() ? "yes" : "no") << " tty " << sim.SlavePath()
+            << "\nsilent " << OnOff(f.silent) << " stop-after " << FaultText(f.stop_after)
+            << " status-after " << FaultText(f.status_after) << " slow " << sim.SlowMs()
+            << " paced " << OnOff(sim.Paced())
+            << "\nreceived polls " << c.panel.polls << " reads " << c.panel.reads << " writes "
+            << c.panel.writes << " blocks " << c.panel.blocks << " skipped-bytes " << c.panel.skipped_bytes
+            << "\nsent statuses " << c.panel.statuses_sent << " lines " << c.panel.lines_sent << " acks "
+            << c.panel.acks_sent << " ends " << c.panel.ends_sent << " reads-completed "
+            << c.panel.reads_completed << " writes-completed " << c.panel.writes_completed << std::endl;
+}
+
+bool ParseOnOff(const std::string& text, bool& out) {
+  if (text == "on") return out = true, true;
+  if (text == "off") return out = false, true;
+  return false;
+}
+
+// One command line; returns false on quit.
+bool RunCommand(PanelSimulator& sim, const std::string& line) {
+  std::istringstream in(line);
+  std::string cmd, arg;
+  in >> cmd >> arg;
+  std::string error;
+  bool flag = false;
+  if (cmd.empty()) return true;
+  if (cmd == "quit" || cmd == "exit") return false;
+  if (cmd == "tag") {
+    std::cout << "mode " << (sim.PressTag() ? "programming" : "waiting") << std::endl;
+  } else if (cmd == "model" && ParseModel(arg)) {
+    sim.SetModel(*ParseModel(arg));
+    std::cout << "model " << arg << std::endl;
+  } else if (cmd == "silent" && ParseOnOff(arg, flag)) {
+    sim.SetSilent(flag);
+    std::cout << "silent " << arg << std::endl;
+  } else if (cmd == "paced" && ParseOnOff(arg, flag)) {
+    sim.SetPaced(flag);
+    std::cout << "paced " << arg << std::endl;
+  } else if (cmd == "slow" && ParseCount(arg)) {
+    sim.SetSlowMs(*ParseCount(arg));
+    std::cout << "slow " << arg << std::endl;
+  } else if ((cmd == "stop-after" || cmd == "status-after") && (arg == "off" || ParseCount(arg))) {
+    const int steps = arg == "off" ? kFaultOff : *ParseCount(arg);
+    cmd == "stop-after" ? sim.SetStopAfter(steps) : sim.SetStatusAfter(steps);
+    std::cout << cmd << " " << arg << std::endl;
+  } else if (cmd == "unplug") {
+    sim.Unplug();
+    std::cout << "unplugged" << std::endl;
+  } else if (cmd == "plug") {
+    if (sim.Plug(&error)) {
+      std::cout << "plugged " << sim.SlavePath() << std::endl;
+    } else {
+      std::cout << "error: " << error << std::endl;
+    }
+  } else if ((cmd == "dump" || cmd == "load") && !arg.empty()) {
+    const bool ok = cmd == "dump" ? sim.DumpMemoryFile(arg, &error) : sim.LoadMemoryFile(arg, &error);
+    std::cout << (ok ? (cmd == "dump" ? "dumped " : "loaded ") + arg : "error: " + error) << std::endl;
+  } else if (cmd == "status") {
+    PrintStatus(sim);
+  } else if (cmd == "help") {
+    std::cout << kUsage << std::flush;
+  } else {
+    std::cout << "error: unknown command '" << line << "' (try help)" << std::endl;
+  }
+  return true;
+}
+
+// Commands from stdin until quit or a signal; after the end of stdin, signals only.
+void CommandLoop(PanelSimulator& sim) {
+  bool stdin_open = true;
+  std::string buffer;
+  for (;;) {
+    pollfd fds[2] = {{signal_pipe[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    if (poll(fds, stdin_open ? 2 : 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[0].revents) return;
+    if (!stdin_open || !fds[1].revents) continue;
+    char chunk[512];
+    const ssize_t n = read(STDIN_FILENO, chunk, sizeof chunk);
+    if (n <= 0) {
+      stdin_open = false;
+      if (!buffer.empty() && !RunCommand(sim, buffer)) return;
+      continue;
+    }
+    buffer.append(chunk, static_cast<std::size_t>(n));
+    for (std::size_t end; (end = buffer.find('\n')) != std::string::npos;) {
+      const std::string line = buffer.substr(0, end);
+      buffer.erase(0, end + 1);
+      if (!RunCommand(sim, line)) return;
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (const int status = ParseArguments(argc, argv, options); status >= 0) return status;
+
+  PanelSimulator sim;
+  sim.SetModel(options.model);
+  sim.SetProgramming(options.programming);
+  sim.SetSilent(options.silent);
+  sim.SetStopAfter(options.stop_after);
+  sim.SetStatusAfter(options.status_after);
+  sim.SetSlowMs(options.slow_ms);
+  sim.SetPaced(options.paced);
+  sim.SetLinkPath(options.link);
+  std::string error;
+  if (!options.memory_file.empty() && !sim.LoadMemoryFile(options.memory_file, &error)) {
+    return BadArguments("--memory: " + error);
+  }
+
+  if (pipe(signal_pipe) != 0) return 1;
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  if (!sim.Start(&error)) {
+    std::cerr << "talvorn-panel-sim: cannot open a pseudo-terminal: " << error << "\n";
+    return 1;
+  }
+  std::cout << sim.Path() << std::endl;
+
+  CommandLoop(sim);
+
+  sim.Stop();
+  if (!options.dump_file.empty()) {
+    if (!sim.DumpMemoryFile(options.dump_file, &error)) {
+      std::cerr << "talvorn-panel-sim: " << error << "\n";
+      return 1;
+    }
+    std::cout << "dumped " << options.dump_file << std::endl;
+  }
+  return 0;
+}
