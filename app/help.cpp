@@ -1,0 +1,17 @@
+#include "app/help.h"
+
+#include <filesystem>
+
+#include "app/platform.h"
+
+int btAjutor(int, int, int event, void*, int, int) {
+  if (event != EVENT_COMMIT) return 0;
+  const std::string page =
+      (std::filesystem::path(GetProjectDir()) / "Ajutor" / "TALVORN.htm").string();
+  // A negative answer (the check itself failed) still tries to open the page.
+  if (FileExists(page, nullptr) != 0)
+    OpenDocument(page);
+  else
+    MessagePopup("Eroare la deschiderea fisierului", "Fisierul de ajutor nu exista.");
+  return 0;
+}

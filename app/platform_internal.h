@@ -1,0 +1,33 @@
+#pragma once
+// Shared between the files of the platform layer; nobody else includes this.
+
+#include <QString>
+#include <QSettings>
+#include <functional>
+#include <memory>
+
+namespace platform_detail {
+
+// The one-at-a-time gate. Every callback runs through RunCallback; timer ticks
+// and serial notifications that fall due while one is running are deferred
+// (MarkDeferred) and delivered once the outermost callback has returned.
+bool GateClosed();
+int RunCallback(const std::function<int()>& callback);
+void ScheduleDeferredDelivery();
+
+// Serial side of the deferred delivery: re-reads every open port and delivers
+// the notifications that are due.
+void DeliverPendingComEvents();
+void CloseAllComPorts();
+
+// Files side of ResetPlatformForTesting: the seams of platform_files.cpp.
+void ResetFilesForTesting();
+
+// Operating-system specifics (platform_linux.cpp, platform_windows.cpp).
+bool DisplayAvailable();               // false: no desktop to show windows on
+void RequestLowLatency(qintptr handle);  // serial driver hint; refusals ignored
+// The settings store opened at a key ("Software\\Vemora"): machine-wide registry
+// on Windows, a settings file in the user's configuration folder elsewhere.
+std::unique_ptr<QSettings> OpenSettings(const char* key);
+
+}  // namespace platform_detail

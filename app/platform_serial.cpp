@@ -1,0 +1,234 @@
+// Serial ports of the platform layer on QSerialPort. Each port keeps its own
+// input queue: QSerialPort's buffer is drained into it as soon as bytes come, so
+// GetInQLen, ComRd and FlushInQ see one queue and the port never stops reading
+// because a buffer filled up. The event-character notification runs through
+// the one-at-a-time gate; while the gate is closed it stays owed, and the bytes
+// wait in the queue.
+
+#include <QSerialPort>
+#include <map>
+#include <memory>
+
+#include "app/platform.h"
+#include "app/platform_internal.h"
+#include "app/platform_testing.h"
+
+namespace {
+
+struct ComPort {
+  std::unique_ptr<QSerialPort> port;
+  QByteArray queue;           // received, not yet read by the program
+  ComCallbackPtr callback = nullptr;
+  void* callbackData = nullptr;
+  int eventMask = 0;
+  char eventCharacter = '\n';
+  bool notificationOwed = false;  // the event character came, the routine has not run
+  bool lost = false;              // the device went away; writes fail from now on
+};
+
+std::map<int, ComPort> g_ports;
+std::map<int, std::string> g_devices;
+
+ComPort* FindPort(int port) {
+  auto it = g_ports.find(port);
+  return it == g_ports.end() ? nullptr : &it->second;
+}
+
+constexpr int kPortNotOpen = -3;
+constexpr int kOpenFailed = -6;
+constexpr int kWriteFailed = -4;
+
+QString DevicePath(int port, const char* deviceName) {
+  if (deviceName && *deviceName) return QString::fromUtf8(deviceName);
+  auto it = g_devices.find(port);
+  if (it != g_devices.end()) return QString::fromStdString(it->second);
+#ifdef Q_OS_WIN
+  return QStringLiteral("COM%1").arg(port);
+#else
+  return QStringLiteral("/dev/ttyS%1").arg(port - 1);
+#endif
+}
+
+// Moves what QSerialPort has received into the port's queue.
+void Drain(ComPort& p) {
+  if (!p.port || !p.port->isOpen()) return;
+  const QByteArray bytes = p.port->readAll();
+  if (bytes.isEmpty()) return;
+  if (bytes.contains(p.eventCharacter)) p.notificationOwed = true;
+  p.queue.append(bytes);
+}
+
+void Notify(int number) {
+  ComPort* p = FindPort(number);
+  if (!p || !p->notificationOwed || !p->callback || !(p->eventMask & LWRS_RXFLAG)) return;
+  if (platform_detail::GateClosed()) {
+    platform_detail::ScheduleDeferredDelivery();
+    return;
+  }
+  p->notificationOwed = false;
+  ComCallbackPtr cb = p->callback;
+  void* data = p->callbackData;
+  platform_detail::RunCallback([=] {
+    cb(number, LWRS_RXFLAG, data);
+    return 0;
+  });
+}
+
+// A read, write or resource error means the device is gone (an unplugged
+// adapter, a hung-up pseudo-terminal). Qt keeps reporting such an error in a
+// tight loop while the port stays open, so it is closed at the first one.
+void OnError(int number, QSerialPort::SerialPortError error) {
+  ComPort* p = FindPort(number);
+  if (!p || !p->port) return;
+  if (error == QSerialPort::ReadError || error == QSerialPort::WriteError ||
+      error == QSerialPort::ResourceError) {
+    p->lost = true;
+    p->port->close();
+  }
+}
+
+int Configure(QSerialPort& port, long baudRate, int parity, int dataBits, int stopBits) {
+  static const QSerialPort::Parity parities[] = {QSerialPort::NoParity, QSerialPort::OddParity,
+                                                 QSerialPort::EvenParity, QSerialPort::MarkParity,
+                                                 QSerialPort::SpaceParity};
+  if (parity < 0 || parity > 4 || dataBits < 5 || dataBits > 8 || stopBits < 1 || stopBits > 2)
+    return -1;
+  bool ok = port.setBaudRate(static_cast<qint32>(baudRate));
+  ok = port.setParity(parities[parity]) && ok;
+  ok = port.setDataBits(static_cast<QSerialPort::DataBits>(dataBits)) && ok;
+  ok = port.setStopBits(stopBits == 1 ? QSerialPort::OneStop : QSerialPort::TwoStop) && ok;
+  ok = port.setFlowControl(QSerialPort::NoFlowControl) && ok;
+  return ok ? 0 : -1;
+}
+
+}  // namespace
+
+void SetComPortDevice(int port, const std::string& devicePath) { g_devices[port] = devicePath; }
+
+std::string ComPortDevice(int port) { return DevicePath(port, nullptr).toStdString(); }
+
+int OpenCom(int port, const char* deviceName) {
+  return OpenComConfig(port, deviceName, 9600, 0, 8, 1, 512, 512);
+}
+
+// Queue sizes are accepted and not enforced: the input queue grows as needed,
+// so no received byte is lost however late the program reads it.
+int OpenComConfig(int number, const char* deviceName, long baudRate, int parity, int dataBits,
+                  int stopBits, int /*inputQueueSize*/, int /*outputQueueSize*/) {
+  if (number < 1) return kOpenFailed;
+  ComPort* existing = FindPort(number);
+  if (existing && existing->port->isOpen() && !existing->lost)
+    return Configure(*existing->port, baudRate, parity, dataBits, stopBits);
+  if (existing) CloseCom(number);
+
+  auto port = std::make_unique<QSerialPort>(DevicePath(number, deviceName));
+  if (!port->open(QIODevice::ReadWrite)) return kOpenFailed;
+  if (Configure(*port, baudRate, parity, dataBits, stopBits) != 0) return -1;
+  platform_detail::RequestLowLatency(port->handle());
+  port->setReadBufferSize(0);
+  QObject::connect(port.get(), &QSerialPort::readyRead, [number] {
+    if (ComPort* p = FindPort(number)) {
+      Drain(*p);
+      Notify(number);
+    }
+  });
+  QObject::connect(port.get(), &QSerialPort::errorOccurred,
+                   [number](QSerialPort::SerialPortError e) { OnError(number, e); });
+  ComPort& p = g_ports[number];
+  p = ComPort{};
+  p.port = std::move(port);
+  return 0;
+}
+
+int CloseCom(int number) {
+  auto it = g_ports.find(number);
+  if (it == g_ports.end()) return kPortNotOpen;
+  // The QSerialPort may be the sender of the signal being handled right now.
+  QSerialPort* port = it->second.port.release();
+  port->disconnect();
+  port->close();
+  port->deleteLater();
+  g_ports.erase(it);
+  return 0;
+}
+
+int InstallComCallback(int number, int eventMask, int /*notifyCount*/, int eventCharacter,
+                       ComCallbackPtr callback, void* callbackData) {
+  ComPort* p = FindPort(number);
+  if (!p) return kPortNotOpen;
+  p->eventMask = eventMask;
+  p->eventCharacter = static_cast<char>(eventCharacter);
+  p->callback = callback;
+  p->callbackData = callbackData;
+  return 0;
+}
+
+int ComWrt(int number, const char* buffer, int count) {
+  ComPort* p = FindPort(number);
+  if (!p) return kPortNotOpen;
+  if (p->lost || !p->port->isOpen()) return kWriteFailed;
+  const qint64 written = p->port->write(buffer, count);
+  if (written < 0) return kWriteFailed;
+  // Hand the bytes to the device now rather than on the next pass of the loop.
+  p->port->flush();
+  return p->lost ? kWriteFailed : static_cast<int>(written);
+}
+
+int ComRd(int number, char* buffer, int count) {
+  ComPort* p = FindPort(number);
+  if (!p) return kPortNotOpen;
+  Drain(*p);
+  const int n = std::min(count, static_cast<int>(p->queue.size()));
+  std::copy_n(p->queue.constData(), n, buffer);
+  p->queue.remove(0, n);
+  return n;
+}
+
+int GetInQLen(int number) {
+  ComPort* p = FindPort(number);
+  if (!p) return kPortNotOpen;
+  Drain(*p);
+  return static_cast<int>(p->queue.size());
+}
+
+int FlushInQ(int number) {
+  ComPort* p = FindPort(number);
+  if (!p) return kPortNotOpen;
+  p->queue.clear();
+  p->notificationOwed = false;
+  if (p->port->isOpen()) {
+    p->port->clear(QSerialPort::Input);
+    p->port->readAll();  // a port cleared with a full buffer would otherwise stay deaf
+  }
+  return 0;
+}
+
+int FlushOutQ(int number) {
+  ComPort* p = FindPort(number);
+  if (!p) return kPortNotOpen;
+  if (p->port->isOpen()) p->port->clear(QSerialPort::Output);
+  return 0;
+}
+
+bool ComIsOpen(int number) {
+  ComPort* p = FindPort(number);
+  return p && !p->lost && p->port->isOpen();
+}
+
+namespace platform_detail {
+
+void DeliverPendingComEvents() {
+  std::vector<int> numbers;
+  for (auto& [number, p] : g_ports) numbers.push_back(number);
+  for (int number : numbers) {
+    if (ComPort* p = FindPort(number)) Drain(*p);
+    Notify(number);
+  }
+}
+
+void CloseAllComPorts() {
+  while (!g_ports.empty()) CloseCom(g_ports.begin()->first);
+  g_devices.clear();
+}
+
+}  // namespace platform_detail

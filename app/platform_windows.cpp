@@ -1,0 +1,19 @@
+// Windows specifics of the platform layer.
+
+#include <QSettings>
+
+#include "app/platform_internal.h"
+
+namespace platform_detail {
+
+bool DisplayAvailable() { return true; }
+
+void RequestLowLatency(qintptr /*handle*/) {}  // set in the driver's port settings on Windows
+
+// The machine-wide registry, as the remembered file location always lived there.
+std::unique_ptr<QSettings> OpenSettings(const char* key) {
+  return std::make_unique<QSettings>(QStringLiteral("HKEY_LOCAL_MACHINE\\") + QString::fromUtf8(key),
+                                     QSettings::NativeFormat);
+}
+
+}  // namespace platform_detail

@@ -1,0 +1,52 @@
+#include "app/startup.h"
+
+#include <cstdio>
+
+#include "app/platform.h"
+#include "link/watchdog.h"
+#include "protocol/link_state.h"
+#include "ui/talvorn_ui.h"
+
+int main_panel = 0;
+
+bool StartUp(int argc, char** argv) {
+  if (!InitPlatform(argc, argv)) {
+    std::fprintf(stderr, "talvorn: the window system could not be started (no display?)\n");
+    return false;
+  }
+  main_panel = LoadPanel(0, ui::kResource, ui::PANEL);
+  if (main_panel < 0) {
+    std::fprintf(stderr, "talvorn: the main window's definition is missing\n");
+    ClosePlatform();
+    return false;
+  }
+  AllocateReceiveBuffer();
+  StartLink();  // discovery; the port opened and the first poll sent if an adapter is there
+  DisplayPanel(main_panel);
+  return true;
+}
+
+void ShutDown() {
+  // The watchdog must not tick into a closed port.
+  SetCtrlAttribute(main_panel, ui::panel::TIMER, ATTR_ENABLED, 0);
+  if (g_link.com_port > 0) CloseCom(g_link.com_port);
+  g_link.com_port = 0;
+  DiscardPanel(main_panel);
+  main_panel = 0;
+  ClosePlatform();
+}
+
+int TalvornMain(int argc, char** argv) {
+  if (!StartUp(argc, argv)) return 1;
+  RunUserInterface();
+  ShutDown();
+  return 0;
+}
+
+int panelCB(int, int event, void*, int, int) {
+  if (event == EVENT_CLOSE) {
+    ReleaseReceiveBuffer();
+    QuitUserInterface(0);
+  }
+  return 0;
+}

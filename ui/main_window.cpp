@@ -1,0 +1,75 @@
+// The main window PANEL: link status, transfer progress, the transfer and file
+// commands, and help.
+
+#include "ui/talvorn_ui.h"
+#include "ui/window_defs.h"
+
+namespace ui {
+
+using namespace panel;
+using K = ControlKind;
+
+// Command buttons are 95 x 25 pixels ("Sterge memorie" 99). Groups are framed
+// boxes with their heading on the frame's top edge.
+const PanelDef& MainWindowDef() {
+  static const PanelDef def{
+      PANEL, "PANEL", "TALVORN V1.0", 442, 553, "panelCB",
+      {
+          {.id = SAVE_DB, .constant = "SAVE_DB", .kind = K::CommandButton, .text = "Salveaza in P.C.",
+           .x = 317, .y = 470, .width = 95, .height = 25, .callback = "btMainSaveDB", .dimmed = true},
+          {.id = OPEN_DB, .constant = "OPEN_DB", .kind = K::CommandButton, .text = "Deschide",
+           .x = 317, .y = 186, .width = 95, .height = 25, .callback = "btOpenDB"},
+          {.id = NEW_DB, .constant = "NEW_DB", .kind = K::CommandButton, .text = "Creaza",
+           .x = 30, .y = 186, .width = 95, .height = 25, .callback = "btNewDB"},
+          {.id = ERASE_PANEL, .constant = "ERASE_PANEL", .kind = K::CommandButton,
+           .text = "Sterge memorie", .x = 313, .y = 280, .width = 99, .height = 25,
+           .callback = "btErasePanel"},
+          {.id = READ_DB, .constant = "READ_DB", .kind = K::CommandButton, .text = "Citeste",
+           .x = 30, .y = 470, .width = 95, .height = 25, .callback = "btReadDatabase"},
+          {.id = SEND_DB, .constant = "SEND_DB", .kind = K::CommandButton, .text = "Trimite",
+           .x = 172, .y = 280, .width = 95, .height = 25, .callback = "btSendDatabase",
+           .dimmed = true},
+          {.id = HELP, .constant = "HELP", .kind = K::CommandButton, .text = "Ajutor", .x = 339,
+           .y = 9, .width = 95, .height = 25, .callback = "btAjutor"},
+          {.id = LOAD_DB, .constant = "LOAD_DB", .kind = K::CommandButton, .text = "Incarca",
+           .x = 30, .y = 280, .width = 95, .height = 25, .callback = "btLoadDatabase"},
+          {.id = NUMERICSLIDE, .constant = "NUMERICSLIDE", .kind = K::Slide, .x = 18, .y = 92,
+           .width = 406, .height = 28, .displayOnly = true, .initial = 0, .minimum = 0,
+           .maximum = 100, .increment = 1},
+          {.id = COM_STATUS, .constant = "COM_STATUS", .kind = K::TextMessage, .text = "",
+           .x = 18, .y = 63, .width = 300, .height = 18},
+          {.id = NUMERIC, .constant = "NUMERIC", .kind = K::Numeric, .x = 352, .y = 244,
+           .width = 72, .height = 22, .displayOnly = true, .initial = 0,
+           .minimum = -2147483648.0, .maximum = 2147483647.0, .increment = 1},
+          {.id = TEXTMSG_6, .constant = "TEXTMSG_6", .kind = K::TextMessage,
+           .text = "Descarcare Baza de date din panou", .x = 18, .y = 430, .width = 230,
+           .height = 18},
+          {.id = TEXTMSG, .constant = "TEXTMSG", .kind = K::TextMessage,
+           .text = "Incarcare Baza de date in panou", .x = 18, .y = 234, .width = 220,
+           .height = 18},
+          {.id = DECORATION_4, .constant = "DECORATION_4", .kind = K::Frame, .x = 8, .y = 72,
+           .width = 426, .height = 60},
+          {.id = DECORATION_2, .constant = "DECORATION_2", .kind = K::Frame, .x = 8, .y = 160,
+           .width = 426, .height = 64},
+          {.id = TEXTMSG_2, .constant = "TEXTMSG_2", .kind = K::TextMessage,
+           .text = "Baza de date P.C.", .x = 18, .y = 151, .width = 120, .height = 18},
+          {.id = TIMER, .constant = "TIMER", .kind = K::Timer, .text = "Timer general",
+           .callback = "UpdateTime", .interval = 1.0},
+          {.id = PICTURE, .constant = "PICTURE", .kind = K::Picture, .x = 8, .y = 8,
+           .width = 168, .height = 28, .image = ":/images/talvorn_logo.png"},
+          {.id = LOAD_TYPE, .constant = "LOAD_TYPE", .kind = K::TextMessage,
+           .text = "Model panou :", .x = 30, .y = 320, .width = 380, .height = 18},
+          {.id = DECORATION_3, .constant = "DECORATION_3", .kind = K::Frame, .x = 8, .y = 440,
+           .width = 426, .height = 70},
+          {.id = DECORATION, .constant = "DECORATION", .kind = K::Frame, .x = 8, .y = 243,
+           .width = 426, .height = 170},
+          {.id = LOAD_PATH, .constant = "LOAD_PATH", .kind = K::String,
+           .text = "Calea catre fisierul incarcat :", .x = 30, .y = 370, .width = 382,
+           .height = 22, .displayOnly = true, .maxLength = 256},
+          {.id = PICTURE_3, .constant = "PICTURE_3", .kind = K::Picture, .x = 0, .y = 44,
+           .width = 442, .height = 9, .image = ":/images/strip.png"},
+      }};
+  return def;
+}
+
+}  // namespace ui
