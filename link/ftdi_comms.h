@@ -1,0 +1,40 @@
+#pragma once
+// FTDI Comms: finds the COM port of the FT232R USB-UART adapter through the
+// D2XX driver (link/d2xx.h), and offers device operations by index that the
+// rest of the program does not call. Results below 1 from GetDevices mean that
+// no adapter is there. Runs on the UI thread only.
+//
+//   GetDevices     the COM port of the first of the first four listed devices
+//                  whose description begins with MESAJ; -1 none, 0 refused
+//   AflaPortul     the COM port of the device at a list position; 0 when it
+//                  cannot be opened, -1 when it has no COM port
+//   OpenDevice     open a device by index (message box on failure); driver status
+//   CloseDevice    close the open device; driver status, -1 when none is open
+//   DeviceOpen     1 when a device is open, else 0
+//   GetDeviceInfo  query the open device's information; driver status
+//   IO_Setup       a driver control request to the open device; 0
+//   SetBitMode     set mask and mode of the open device; driver status
+//   GetBitMode     the open device's pin byte, 0 to 255 (-1 if the driver fails)
+//   SetBit         drive one output bit, from the complement of the last pins read; 0
+//   GetBit         read the pins into port_val; the given bit, 0 or 1
+// From GetDeviceInfo to GetBit, each returns -1 when no device is open.
+
+#include "link/d2xx.h"
+
+extern const char MESAJ[];     // "FT232R USB UART": the adapter's description
+extern int device_number;      // the port number of the last match of GetDevices
+extern D2xxHandle FTDIHandle;  // the device open through this module; null: none
+extern int port_val;           // the pin byte last read by GetBit
+
+int GetDevices();
+int AflaPortul(int index);
+
+int OpenDevice(int index);
+int CloseDevice();
+int DeviceOpen();
+int GetDeviceInfo();
+int IO_Setup();
+int SetBitMode(int mask, int mode);
+int GetBitMode();
+int SetBit(int bit, int value);
+int GetBit(int bit);
