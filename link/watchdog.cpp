@@ -1,0 +1,97 @@
+// The connection watchdog: one tick per second of the main window's timer.
+#include "link/watchdog.h"
+
+#include "app/platform.h"
+#include "app/startup.h"
+#include "link/ftdi_comms.h"
+#include "protocol/receive.h"
+#include "ui/talvorn_ui.h"
+
+namespace {
+
+constexpr const char* kNoAdapter = "Interfata seriala neconectata";
+constexpr const char* kNoPanel = "Panou neconectat";
+
+bool WritePoll(int port) {
+  const MessageBytes poll = MessageBytesOf(Message::MSG_POLL);
+  const int written = ComWrt(port, reinterpret_cast<const char*>(poll.data()),
+                             static_cast<int>(poll.size()));
+  return written == static_cast<int>(poll.size());
+}
+
+void SetStatus(const char* text) { SetCtrlVal(main_panel, ui::panel::COM_STATUS, text); }
+
+// Discovery, and the port opened if an adapter is there.
+void Connect(bool reopening) {
+  g_link.com_port = GetDevices();
+  if (g_link.com_port < 1) {
+    SetStatus(kNoAdapter);
+  } else {
+    OpenComLink(g_link.com_port, reopening);
+  }
+  g_link.reconnect_ticks = 1;
+}
+
+void ReplyCountdown() {
+  if (g_link.reply_ticks != 0) {
+    --g_link.reply_ticks;
+    return;
+  }
+  // The transfer is ended only once the user has closed the box.
+  MessagePopup("Eroare", "Comunicatia a esuat");
+  EndTransfer();
+}
+
+void PollCycle() {
+  if (!WritePoll(g_link.com_port)) {
+    // The adapter is gone. Its port is released now, so that discovery can
+    // open whatever port the adapter comes back on.
+    CloseCom(g_link.com_port);
+    g_link.com_port = 0;
+    return;
+  }
+  if (g_link.awaiting_reply) SetStatus(kNoPanel);
+  g_link.awaiting_reply = true;
+}
+
+}  // namespace
+
+WatchdogState WatchdogStateOf(const LinkState& link) {
+  if (link.com_port > 0) return link.transfer_active ? WatchdogState::Transfer : WatchdogState::Polling;
+  return link.reconnect_ticks != 0 ? WatchdogState::NoPortWaiting : WatchdogState::NoPortSearching;
+}
+
+void StartLink() { Connect(false); }
+
+void OpenComLink(int port, bool reopening) {
+  OpenCom(port, "");
+  OpenComConfig(port, "", 9600, 0, 8, 1, 48, 48);
+  if (reopening) {
+    FlushInQ(port);
+    FlushOutQ(port);
+  }
+  InstallComCallback(port, LWRS_RXFLAG, 1, '\n', receiveCB, nullptr);
+  WritePoll(port);
+  g_link.awaiting_reply = true;
+}
+
+int UpdateTime(int, int, int event, void*, int, int) {
+  if (event != EVENT_TIMER_TICK) return 0;
+  switch (WatchdogStateOf(g_link)) {
+    case WatchdogState::Transfer:
+      g_link.reconnect_ticks = 1;
+      ReplyCountdown();
+      break;
+    case WatchdogState::Polling:
+      g_link.reconnect_ticks = 1;
+      PollCycle();
+      break;
+    case WatchdogState::NoPortWaiting:
+      --g_link.reconnect_ticks;
+      break;
+    case WatchdogState::NoPortSearching:
+      Connect(true);
+      break;
+  }
+  return 0;
+}

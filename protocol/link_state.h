@@ -1,0 +1,63 @@
+#pragma once
+// The one record of link and transfer state, shared by start-up, the watchdog,
+// the receive handler, the transfer commands and the database saves. Everything
+// runs on the UI thread, so nothing here is locked.
+//
+//   g_link                  the record, one per process
+//   AllocateReceiveBuffer   start-up: the 9000-byte receive buffer for the whole run
+//   ReleaseReceiveBuffer    panelCB: give it back when the main window closes
+//   EndTransfer             the transfer is over: counters 0, idle, progress display 0.0
+//   ResetLink               after a database file was saved: the link forgets the panel's mode
+//   ShowProgress            block-count display and progress display from block_count
+//   EndTransferFields / ResetLinkFields / ProgressPercent
+//                           the same three on a record, without touching the window
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "protocol/messages.h"
+
+enum TransferMode : std::uint8_t { TRANSFER_IDLE = 0, TRANSFER_SEND = 1, TRANSFER_READ = 2 };
+
+constexpr std::size_t kReceiveBufferSize = 9000;
+constexpr int kReplyTicks = 2;        // ticks the panel has to answer one step of a transfer
+constexpr std::size_t kMaxPathLength = 260;
+
+struct LinkState {
+  int com_port = 0;                 // open COM port, 0 or less: none
+  int reconnect_ticks = 0;          // no port: ticks to wait before discovery runs again
+  bool awaiting_reply = false;      // a poll went out and no status message came since
+  PanelModel panel_model = MODEL_NONE;
+  bool programming_mode = false;
+  std::uint8_t transfer_mode = TRANSFER_IDLE;
+  bool transfer_active = false;     // watchdog: no polls, reply countdown instead
+  int block_count = 0;              // sending: acknowledgements; reading: complete lines
+  int image_offset = 0;             // sending: offset of the last block; reading: bytes stored
+  int reply_ticks = 0;
+  std::unique_ptr<std::uint8_t[]> receive_buffer;  // kReceiveBufferSize bytes, or none yet
+  std::vector<std::uint8_t> send_buffer;           // the send data; its count is size()
+  bool file_loaded = false;
+  std::string loaded_path;          // up to kMaxPathLength characters
+  // Set by the receive handler at the first chunk of a read and cleared by
+  // every chunk served outside a read, by EndTransfer and by ResetLink: a read
+  // that finds it clear starts at the beginning of receive_buffer.
+  bool read_in_progress = false;
+};
+
+extern LinkState g_link;
+
+void AllocateReceiveBuffer();
+void ReleaseReceiveBuffer();
+
+void EndTransfer();
+void ResetLink(bool clear_model);
+void ShowProgress();
+
+// The record side of the operations above (no window involved).
+void EndTransferFields(LinkState& link);
+void ResetLinkFields(LinkState& link, bool clear_model);
+// 0.39 per block: 256 lines show 99.84, 255 blocks 99.45.
+double ProgressPercent(int block_count);

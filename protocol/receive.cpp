@@ -1,0 +1,46 @@
+// receiveCB: the chunk rule and the outcome of ServeChunk, applied through the
+// platform. The decisions themselves are in receive_rules.cpp.
+#include "protocol/receive.h"
+
+#include <vector>
+
+#include "app/platform.h"
+#include "app/startup.h"
+#include "protocol/link_state.h"
+#include "protocol/receive_rules.h"
+#include "ui/talvorn_ui.h"
+
+namespace {
+
+std::vector<std::uint8_t> ReadChunk(int port) {
+  const int waiting = GetInQLen(port);
+  std::vector<std::uint8_t> chunk(waiting > 0 ? static_cast<std::size_t>(waiting) : 0);
+  if (!chunk.empty()) {
+    const int got = ComRd(port, reinterpret_cast<char*>(chunk.data()), waiting);
+    chunk.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  }
+  return chunk;
+}
+
+void Apply(const ReceiveOutcome& out) {
+  if (out.status_text) SetCtrlVal(main_panel, ui::panel::COM_STATUS, out.status_text);
+  if (out.show_progress) ShowProgress();
+  if (out.transfer_ended) SetCtrlVal(main_panel, ui::panel::NUMERICSLIDE, 0.0);
+  if (out.undim_save) SetCtrlAttribute(main_panel, ui::panel::SAVE_DB, ATTR_DIMMED, 0);
+  for (const auto& bytes : out.writes) {
+    ComWrt(g_link.com_port, reinterpret_cast<const char*>(bytes.data()),
+           static_cast<int>(bytes.size()));
+  }
+}
+
+}  // namespace
+
+void receiveCB(int, int, void*) {
+  const int port = g_link.com_port;
+  const std::vector<std::uint8_t> chunk = ReadChunk(port);
+  const ReceiveOutcome out = ServeChunk(g_link, chunk);
+  // The queue is discarded before anything is written, so that an answer to
+  // what we write cannot be thrown away with it.
+  if (out.flush_input) FlushInQ(port);
+  Apply(out);
+}

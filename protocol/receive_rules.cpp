@@ -1,0 +1,132 @@
+// Decisions of the receive handler for one chunk. While reading, the handler
+// does not take a chunk for a line: at 9600 baud an image line that holds a
+// 0x0A byte arrives in pieces, one notification per 0x0A. It appends every
+// byte, asks for the next line only once the current 34-byte line is whole,
+// and leaves the input queue alone while a line is incomplete. A read is
+// complete only when MSG_END follows the 256th line; before that, MSG_END at
+// the start of a line is image data.
+#include "protocol/receive_rules.h"
+
+
+namespace {
+
+constexpr long long kLine = static_cast<long long>(kImageLineLength);    // 34
+constexpr int kLines = static_cast<int>(kImageLines);                      // 256
+constexpr long long kLineForm = static_cast<long long>(kLineFormLength);  // 8704
+
+std::vector<std::uint8_t> BytesOf(Message m) {
+  const MessageBytes b = MessageBytesOf(m);
+  return {b.begin(), b.end()};
+}
+
+void StoreByte(LinkState& link, std::uint8_t byte) {
+  if (link.receive_buffer && link.image_offset >= 0 &&
+      static_cast<std::size_t>(link.image_offset) < kReceiveBufferSize) {
+    link.receive_buffer[static_cast<std::size_t>(link.image_offset)] = byte;
+  }
+}
+
+void ApplyStatus(LinkState& link, PanelStatus status, ReceiveOutcome& out) {
+  link.reconnect_ticks = 1;
+  out.status_text = StatusText(status);
+  link.panel_model = status.model;
+  link.awaiting_reply = false;
+  link.programming_mode = status.programming;
+  link.transfer_mode = TRANSFER_IDLE;
+}
+
+// An acknowledgement brings the next block, 34 bytes further on, but only when
+// the whole block lies inside the send data; otherwise nothing is sent and the
+// watchdog's countdown ends the transfer.
+void ServeSend(LinkState& link, std::span<const std::uint8_t> chunk, ReceiveOutcome& out) {
+  if (Matches(chunk, Message::MSG_WRITE)) {
+    const long long next = static_cast<long long>(link.image_offset) + kLine;
+    const long long size = static_cast<long long>(link.send_buffer.size());
+    if (next < 0 || next + kLine > size) return;
+    link.reply_ticks = kReplyTicks;
+    ++link.block_count;
+    link.image_offset = static_cast<int>(next);
+    const auto block = MakeDataBlock(
+        std::span<const std::uint8_t, kImageLineLength>(link.send_buffer.data() + next, kImageLineLength));
+    out.show_progress = true;
+    out.writes.emplace_back(block.begin(), block.end());
+  } else if (IsExactlyEnd(chunk)) {
+    EndTransferFields(link);
+    out.transfer_ended = true;
+  }
+}
+
+void ServeRead(LinkState& link, std::span<const std::uint8_t> chunk, ReceiveOutcome& out) {
+  if (!link.read_in_progress) {
+    // The first chunk of a read goes to the start of the buffer.
+    link.read_in_progress = true;
+    link.block_count = 0;
+    link.image_offset = 0;
+  }
+  // The read stands at block_count whole lines and `fill` bytes of the next.
+  long long fill = static_cast<long long>(link.image_offset) - link.block_count * kLine;
+  if (link.block_count < 0 || link.block_count > kLines || fill < 0 || fill >= kLine ||
+      (link.block_count == kLines && fill != 0)) {
+    // Counters that no read left behind (a command changed them): start over.
+    link.block_count = 0;
+    link.image_offset = 0;
+    fill = 0;
+  }
+
+  if (link.block_count == kLines) {
+    if (IsExactlyEnd(chunk)) {
+      for (std::uint8_t byte : chunk) {
+        StoreByte(link, byte);
+        ++link.image_offset;
+      }
+      EndTransferFields(link);
+      out.transfer_ended = true;
+      out.undim_save = true;
+    }
+    // Anything else after the last line is neither stored nor answered.
+    return;
+  }
+
+  for (std::uint8_t byte : chunk) {
+    if (link.block_count == kLines) break;  // beyond the last line: dropped
+    StoreByte(link, byte);
+    ++link.image_offset;
+    if (++fill == kLine) {
+      fill = 0;
+      ++link.block_count;
+      out.show_progress = true;
+      out.writes.push_back(BytesOf(Message::MSG_READ));
+    }
+  }
+  if (!chunk.empty()) link.reply_ticks = kReplyTicks;
+  out.flush_input = (fill == 0);
+  static_assert(kLineForm + kMessageLength <= kReceiveBufferSize);
+}
+
+}  // namespace
+
+const char* StatusText(PanelStatus status) {
+  const bool kestrin = status.model == MODEL_KESTRIN;
+  if (status.programming) {
+    return kestrin ? "Panou Bloc Kestrin : Mod Programare" : "Panou Bloc Morvane : Mod Programare";
+  }
+  return kestrin ? "Panou Bloc Kestrin :in asteptare" : "Panou Bloc Morvane : in asteptare";
+}
+
+ReceiveOutcome ServeChunk(LinkState& link, std::span<const std::uint8_t> chunk) {
+  ReceiveOutcome out;
+  if (const auto status = StatusOf(chunk)) ApplyStatus(link, *status, out);
+  switch (link.transfer_mode) {
+    case TRANSFER_SEND:
+      link.read_in_progress = false;
+      ServeSend(link, chunk, out);
+      break;
+    case TRANSFER_READ:
+      ServeRead(link, chunk, out);
+      break;
+    default:
+      link.read_in_progress = false;
+      break;
+  }
+  return out;
+}

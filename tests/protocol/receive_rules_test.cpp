@@ -1,0 +1,404 @@
+// The receive handler's decisions as a table: (record, chunk) -> (record,
+// bytes written, displays), on the pure ServeChunk.
+#include "protocol/receive_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Msg(Message m) {
+  const MessageBytes b = MessageBytesOf(m);
+  return {b.begin(), b.end()};
+}
+Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const Bytes kRead = Msg(Message::MSG_READ);
+const Bytes kWrite = Msg(Message::MSG_WRITE);
+const Bytes kEnd = Msg(Message::MSG_END);
+const Bytes kPoll = Msg(Message::MSG_POLL);
+const Bytes kKestrinWaiting = Msg(Message::MSG_KESTRIN_WAITING);
+const Bytes kMorvaneWaiting = Msg(Message::MSG_MORVANE_WAITING);
+const Bytes kKestrinProgramming = Msg(Message::MSG_KESTRIN_PROGRAMMING);
+const Bytes kMorvaneProgramming = Msg(Message::MSG_MORVANE_PROGRAMMING);
+
+// Image line n in line form; every line holds 0x0A and 0x0D among its data,
+// and line 3 begins with the bytes of MSG_END.
+Bytes Line(int n) {
+  Bytes line(kImageLineLength);
+  for (std::size_t i = 0; i < kImageLineData; ++i) line[i] = static_cast<std::uint8_t>(n * 7 + i * 13);
+  line[5] = 0x0A;
+  line[6] = 0x0D;
+  line[20] = 0x0A;
+  if (n == 3) std::copy(kEnd.begin(), kEnd.end(), line.begin());
+  line[32] = 0x0D;
+  line[33] = 0x0A;
+  return line;
+}
+
+Bytes LineForm() {
+  Bytes all;
+  for (int n = 0; n < static_cast<int>(kImageLines); ++n) all = all + Line(n);
+  return all;
+}
+
+// The erase image as the erase command builds it: 8704 bytes of line form in
+// an 8710-byte buffer.
+Bytes EraseImage() {
+  Bytes image;
+  for (std::size_t i = 1; i <= 8192; ++i) {
+    image.push_back(0xFF);
+    if (i % 32 == 0) image.insert(image.end(), {0x0D, 0x0A});
+  }
+  image.resize(8710, 0x00);
+  return image;
+}
+
+// A loaded .mss file: header and 256 lines; `length` 8709 or 8710.
+Bytes LoadedFile(std::size_t length) {
+  Bytes file = kMorvaneWaiting + LineForm();
+  file.resize(length, 0xFF);
+  return file;
+}
+
+constexpr std::uint8_t kUntouched = 0xA5;
+
+void Prepare(LinkState& link) {
+  link.receive_buffer = std::make_unique<std::uint8_t[]>(kReceiveBufferSize);
+  std::memset(link.receive_buffer.get(), kUntouched, kReceiveBufferSize);
+  link.send_buffer = EraseImage();
+}
+
+struct State {
+  std::uint8_t mode;
+  bool active;
+  int block_count = 0;
+  int image_offset = 0;
+  bool read_in_progress = false;
+};
+
+struct Expect {
+  std::uint8_t mode;
+  bool active;
+  int block_count;
+  int image_offset;
+  int reply_ticks;  // the record starts with 7: 7 = not re-armed
+  std::vector<Bytes> writes;
+  const char* status = nullptr;
+  bool progress = false;
+  bool ended = false;
+  bool undim = false;
+  bool flush = true;
+};
+
+struct Row {
+  const char* name;
+  State before;
+  Bytes chunk;
+  Expect after;
+};
+
+Bytes BlockAt(const Bytes& data, std::size_t offset) {
+  return Bytes{0x1C} + Bytes(data.begin() + offset, data.begin() + offset + 34);
+}
+const Bytes kBlock1 = BlockAt(EraseImage(), 34);
+
+const Row kTable[] = {
+    // Idle (0, false)
+    {"idle_status_kestrin_waiting", {0, false}, kKestrinWaiting,
+     {0, false, 0, 0, 7, {}, "Panou Bloc Kestrin :in asteptare"}},
+    {"idle_status_morvane_programming_with_trailing_bytes", {0, false}, kMorvaneProgramming + Bytes{1, 2, 3},
+     {0, false, 0, 0, 7, {}, "Panou Bloc Morvane : Mod Programare"}},
+    {"idle_write_ack_has_no_effect", {0, false}, kWrite, {0, false, 0, 0, 7, {}}},
+    {"idle_end_has_no_effect", {0, false}, kEnd, {0, false, 0, 0, 7, {}}},
+    {"idle_line_has_no_effect", {0, false}, Line(0), {0, false, 0, 0, 7, {}}},
+    {"idle_unknown_model_code_is_no_status", {0, false}, Bytes{0x1C, 0xF3, 0x3F, 0x0D, 0x0A},
+     {0, false, 0, 0, 7, {}}},
+    // Sending (1, true), after the erase command's first block (offset 0)
+    {"send_ack_brings_next_block", {1, true}, kWrite, {1, true, 1, 34, 2, {kBlock1}, nullptr, true}},
+    {"send_ack_with_extra_bytes_is_an_ack", {1, true}, kWrite + Bytes{0x55, 0x0A},
+     {1, true, 1, 34, 2, {kBlock1}, nullptr, true}},
+    {"send_exact_end_ends_transfer", {1, true, 200, 6800}, kEnd, {0, false, 0, 0, 7, {}, nullptr, false, true}},
+    {"send_end_with_extra_bytes_is_ignored", {1, true, 3, 102}, kEnd + Bytes{0x00}, {1, true, 3, 102, 7, {}}},
+    {"send_other_five_byte_message_is_ignored", {1, true, 3, 102}, kPoll, {1, true, 3, 102, 7, {}}},
+    {"send_short_chunk_is_ignored", {1, true, 3, 102}, Bytes{0x1C, 0x1D, 0x1D, 0x0A}, {1, true, 3, 102, 7, {}}},
+    {"send_status_stalls", {1, true, 3, 102}, kKestrinProgramming,
+     {0, true, 3, 102, 7, {}, "Panou Bloc Kestrin : Mod Programare"}},
+    // Reading (2, true)
+    {"read_first_line_is_stored_and_next_asked", {2, true}, Line(0), {2, true, 1, 34, 2, {kRead}, nullptr, true}},
+    {"read_line_after_ten", {2, true, 10, 340, true}, Line(10), {2, true, 11, 374, 2, {kRead}, nullptr, true}},
+    {"read_end_after_256_lines_completes", {2, true, 256, 8704, true}, kEnd,
+     {0, false, 0, 0, 7, {}, nullptr, false, true, true}},
+    {"read_ack_is_image_data", {2, true, 4, 136, true}, kWrite, {2, true, 4, 141, 2, {}, nullptr, false, false, false, false}},
+    {"read_ten_bytes_beginning_with_end_are_data", {2, true, 4, 136, true}, kEnd + Bytes{1, 2, 3, 4, 0x0A},
+     {2, true, 4, 146, 2, {}, nullptr, false, false, false, false}},
+    {"read_first_chunk_end_is_start_of_line_0", {2, true}, kEnd, {2, true, 0, 5, 2, {}, nullptr, false, false, false, false}},
+    {"read_end_at_line_start_before_256_is_data", {2, true, 255, 8670, true}, kEnd,
+     {2, true, 255, 8675, 2, {}, nullptr, false, false, false, false}},
+    {"read_empty_chunk_asks_nothing", {2, true, 5, 170, true}, Bytes{}, {2, true, 5, 170, 7, {}}},
+    {"read_status_stalls_and_is_not_stored", {2, true, 5, 170, true}, kMorvaneWaiting,
+     {0, true, 5, 170, 7, {}, "Panou Bloc Morvane : in asteptare"}},
+    {"read_line_after_256_is_neither_stored_nor_answered", {2, true, 256, 8704, true}, Line(0),
+     {2, true, 256, 8704, 7, {}}},
+    {"read_end_with_extra_after_256_does_not_complete", {2, true, 256, 8704, true}, kEnd + Bytes{0x0A},
+     {2, true, 256, 8704, 7, {}}},
+    // A read whose counters were left by a send starts at the buffer's start.
+    {"read_after_send_counters_starts_over", {2, true, 7, 243}, Line(0), {2, true, 1, 34, 2, {kRead}, nullptr, true}},
+    // Stalled (0, true)
+    {"stalled_line_is_ignored", {0, true, 5, 170}, Line(5), {0, true, 5, 170, 7, {}}},
+    {"stalled_status_updates_status", {0, true, 5, 170}, kKestrinWaiting,
+     {0, true, 5, 170, 7, {}, "Panou Bloc Kestrin :in asteptare"}},
+};
+
+class ReceiveTable : public ::testing::TestWithParam<Row> {};
+
+TEST_P(ReceiveTable, Row) {
+  const Row& row = GetParam();
+  LinkState link;
+  Prepare(link);
+  link.transfer_mode = row.before.mode;
+  link.transfer_active = row.before.active;
+  link.block_count = row.before.block_count;
+  link.image_offset = row.before.image_offset;
+  link.read_in_progress = row.before.read_in_progress;
+  link.reply_ticks = 7;
+  link.awaiting_reply = true;
+  link.reconnect_ticks = 0;
+  link.panel_model = MODEL_MORVANE;
+
+  const ReceiveOutcome out = ServeChunk(link, row.chunk);
+
+  const Expect& e = row.after;
+  EXPECT_EQ(link.transfer_mode, e.mode);
+  EXPECT_EQ(link.transfer_active, e.active);
+  EXPECT_EQ(link.block_count, e.block_count);
+  EXPECT_EQ(link.image_offset, e.image_offset);
+  EXPECT_EQ(link.reply_ticks, e.reply_ticks);
+  EXPECT_EQ(out.writes, e.writes);
+  EXPECT_EQ(out.status_text ? std::string(out.status_text) : "", e.status ? std::string(e.status) : "");
+  EXPECT_EQ(out.show_progress, e.progress);
+  EXPECT_EQ(out.transfer_ended, e.ended);
+  EXPECT_EQ(out.undim_save, e.undim);
+  EXPECT_EQ(out.flush_input, e.flush);
+  if (e.status) {
+    const std::optional<PanelStatus> s = StatusOf(row.chunk);
+    EXPECT_EQ(link.panel_model, s->model);
+    EXPECT_EQ(link.programming_mode, s->programming);
+    EXPECT_FALSE(link.awaiting_reply);
+    EXPECT_EQ(link.reconnect_ticks, 1);
+  } else {
+    EXPECT_EQ(link.panel_model, MODEL_MORVANE);
+    EXPECT_EQ(link.reconnect_ticks, 0);
+    EXPECT_EQ(link.awaiting_reply, !e.ended);  // EndTransfer clears it
+  }
+  // Bytes stored by a read land exactly between the old and the new offset.
+  if (row.before.mode == 2 && !e.status && e.reply_ticks == 2) {
+    const int from = e.image_offset - static_cast<int>(row.chunk.size());
+    EXPECT_EQ(0, std::memcmp(link.receive_buffer.get() + from, row.chunk.data(), row.chunk.size()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Transitions, ReceiveTable, ::testing::ValuesIn(kTable),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReceiveStatus, KestrinStatusSwitchesModelAtOnce) {
+  LinkState link;
+  link.panel_model = MODEL_MORVANE;
+  link.programming_mode = true;
+  ServeChunk(link, kKestrinWaiting);
+  EXPECT_EQ(link.panel_model, MODEL_KESTRIN);
+  EXPECT_FALSE(link.programming_mode);
+  ServeChunk(link, kMorvaneProgramming);
+  EXPECT_EQ(link.panel_model, MODEL_MORVANE);
+  EXPECT_TRUE(link.programming_mode);
+}
+
+// Feeds `stream` to a read in the pieces that the notification would make at
+// 9600 baud: one chunk per 0x0A. Returns the MSG_READs asked for.
+int FeedAsNotified(LinkState& link, const Bytes& stream, bool* flushed_mid_line) {
+  int reads = 0;
+  Bytes chunk;
+  for (std::uint8_t b : stream) {
+    chunk.push_back(b);
+    if (b != 0x0A) continue;
+    const ReceiveOutcome out = ServeChunk(link, chunk);
+    for (const Bytes& w : out.writes) reads += (w == kRead);
+    const bool at_boundary = link.transfer_mode != TRANSFER_READ || link.image_offset % 34 == 0;
+    if (out.flush_input && !at_boundary) *flushed_mid_line = true;
+    chunk.clear();
+  }
+  return reads;
+}
+
+TEST(ReceiveRead, WholeReadInPiecesStoresLineFormAndAsksOncePerLine) {
+  LinkState link;
+  Prepare(link);
+  link.transfer_mode = TRANSFER_READ;
+  link.transfer_active = true;
+  const Bytes lines = LineForm();
+  bool flushed_mid_line = false;
+  const int reads = FeedAsNotified(link, lines, &flushed_mid_line);
+  EXPECT_EQ(reads, 256);  // with the command's first MSG_READ: 257
+  EXPECT_FALSE(flushed_mid_line);
+  EXPECT_EQ(link.block_count, 256);
+  EXPECT_EQ(FeedAsNotified(link, kEnd, &flushed_mid_line), 0);
+  EXPECT_EQ(link.transfer_mode, TRANSFER_IDLE);
+  EXPECT_FALSE(link.transfer_active);
+  EXPECT_EQ(0, std::memcmp(link.receive_buffer.get(), lines.data(), lines.size()));
+  EXPECT_EQ(0, std::memcmp(link.receive_buffer.get() + 8704, kEnd.data(), 5));
+  EXPECT_EQ(link.receive_buffer[8709], kUntouched);
+}
+
+TEST(ReceiveRead, LineSplitAtItsOwnLineFeedIsAskedForOnlyWhenWhole) {
+  LinkState link;
+  Prepare(link);
+  link.transfer_mode = TRANSFER_READ;
+  link.transfer_active = true;
+  const Bytes line = Line(0);
+  ReceiveOutcome first = ServeChunk(link, Bytes(line.begin(), line.begin() + 6));  // up to line[5] = 0x0A
+  EXPECT_TRUE(first.writes.empty());
+  EXPECT_FALSE(first.flush_input);
+  EXPECT_EQ(link.block_count, 0);
+  EXPECT_EQ(link.reply_ticks, 2);
+  ReceiveOutcome rest = ServeChunk(link, Bytes(line.begin() + 6, line.end()));
+  EXPECT_EQ(rest.writes, std::vector<Bytes>{kRead});
+  EXPECT_TRUE(rest.flush_input);
+  EXPECT_EQ(link.block_count, 1);
+  EXPECT_EQ(0, std::memcmp(link.receive_buffer.get(), line.data(), line.size()));
+}
+
+TEST(ReceiveRead, TwoLinesInOneChunkAskForTwoLines) {
+  LinkState link;
+  Prepare(link);
+  link.transfer_mode = TRANSFER_READ;
+  link.transfer_active = true;
+  const ReceiveOutcome out = ServeChunk(link, Line(0) + Line(1) + Bytes{1, 2});
+  EXPECT_EQ(out.writes, (std::vector<Bytes>{kRead, kRead}));
+  EXPECT_FALSE(out.flush_input);
+  EXPECT_EQ(link.block_count, 2);
+  EXPECT_EQ(link.image_offset, 70);
+}
+
+TEST(ReceiveRead, OverlongStreamStopsAtTheLastLineAndNeverPassesTheBuffer) {
+  LinkState link;
+  Prepare(link);
+  link.transfer_mode = TRANSFER_READ;
+  link.transfer_active = true;
+  const Bytes flood(12000, 0x0A);
+  const ReceiveOutcome out = ServeChunk(link, flood);
+  EXPECT_EQ(out.writes.size(), 256u);
+  EXPECT_EQ(link.block_count, 256);
+  EXPECT_EQ(link.image_offset, 8704);
+  ServeChunk(link, flood);
+  EXPECT_EQ(link.image_offset, 8704);
+  for (std::size_t i = 8704; i < kReceiveBufferSize; ++i) ASSERT_EQ(link.receive_buffer[i], kUntouched) << i;
+  EXPECT_TRUE(link.transfer_active);  // left to the watchdog's countdown
+}
+
+TEST(ReceiveRead, StoresNothingWithoutAReceiveBuffer) {
+  LinkState link;
+  link.transfer_mode = TRANSFER_READ;
+  link.transfer_active = true;
+  const ReceiveOutcome out = ServeChunk(link, Line(0));
+  EXPECT_EQ(out.writes, std::vector<Bytes>{kRead});
+}
+
+// A whole write: each acknowledgement brings the next 34 bytes; the ack after
+// the last line that the send data holds sends nothing.
+struct SendCase {
+  const char* name;
+  Bytes data;
+  int first_offset;
+};
+
+TEST(ReceiveSend, WholeWriteSendsEveryLineOnceAndNothingPastTheData) {
+  const SendCase cases[] = {{"erase", EraseImage(), 0},
+                            {"file_8710", LoadedFile(8710), 5},
+                            {"file_8709", LoadedFile(8709), 5}};
+  for (const SendCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    LinkState link;
+    Prepare(link);
+    link.send_buffer = c.data;
+    link.transfer_mode = TRANSFER_SEND;
+    link.transfer_active = true;
+    link.image_offset = c.first_offset;
+    Bytes sent = Bytes{0x1C} + Bytes(c.data.begin() + c.first_offset, c.data.begin() + c.first_offset + 34);
+    for (int ack = 1; ack <= 255; ++ack) {
+      const ReceiveOutcome out = ServeChunk(link, kWrite);
+      ASSERT_EQ(out.writes.size(), 1u);
+      ASSERT_EQ(out.writes[0].size(), kDataBlockLength);
+      ASSERT_EQ(out.writes[0][0], 0x1C);
+      sent = sent + out.writes[0];
+    }
+    EXPECT_EQ(link.block_count, 255);
+    EXPECT_EQ(link.image_offset, c.first_offset + 255 * 34);
+    EXPECT_DOUBLE_EQ(ProgressPercent(link.block_count), 0.39 * 255);
+    // The 256 blocks carry exactly the 256 lines of the send data.
+    Bytes carried;
+    for (std::size_t b = 0; b < 256; ++b) carried = carried + Bytes(sent.begin() + b * 35 + 1, sent.begin() + b * 35 + 35);
+    EXPECT_EQ(carried, Bytes(c.data.begin() + c.first_offset, c.data.begin() + c.first_offset + 8704));
+
+    const ReceiveOutcome beyond = ServeChunk(link, kWrite);
+    EXPECT_TRUE(beyond.writes.empty());
+    EXPECT_EQ(link.block_count, 255);
+    EXPECT_TRUE(link.transfer_active);
+
+    const ReceiveOutcome end = ServeChunk(link, kEnd);
+    EXPECT_TRUE(end.transfer_ended);
+    EXPECT_FALSE(link.transfer_active);
+  }
+}
+
+TEST(ReceiveSend, AckWithCountersOutsideTheDataSendsNothing) {
+  for (int offset : {-35, -1000, 8676, 8700, 1 << 30, 0x7FFFFFF0}) {
+    LinkState link;
+    Prepare(link);
+    link.transfer_mode = TRANSFER_SEND;
+    link.transfer_active = true;
+    link.image_offset = offset;
+    EXPECT_TRUE(ServeChunk(link, kWrite).writes.empty()) << offset;
+  }
+  LinkState empty;
+  empty.transfer_mode = TRANSFER_SEND;
+  EXPECT_TRUE(ServeChunk(empty, kWrite).writes.empty());
+}
+
+TEST(ReceiveRead, RandomPiecesGiveTheSameImage) {
+  std::mt19937 rng(20240611);
+  const Bytes lines = LineForm();
+  for (int round = 0; round < 20; ++round) {
+    LinkState link;
+    Prepare(link);
+    link.transfer_mode = TRANSFER_READ;
+    link.transfer_active = true;
+    std::size_t at = 0;
+    int reads = 0;
+    while (at < lines.size()) {
+      // A chunk never runs past the line in flight: the panel sends the next
+      // line only when asked.
+      const std::size_t line_end = (at / 34 + 1) * 34;
+      const std::size_t n = std::min<std::size_t>(rng() % 40, line_end - at);
+      const ReceiveOutcome out = ServeChunk(link, Bytes(lines.begin() + at, lines.begin() + at + n));
+      reads += static_cast<int>(out.writes.size());
+      EXPECT_EQ(out.flush_input, (at + n) % 34 == 0);
+      at += n;
+    }
+    EXPECT_EQ(reads, 256);
+    EXPECT_TRUE(ServeChunk(link, kEnd).undim_save);
+    EXPECT_EQ(0, std::memcmp(link.receive_buffer.get(), lines.data(), lines.size()));
+    EXPECT_EQ(0, std::memcmp(link.receive_buffer.get() + 8704, kEnd.data(), kEnd.size()));
+  }
+}
+
+}  // namespace
