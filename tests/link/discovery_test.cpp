@@ -55,6 +55,7 @@ struct MatchCase {
   std::vector<std::string> descriptions;
   int adapter;  // index of the device that must be chosen, -1 for none
 };
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string LONG_ADAPTER = "FT232R USB UART" + std::string(200, 'x');
 
