@@ -1,0 +1,185 @@
+// The connection watchdog through its four states, on a real QSerialPort and a
+// panel simulator at the other end of a pseudo-terminal; ticks fired by the test.
+#include "link/watchdog.h"
+
+#include "tests/link/link_fixture.h"
+
+namespace {
+
+using Watchdog = LinkFixture;
+
+const char* const kNoAdapter = "Interfata seriala neconectata";
+const char* const kNoPanel = "Panou neconectat";
+const char* const kMorvaneWaiting = "Panou Bloc Morvane : in asteptare";
+
+TEST_F(Watchdog, StartsWithoutAdapterAndOpensItOnTheSecondTick) {
+  StartProgram();
+  EXPECT_EQ(Status(), kNoAdapter);
+  EXPECT_LT(g_link.com_port, 1);
+  EXPECT_EQ(g_link.reconnect_ticks, 1);
+  EXPECT_EQ(WatchdogStateOf(g_link), WatchdogState::NoPortWaiting);
+
+  PlugAdapterIn();
+  Tick();  // waiting
+  EXPECT_LT(g_link.com_port, 1);
+  EXPECT_EQ(WatchdogStateOf(g_link), WatchdogState::NoPortSearching);
+  Tick();  // discovery finds it, opens the port and polls
+  EXPECT_GT(g_link.com_port, 0);
+  EXPECT_TRUE(ComIsOpen(g_link.com_port));
+  EXPECT_EQ(g_link.reconnect_ticks, 1);
+  EXPECT_TRUE(g_link.awaiting_reply);
+  ASSERT_TRUE(WaitForStatus(kMorvaneWaiting));
+  EXPECT_EQ(Polls(), 1);
+  EXPECT_FALSE(g_link.awaiting_reply);
+  EXPECT_EQ(g_link.panel_model, MODEL_MORVANE);
+}
+
+TEST_F(Watchdog, StartUpWithAdapterPollsBeforeTheFirstTick) {
+  sim.SetSilent(true);
+  PlugAdapterIn();
+  StartProgram();
+  EXPECT_GT(g_link.com_port, 0);
+  EXPECT_EQ(g_link.reconnect_ticks, 1);
+  EXPECT_EQ(Status(), "");
+  ASSERT_TRUE(WaitForPolls(1));
+  EXPECT_TRUE(g_link.awaiting_reply);
+
+  Tick();  // the start-up poll went unanswered
+  EXPECT_EQ(Status(), kNoPanel);
+  ASSERT_TRUE(WaitForPolls(2));
+
+  // The panel comes to life in programming mode as a Kestrin.
+  sim.SetSilent(false);
+  sim.SetModel(MODEL_KESTRIN);
+  sim.SetProgramming(true);
+  Tick();
+  ASSERT_TRUE(WaitForStatus("Panou Bloc Kestrin : Mod Programare"));
+  EXPECT_EQ(g_link.panel_model, MODEL_KESTRIN);
+  EXPECT_TRUE(g_link.programming_mode);
+
+  // A panel that answers every poll never shows as not connected.
+  for (int i = 0; i < 3; ++i) {
+    Tick();
+    ASSERT_TRUE(WaitForPolls(4 + i));
+    ASSERT_TRUE(WaitUntil([] { return !g_link.awaiting_reply; }));
+    EXPECT_EQ(Status(), "Panou Bloc Kestrin : Mod Programare");
+  }
+}
+
+TEST_F(Watchdog, SilentTransferIsAbandonedAtTheThirdTickAfterTheBoxIsClosed) {
+  sim.SetProgramming(true);
+  PlugAdapterIn();
+  StartProgram();
+  ASSERT_TRUE(WaitForStatus("Panou Bloc Morvane : Mod Programare"));
+  sim.SetSilent(true);
+  const int polls = Polls();
+
+  // A read started as the read command starts it.
+  g_link.transfer_mode = TRANSFER_READ;
+  g_link.transfer_active = true;
+  g_link.reply_ticks = 2;
+  g_link.block_count = 0;
+  const MessageBytes read = MessageBytesOf(Message::MSG_READ);
+  ComWrt(g_link.com_port, reinterpret_cast<const char*>(read.data()), 5);
+  SetCtrlVal(main_panel, ui::panel::NUMERICSLIDE, 40.0);
+
+  Tick();
+  Tick();
+  EXPECT_EQ(g_link.reply_ticks, 0);
+  EXPECT_TRUE(dialogs.empty());
+  EXPECT_EQ(WatchdogStateOf(g_link), WatchdogState::Transfer);
+  Tick();
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].kind, DialogRequest::Message);
+  EXPECT_EQ(dialogs[0].title, "Eroare");
+  EXPECT_EQ(dialogs[0].text, "Comunicatia a esuat");
+  EXPECT_TRUE(transfer_active_at_dialog[0]);  // ended only once the box was closed
+  EXPECT_FALSE(g_link.transfer_active);
+  EXPECT_EQ(g_link.transfer_mode, TRANSFER_IDLE);
+  double progress = -1;
+  GetCtrlVal(main_panel, ui::panel::NUMERICSLIDE, &progress);
+  EXPECT_EQ(progress, 0.0);
+
+  // Straight back to polling; none went out during the transfer.
+  sim.SetSilent(false);
+  Tick();
+  ASSERT_TRUE(WaitForPolls(polls + 1));
+  ASSERT_TRUE(WaitUntil([] { return !g_link.awaiting_reply; }));
+  EXPECT_EQ(Polls(), polls + 1);
+  EXPECT_EQ(sim.Counters().panel.reads, 1);
+}
+
+TEST_F(Watchdog, StatusInTheMiddleOfAReadStallsItUntilTheCountdownEndsIt) {
+  sim.SetProgramming(true);
+  sim.SetStatusAfter(3);
+  PlugAdapterIn();
+  StartProgram();
+  ASSERT_TRUE(WaitForStatus("Panou Bloc Morvane : Mod Programare"));
+
+  g_link.transfer_mode = TRANSFER_READ;
+  g_link.transfer_active = true;
+  g_link.reply_ticks = 2;
+  const MessageBytes read = MessageBytesOf(Message::MSG_READ);
+  ComWrt(g_link.com_port, reinterpret_cast<const char*>(read.data()), 5);
+
+  ASSERT_TRUE(WaitUntil([] { return g_link.transfer_mode == TRANSFER_IDLE; }));
+  EXPECT_TRUE(g_link.transfer_active);
+  EXPECT_EQ(g_link.block_count, 3);
+  EXPECT_EQ(sim.Counters().panel.reads, 4);
+  Tick();
+  Tick();
+  EXPECT_TRUE(dialogs.empty());
+  Tick();
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].text, "Comunicatia a esuat");
+  EXPECT_FALSE(g_link.transfer_active);
+}
+
+TEST_F(Watchdog, UnpluggedAdapterIsGivenUpClosedAndReopenedWhenItComesBack) {
+  PlugAdapterIn();
+  StartProgram();
+  ASSERT_TRUE(WaitForStatus(kMorvaneWaiting));
+  const int port = g_link.com_port;
+
+  ASSERT_TRUE(sim.Unplug());
+  ASSERT_TRUE(WaitUntil([&] { return !ComIsOpen(port); }));
+  Tick();  // the poll cannot be written: the port is given up and closed
+  EXPECT_EQ(g_link.com_port, 0);
+  EXPECT_LT(GetInQLen(port), 0);  // no such port any more
+  EXPECT_EQ(Status(), kMorvaneWaiting);
+  EXPECT_EQ(g_link.panel_model, MODEL_MORVANE);  // kept
+
+  Tick();  // waiting
+  EXPECT_EQ(g_link.com_port, 0);
+  Tick();  // discovery: nothing there
+  EXPECT_LT(g_link.com_port, 1);
+  EXPECT_EQ(Status(), kNoAdapter);
+
+  ASSERT_TRUE(sim.Plug());
+  const int polls = Polls();
+  Tick();  // waiting
+  EXPECT_LT(g_link.com_port, 1);
+  Tick();  // found again: reopened and polled at once
+  EXPECT_EQ(g_link.com_port, port);
+  EXPECT_TRUE(ComIsOpen(port));
+  ASSERT_TRUE(WaitForStatus(kMorvaneWaiting));
+  EXPECT_EQ(Polls(), polls + 1);
+}
+
+TEST_F(Watchdog, ResetLinkAfterASaveShowsNoPanelUntilTheNextStatus) {
+  PlugAdapterIn();
+  StartProgram();
+  ASSERT_TRUE(WaitForStatus(kMorvaneWaiting));
+  SetCtrlAttribute(main_panel, ui::panel::SAVE_DB, ATTR_DIMMED, 0);
+  g_link.transfer_active = true;
+  ResetLink(true);
+  int dimmed = 0;
+  GetCtrlAttribute(main_panel, ui::panel::SAVE_DB, ATTR_DIMMED, &dimmed);
+  EXPECT_EQ(dimmed, 1);
+  EXPECT_EQ(Status(), kNoPanel);
+  EXPECT_EQ(g_link.panel_model, MODEL_NONE);
+  EXPECT_TRUE(g_link.transfer_active);
+  EXPECT_EQ(g_link.reconnect_ticks, 1);
+}
+
+}  // namespace
