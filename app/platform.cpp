@@ -47,6 +47,7 @@ class TableControl;
 struct Control {
   const ControlDef* def = nullptr;
   CtrlCallbackPtr callback = nullptr;
+  void* callbackData = nullptr;
   QWidget* widget = nullptr;     // nullptr for timers
   QLabel* label = nullptr;       // the label of a box or table, if any
   QTimer* timer = nullptr;       // timers only
@@ -93,8 +94,9 @@ int SendCtrlEvent(int panel, int control, int event, int data1, int data2) {
   Control* c = FindControl(panel, control);
   if (!c || !c->callback || c->dimmed || g_quitRequested) return 0;
   CtrlCallbackPtr cb = c->callback;
+  void* data = c->callbackData;
   return platform_detail::RunCallback(
-      [=] { return cb(panel, control, event, nullptr, data1, data2); });
+      [=] { return cb(panel, control, event, data, data1, data2); });
 }
 
 int SendPanelEvent(int panel, int event, int data1, int data2) {
@@ -678,6 +680,14 @@ int SetActiveCtrl(int panel, int control) {
   Control* c = FindControl(panel, control);
   if (!c || !c->widget) return kBadHandle;
   c->widget->setFocus(Qt::OtherFocusReason);
+  return 0;
+}
+
+int InstallCtrlCallback(int panel, int control, CtrlCallbackPtr callback, void* callbackData) {
+  Control* c = FindControl(panel, control);
+  if (!c) return kBadHandle;
+  c->callback = callback;
+  c->callbackData = callbackData;
   return 0;
 }
 

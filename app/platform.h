@@ -15,6 +15,7 @@
 //   SetCtrlVal / GetCtrlVal             a control's value in its own type
 //   SetCtrlAttribute / GetCtrlAttribute dimmed, timer enabled, value, table state
 //   SetActiveCtrl         move the keyboard focus to a control
+//   InstallCtrlCallback   replace the callback that a control's definition names
 // Tables (cells are (column, row), both from 1)
 //   InsertTableRows / DeleteTableRows / GetNumTableRows
 //   SetTableCellVal / GetTableCellVal / Get/SetActiveTableCell / GetTableSelection
@@ -121,6 +122,7 @@ int SetCtrlAttribute(int panel, int control, int attribute, double value);
 int GetCtrlAttribute(int panel, int control, int attribute, int* value);
 int GetCtrlAttribute(int panel, int control, int attribute, double* value);
 int SetActiveCtrl(int panel, int control);
+int InstallCtrlCallback(int panel, int control, CtrlCallbackPtr callback, void* callbackData);
 
 // ---- tables ----------------------------------------------------------------
 

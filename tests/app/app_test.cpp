@@ -1,0 +1,250 @@
+// Start-up, the main window, shutdown and help, on the offscreen platform.
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/platform.h"
+#include "app/platform_testing.h"
+#include "app/startup.h"
+#include "link/d2xx_testing.h"
+#include "protocol/link_state.h"
+#include "tests/support/pty.h"
+#include "ui/talvorn_ui.h"
+
+namespace {
+
+using namespace ui::panel;
+
+struct Recorded {
+  std::vector<DialogRequest> dialogs;
+  std::vector<std::string> opened;
+};
+
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unsetenv("TALVORN_ADAPTER_TTY");
+    SetD2xxDeviceSourceForTesting([] { return std::vector<D2xxTestDevice>{}; });
+  }
+  void TearDown() override {
+    if (main_panel > 0) ShutDown();
+    SetD2xxDeviceSourceForTesting(nullptr);
+    ResetPlatformForTesting();
+  }
+
+  void StartWithSeams() {
+    ASSERT_TRUE(StartUp(0, nullptr));
+    SetDialogResponder([this](const DialogRequest& r) {
+      rec.dialogs.push_back(r);
+      return DialogAnswer{};
+    });
+    SetDocumentOpener([this](const std::string& path) { rec.opened.push_back(path); });
+    SetProjectDirForTesting(folder.path().toStdString());
+  }
+
+  void Click(int control) {
+    QTest::mouseClick(ControlWidget(main_panel, control), Qt::LeftButton);
+  }
+
+  std::string Text(int control) {
+    std::string t;
+    GetCtrlVal(main_panel, control, &t);
+    return t;
+  }
+
+  int Dimmed(int control) {
+    int d = -1;
+    GetCtrlAttribute(main_panel, control, ATTR_DIMMED, &d);
+    return d;
+  }
+
+  Recorded rec;
+  QTemporaryDir folder;
+};
+
+TEST_F(AppTest, StartUpWithoutAdapterShowsTheWindowInItsInitialState) {
+  StartWithSeams();
+  QWidget* window = PanelWidget(main_panel);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->windowTitle(), "TALVORN V1.0");
+  EXPECT_EQ(window->size(), QSize(442, 553));
+
+  EXPECT_EQ(Text(COM_STATUS), "Interfata seriala neconectata");
+  EXPECT_LT(g_link.com_port, 1);
+  EXPECT_EQ(g_link.reconnect_ticks, 1);
+  EXPECT_NE(g_link.receive_buffer, nullptr);
+
+  struct Button {
+    int control;
+    const char* text;
+    int dimmed;
+    int width;
+  } buttons[] = {
+      {SAVE_DB, "Salveaza in P.C.", 1, 95}, {OPEN_DB, "Deschide", 0, 95},
+      {NEW_DB, "Creaza", 0, 95},           {ERASE_PANEL, "Sterge memorie", 0, 99},
+      {READ_DB, "Citeste", 0, 95},         {SEND_DB, "Trimite", 1, 95},
+      {HELP, "Ajutor", 0, 95},             {LOAD_DB, "Incarca", 0, 95},
+  };
+  for (const Button& b : buttons) {
+    EXPECT_EQ(Text(b.control), b.text);
+    EXPECT_EQ(Dimmed(b.control), b.dimmed) << b.text;
+    EXPECT_EQ(ControlWidget(main_panel, b.control)->size(), QSize(b.width, 25)) << b.text;
+  }
+  struct Message {
+    int control;
+    const char* text;
+  } messages[] = {
+      {TEXTMSG_6, "Descarcare Baza de date din panou"},
+      {TEXTMSG, "Incarcare Baza de date in panou"},
+      {TEXTMSG_2, "Baza de date P.C."},
+      {LOAD_TYPE, "Model panou :"},
+      {LOAD_PATH, ""},
+  };
+  for (const Message& m : messages) EXPECT_EQ(Text(m.control), m.text);
+
+  double slide = -1;
+  int count = -1, timerOn = 0;
+  double interval = 0;
+  GetCtrlVal(main_panel, NUMERICSLIDE, &slide);
+  GetCtrlVal(main_panel, NUMERIC, &count);
+  GetCtrlAttribute(main_panel, TIMER, ATTR_ENABLED, &timerOn);
+  GetCtrlAttribute(main_panel, TIMER, ATTR_INTERVAL, &interval);
+  EXPECT_EQ(slide, 0.0);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(timerOn, 1);
+  EXPECT_DOUBLE_EQ(interval, 1.0);
+
+  // The progress display keeps the exact value it is given.
+  SetCtrlVal(main_panel, NUMERICSLIDE, 99.84);
+  GetCtrlVal(main_panel, NUMERICSLIDE, &slide);
+  EXPECT_DOUBLE_EQ(slide, 99.84);
+}
+
+TEST_F(AppTest, HelpOpensThePageBesideTheProgram) {
+  StartWithSeams();
+  ASSERT_TRUE(QDir(folder.path()).mkpath("Ajutor"));
+  QFile page(folder.path() + "/Ajutor/TALVORN.htm");
+  ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+  page.close();
+
+  Click(HELP);
+  ASSERT_EQ(rec.opened.size(), 1u);
+  EXPECT_EQ(QFileInfo(QString::fromStdString(rec.opened[0])).canonicalFilePath(),
+            QFileInfo(page).canonicalFilePath());
+  EXPECT_TRUE(rec.dialogs.empty());
+}
+
+TEST_F(AppTest, HelpWithoutThePageSaysSoAndOpensNothing) {
+  StartWithSeams();
+  Click(HELP);
+  ASSERT_EQ(rec.dialogs.size(), 1u);
+  EXPECT_EQ(rec.dialogs[0].kind, DialogRequest::Message);
+  EXPECT_EQ(rec.dialogs[0].title, "Eroare la deschiderea fisierului");
+  EXPECT_EQ(rec.dialogs[0].text, "Fisierul de ajutor nu exista.");
+  EXPECT_TRUE(rec.opened.empty());
+
+  // Events other than the commit do nothing.
+  DispatchCtrlEvent(main_panel, HELP, EVENT_GOT_FOCUS, 0, 0);
+  DispatchCtrlEvent(main_panel, HELP, EVENT_KEYPRESS, 0, 0);
+  EXPECT_EQ(rec.dialogs.size(), 1u);
+}
+
+TEST_F(AppTest, DimmedButtonGivesNoCallbackAtAll) {
+  StartWithSeams();
+  SetCtrlAttribute(main_panel, HELP, ATTR_DIMMED, 1);
+  Click(HELP);
+  QTest::keyClick(ControlWidget(main_panel, HELP), Qt::Key_Space);
+  DispatchCtrlEvent(main_panel, HELP, EVENT_COMMIT, 0, 0);
+  EXPECT_TRUE(rec.dialogs.empty());
+
+  SetCtrlAttribute(main_panel, HELP, ATTR_DIMMED, 0);
+  Click(HELP);
+  EXPECT_EQ(rec.dialogs.size(), 1u);
+}
+
+TEST_F(AppTest, EnterAndSpaceOnAFocusedButtonCommit) {
+  StartWithSeams();
+  QWidget* help = ControlWidget(main_panel, HELP);
+  help->setFocus();
+  QTest::keyClick(help, Qt::Key_Space);
+  QTest::keyClick(help, Qt::Key_Return);
+  EXPECT_EQ(rec.dialogs.size(), 2u);
+}
+
+TEST_F(AppTest, ControlsAreReachableThroughAccessibility) {
+  StartWithSeams();
+  for (int control : {SAVE_DB, OPEN_DB, NEW_DB, ERASE_PANEL, READ_DB, SEND_DB, HELP, LOAD_DB}) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(ControlWidget(main_panel, control));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::Button);
+    EXPECT_EQ(a->text(QAccessible::Name).toStdString(), Text(control));
+    EXPECT_EQ(a->state().disabled, Dimmed(control) == 1);
+    ASSERT_NE(a->actionInterface(), nullptr);
+    // A dimmed button offers no action.
+    EXPECT_EQ(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()),
+              Dimmed(control) == 0);
+  }
+  QAccessibleInterface* path = QAccessible::queryAccessibleInterface(ControlWidget(main_panel, LOAD_PATH));
+  EXPECT_EQ(path->role(), QAccessible::EditableText);
+  EXPECT_EQ(path->text(QAccessible::Name), "Calea catre fisierul incarcat :");
+  EXPECT_TRUE(path->state().readOnly);
+  for (int control : {COM_STATUS, TEXTMSG, TEXTMSG_2, TEXTMSG_6, LOAD_TYPE}) {
+    SetCtrlVal(main_panel, COM_STATUS, "Panou neconectat");
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(ControlWidget(main_panel, control));
+    EXPECT_EQ(a->role(), QAccessible::StaticText);
+    EXPECT_EQ(a->text(QAccessible::Name).toStdString(), Text(control));
+  }
+  // Pressing through accessibility runs the command like a click.
+  QAccessibleInterface* help = QAccessible::queryAccessibleInterface(ControlWidget(main_panel, HELP));
+  help->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_TRUE(QTest::qWaitFor([this] { return rec.dialogs.size() == 1; }, 2000));
+}
+
+TEST_F(AppTest, ClosingTheMainWindowEndsTheProgramCleanly) {
+  TestPty adapter;
+  ASSERT_TRUE(adapter.ok());
+  const std::string tty = adapter.path();
+  SetD2xxDeviceSourceForTesting([tty] {
+    D2xxTestDevice d;
+    d.description = "FT232R USB UART";
+    d.tty = tty;
+    return std::vector<D2xxTestDevice>{d};
+  });
+  int port = 0;
+  bool portOpenAtClose = false;
+  QTimer::singleShot(1500, [&] {
+    port = g_link.com_port;
+    portOpenAtClose = ComIsOpen(port);
+    PanelWidget(main_panel)->close();
+  });
+  const int status = TalvornMain(0, nullptr);
+
+  EXPECT_EQ(status, 0);
+  EXPECT_GT(port, 0);
+  EXPECT_TRUE(portOpenAtClose);
+  EXPECT_FALSE(ComIsOpen(port));
+  EXPECT_EQ(g_link.com_port, 0);
+  EXPECT_EQ(g_link.receive_buffer, nullptr);
+  EXPECT_EQ(main_panel, 0);
+  // The first poll went out at start-up and the watchdog polled meanwhile;
+  // after shutdown nothing more is written.
+  const auto before = adapter.Read();
+  EXPECT_GE(before.size(), 5u);
+  EXPECT_EQ(before[0], 0x1C);
+  QTest::qWait(1300);
+  EXPECT_TRUE(adapter.Read(std::chrono::milliseconds(100)).empty());
+}
+
+}  // namespace

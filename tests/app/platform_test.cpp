@@ -1,0 +1,255 @@
+// The platform layer against real parts: a pseudo-terminal for the serial port,
+// real windows and a real modal dialog on the offscreen platform.
+
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "app/platform.h"
+#include "app/platform_testing.h"
+#include "tests/support/pty.h"
+#include "ui/talvorn_ui.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+constexpr int kPort = 3;
+
+class PlatformTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(InitPlatform(0, nullptr)); }
+  void TearDown() override { ResetPlatformForTesting(); }
+
+  void OpenPort(TestPty& pty) {
+    ASSERT_TRUE(pty.ok());
+    SetComPortDevice(kPort, pty.path());
+    ASSERT_EQ(OpenComConfig(kPort, "", 9600, 0, 8, 1, 48, 48), 0);
+  }
+};
+
+Bytes ReadAtLeast(TestPty& pty, std::size_t count) {
+  Bytes got;
+  for (int i = 0; i < 20 && got.size() < count; ++i) {
+    const Bytes more = pty.Read(std::chrono::milliseconds(100));
+    got.insert(got.end(), more.begin(), more.end());
+  }
+  return got;
+}
+
+TEST_F(PlatformTest, SerialPortPassesEveryByteValueBothWays) {
+  TestPty pty;
+  OpenPort(pty);
+  Bytes all(256);
+  std::iota(all.begin(), all.end(), 0);
+
+  EXPECT_EQ(ComWrt(kPort, reinterpret_cast<const char*>(all.data()), 256), 256);
+  EXPECT_EQ(ReadAtLeast(pty, 256), all);
+
+  pty.Write(all);
+  ASSERT_TRUE(QTest::qWaitFor([] { return GetInQLen(kPort) == 256; }, 3000));
+  Bytes got(256);
+  EXPECT_EQ(ComRd(kPort, reinterpret_cast<char*>(got.data()), 256), 256);
+  EXPECT_EQ(got, all);
+  EXPECT_EQ(GetInQLen(kPort), 0);
+
+  pty.Write({1, 2, 3});
+  ASSERT_TRUE(QTest::qWaitFor([] { return GetInQLen(kPort) == 3; }, 3000));
+  EXPECT_EQ(FlushInQ(kPort), 0);
+  EXPECT_EQ(GetInQLen(kPort), 0);
+}
+
+TEST_F(PlatformTest, UnopenedPortsRefuseEveryOperation) {
+  char c = 0;
+  EXPECT_LT(ComWrt(9, &c, 1), 0);
+  EXPECT_LT(ComRd(9, &c, 1), 0);
+  EXPECT_LT(GetInQLen(9), 0);
+  EXPECT_LT(CloseCom(9), 0);
+  SetComPortDevice(9, "/nonexistent/tty");
+  EXPECT_LT(OpenComConfig(9, "", 9600, 0, 8, 1, 48, 48), 0);
+}
+
+Bytes g_chunks;
+int g_notifications = 0;
+void ReadChunk(int port, int mask, void*) {
+  EXPECT_EQ(mask, LWRS_RXFLAG);
+  ++g_notifications;
+  const int n = GetInQLen(port);
+  Bytes chunk(static_cast<std::size_t>(n));
+  ComRd(port, reinterpret_cast<char*>(chunk.data()), n);
+  g_chunks.insert(g_chunks.end(), chunk.begin(), chunk.end());
+}
+
+TEST_F(PlatformTest, NotificationRunsOnceTheEventCharacterHasArrived) {
+  TestPty pty;
+  OpenPort(pty);
+  g_chunks.clear();
+  g_notifications = 0;
+  ASSERT_EQ(InstallComCallback(kPort, LWRS_RXFLAG, 1, 0x0A, ReadChunk, nullptr), 0);
+
+  pty.Write({0x1C, 0x0D});
+  QTest::qWait(300);
+  EXPECT_EQ(g_notifications, 0);
+  pty.Write({0x41, 0x0A});
+  ASSERT_TRUE(QTest::qWaitFor([] { return g_notifications == 1; }, 3000));
+  EXPECT_EQ(g_chunks, (Bytes{0x1C, 0x0D, 0x41, 0x0A}));
+}
+
+TEST_F(PlatformTest, LostDeviceMakesWritesFail) {
+  TestPty pty;
+  OpenPort(pty);
+  const char poll[5] = {0x1C, char(0xE3), 0x3E, 0x0D, 0x0A};
+  EXPECT_EQ(ComWrt(kPort, poll, 5), 5);
+  pty.Close();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ComWrt(kPort, poll, 5) < 0; }, 3000));
+  EXPECT_FALSE(ComIsOpen(kPort));
+  EXPECT_EQ(CloseCom(kPort), 0);
+
+  TestPty back;  // the adapter comes back: the same number opens again
+  OpenPort(back);
+  EXPECT_EQ(ComWrt(kPort, poll, 5), 5);
+  EXPECT_EQ(ReadAtLeast(back, 5).size(), 5u);
+}
+
+// One at a time: a timer callback shows a real modal message box; while it is
+// open, bytes with line feeds arrive and further ticks fall due. Nothing runs
+// inside the callback, nothing is lost, and the deferred notification and tick
+// come once the callback has returned.
+struct GateLog {
+  TestPty* pty = nullptr;
+  int running = 0;
+  bool nested = false;
+  int ticks = 0;
+  int ticksAfterBox = 0;
+  bool boxClosed = false;
+  Bytes received;
+  int comAfterBox = 0;
+};
+GateLog g_gate;
+
+int TickWithModalBox(int, int, int event, void*, int, int) {
+  if (event != EVENT_TIMER_TICK) return 0;
+  g_gate.nested = g_gate.nested || g_gate.running > 0;
+  ++g_gate.running;
+  ++g_gate.ticks;
+  if (g_gate.ticks == 1) {
+    g_gate.pty->Write({0x11, 0x0A});
+    QTimer::singleShot(200, [] { g_gate.pty->Write({0x22, 0x0A}); });
+    QTimer::singleShot(400, [] { g_gate.pty->Write({0x33, 0x0A}); });
+    QTimer::singleShot(700, [] {
+      if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) box->done(0);
+    });
+    MessagePopup("Eroare", "Comunicatia a esuat");
+    g_gate.boxClosed = true;
+  } else if (g_gate.boxClosed) {
+    ++g_gate.ticksAfterBox;
+  }
+  --g_gate.running;
+  return 0;
+}
+
+void ComDuringGate(int port, int, void*) {
+  g_gate.nested = g_gate.nested || g_gate.running > 0;
+  ++g_gate.running;
+  if (g_gate.boxClosed) ++g_gate.comAfterBox;
+  const int n = GetInQLen(port);
+  Bytes chunk(static_cast<std::size_t>(n));
+  ComRd(port, reinterpret_cast<char*>(chunk.data()), n);
+  g_gate.received.insert(g_gate.received.end(), chunk.begin(), chunk.end());
+  --g_gate.running;
+}
+
+TEST_F(PlatformTest, NoTickOrNotificationRunsWhileACallbackHasAModalBoxOpen) {
+  TestPty pty;
+  OpenPort(pty);
+  g_gate = GateLog{};
+  g_gate.pty = &pty;
+  const int panel = LoadPanel(0, ui::kResource, ui::PANEL);
+  ASSERT_GT(panel, 0);
+  DisplayPanel(panel);
+  InstallCtrlCallback(panel, ui::panel::TIMER, TickWithModalBox, nullptr);
+  SetCtrlAttribute(panel, ui::panel::TIMER, ATTR_INTERVAL, 0.05);
+  InstallComCallback(kPort, LWRS_RXFLAG, 1, 0x0A, ComDuringGate, nullptr);
+
+  ASSERT_TRUE(QTest::qWaitFor([] { return g_gate.boxClosed && g_gate.ticksAfterBox >= 2; }, 5000));
+  EXPECT_FALSE(g_gate.nested);
+  EXPECT_EQ(g_gate.received, (Bytes{0x11, 0x0A, 0x22, 0x0A, 0x33, 0x0A}));
+  EXPECT_GE(g_gate.comAfterBox, 1);
+  // About 14 intervals passed while the box was open; they are owed as one tick.
+  EXPECT_LT(g_gate.ticks, 8);
+}
+
+int g_keyEvent = 0, g_keyData = 0;
+int RecordKey(int, int, int event, void*, int, int eventData2) {
+  if (event == EVENT_KEYPRESS) {
+    g_keyEvent = event;
+    g_keyData = eventData2;
+  }
+  return 0;
+}
+
+TEST_F(PlatformTest, KeyPressReachesTheControlsCallbackWithItsKeyData) {
+  const int panel = LoadPanel(0, ui::kResource, ui::PANEL);
+  DisplayPanel(panel);
+  InstallCtrlCallback(panel, ui::panel::LOAD_PATH, RecordKey, nullptr);
+  QWidget* box = ControlWidget(panel, ui::panel::LOAD_PATH);
+  struct Case {
+    Qt::Key key;
+    QString text;
+    int vkey;
+    int character;
+  } cases[] = {
+      {Qt::Key_A, "a", 0, 'a'},
+      {Qt::Key_Space, " ", 0, ' '},
+      {Qt::Key_unknown, QString(QChar(0x0103)), 0, 0x0103},  // a-breve
+      {Qt::Key_Delete, "", VKEY_DELETE, 0},
+      {Qt::Key_Backspace, "", VKEY_BACKSPACE, 0},
+      {Qt::Key_Escape, "", VKEY_ESCAPE, 0},
+      {Qt::Key_Up, "", VKEY_UP, 0},
+      {Qt::Key_Down, "", VKEY_DOWN, 0},
+      {Qt::Key_Left, "", VKEY_LEFT, 0},
+      {Qt::Key_Right, "", VKEY_RIGHT, 0},
+  };
+  for (const Case& c : cases) {
+    g_keyEvent = 0;
+    QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, c.text);
+    QApplication::sendEvent(box, &press);
+    EXPECT_EQ(g_keyEvent, EVENT_KEYPRESS) << c.text.toStdString();
+    EXPECT_EQ(GetKeyPressEventVirtualKey(g_keyData), c.vkey);
+    EXPECT_EQ(GetKeyPressEventCharacter(g_keyData), c.character);
+    EXPECT_EQ(KeyPressEventIsLeadByte(g_keyData), 0);
+  }
+  std::string text;
+  GetCtrlVal(panel, ui::panel::LOAD_PATH, &text);
+  EXPECT_EQ(text, "");  // display only: typing changes nothing
+}
+
+TEST_F(PlatformTest, SettingsStoreKeepsStringsAndRefusesTooSmallBuffers) {
+  const char* key = "Software\\Vemora";
+  char buffer[16] = "unchanged";
+  int size = 0;
+  EXPECT_LT(RegReadString(REGKEY_HKLM, key, "Missing", buffer, sizeof buffer, &size), 0);
+  EXPECT_STREQ(buffer, "unchanged");
+
+  ASSERT_EQ(RegWriteString(REGKEY_HKLM, key, "Path", "/tmp/panou.mss"), 0);
+  EXPECT_EQ(RegReadString(REGKEY_HKLM, key, "Path", nullptr, 0, &size), 0);
+  EXPECT_EQ(size, 15);  // with its terminating null
+  EXPECT_EQ(RegReadString(REGKEY_HKLM, key, "Path", buffer, 15, &size), 0);
+  EXPECT_STREQ(buffer, "/tmp/panou.mss");
+
+  char small[14] = "unchanged";
+  EXPECT_LT(RegReadString(REGKEY_HKLM, key, "Path", small, sizeof small, &size), 0);
+  EXPECT_STREQ(small, "unchanged");
+}
+
+TEST_F(PlatformTest, UnknownWindowDefinitionsAreRefused) {
+  EXPECT_LT(LoadPanel(0, "OTHER.uir", ui::PANEL), 0);
+  EXPECT_LT(LoadPanel(0, ui::kResource, 99), 0);
+}
+
+}  // namespace
