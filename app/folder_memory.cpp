@@ -1,0 +1,35 @@
+#include "app/folder_memory.h"
+
+#include "app/platform.h"
+
+namespace {
+constexpr const char* kKey = "Software\\Vemora";
+constexpr const char* kValue = "Path";
+}  // namespace
+
+void ReadFolderMemory(std::string* startLocation) {
+  char buffer[kStartLocationSize] = "";
+  int size = 0;
+  RegReadString(REGKEY_HKLM, kKey, kValue, nullptr, 0, &size);
+  // A value that does not fit the buffer (260 bytes or more with its null) leaves it empty.
+  RegReadString(REGKEY_HKLM, kKey, kValue, buffer, kStartLocationSize, &size);
+  *startLocation = buffer[0] ? std::string(buffer) : GetProjectDir();
+}
+
+void WriteFolderMemory(const std::string& text) {
+  RegWriteString(REGKEY_HKLM, kKey, kValue, text.c_str());
+}
+
+bool ChooseMssFile(FileCommand command, std::string* chosenPath) {
+  std::string start;
+  ReadFolderMemory(&start);
+  const bool open = command == FileCommand::OpenInEditor;
+  const int buttonCode = open ? 3 : command == FileCommand::LoadForSending ? 2 : 1;
+  std::string chosen;
+  if (FileSelectPopup(start.c_str(), "*.mss", open ? ".mss" : "", "", buttonCode, 0, 0, 1, 1,
+                      &chosen) == 0)
+    return false;
+  WriteFolderMemory(open ? start : chosen);
+  *chosenPath = chosen;
+  return true;
+}

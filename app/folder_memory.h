@@ -1,0 +1,27 @@
+#pragma once
+// The remembered file location: where the next file dialog starts. It is the
+// value "Path" under "Software\Vemora" in the settings store, shared by the four
+// commands that choose a .mss file.
+//
+//   ReadFolderMemory    the start location: the remembered value, or the program's folder
+//   WriteFolderMemory   remember a text as the next start location
+//   ChooseMssFile       read the start location, show a command's file dialog and,
+//                       after a choice, remember what that command remembers
+
+#include <string>
+
+constexpr int kStartLocationSize = 260;  // with the terminating null
+
+void ReadFolderMemory(std::string* startLocation);
+void WriteFolderMemory(const std::string& text);
+
+// The four commands that choose a file, with their dialog arguments.
+enum class FileCommand {
+  OpenInEditor,   // btOpenDB: type list ".mss", button code 3; remembers the start location
+  LoadForSending, // btLoadDatabase: button code 2; remembers the chosen path
+  SaveFromEditor, // btSaveDB: button code 1; remembers the chosen path
+  SaveReceived,   // btMainSaveDB: button code 1; remembers the chosen path
+};
+
+// False when the user cancelled; nothing is remembered then.
+bool ChooseMssFile(FileCommand command, std::string* chosenPath);

@@ -1,0 +1,135 @@
+// The remembered file location on the real settings store (in the test's own
+// configuration folder) and the file dialogs of the four commands.
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/folder_memory.h"
+#include "app/platform.h"
+#include "app/platform_testing.h"
+
+namespace {
+
+class FolderMemoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(InitPlatform(0, nullptr));
+    SetProjectDirForTesting(programDir);
+    Forget();
+    SetDialogResponder([this](const DialogRequest& r) {
+      asked.push_back(r);
+      return answer;
+    });
+  }
+  void TearDown() override {
+    Forget();
+    ResetPlatformForTesting();
+  }
+
+  static void Forget() { WriteFolderMemory(""); }
+  static std::string Remembered() {
+    char buffer[1024] = "";
+    int size = 0;
+    RegReadString(REGKEY_HKLM, "Software\\Vemora", "Path", buffer, sizeof buffer, &size);
+    return buffer;
+  }
+
+  const std::string programDir = "/opt/talvorn";
+  std::vector<DialogRequest> asked;
+  DialogAnswer answer;
+};
+
+TEST_F(FolderMemoryTest, StartsInTheProgramsFolderUntilSomethingIsRemembered) {
+  std::string start;
+  ReadFolderMemory(&start);
+  EXPECT_EQ(start, programDir);
+  WriteFolderMemory("/home/instalator/blocuri/A3.mss");
+  ReadFolderMemory(&start);
+  EXPECT_EQ(start, "/home/instalator/blocuri/A3.mss");
+}
+
+TEST_F(FolderMemoryTest, ValuesOf260CharactersOrMoreCountAsMissing) {
+  const std::string fits = "/" + std::string(258, 'a');  // 259 characters, 260 bytes with the null
+  WriteFolderMemory(fits);
+  std::string start;
+  ReadFolderMemory(&start);
+  EXPECT_EQ(start, fits);
+  WriteFolderMemory(fits + "b");
+  ReadFolderMemory(&start);
+  EXPECT_EQ(start, programDir);
+}
+
+TEST_F(FolderMemoryTest, EachCommandAsksWithItsOwnArgumentsAndRemembersItsOwnText) {
+  struct Case {
+    FileCommand command;
+    const char* typeList;
+    int buttonCode;
+    bool remembersChoice;
+  } cases[] = {
+      {FileCommand::OpenInEditor, ".mss", 3, false},
+      {FileCommand::LoadForSending, "", 2, true},
+      {FileCommand::SaveFromEditor, "", 1, true},
+      {FileCommand::SaveReceived, "", 1, true},
+  };
+  for (const Case& c : cases) {
+    WriteFolderMemory("/srv/baze/vechi.mss");
+    asked.clear();
+    answer = DialogAnswer{1, "/srv/noi/B2.mss"};
+    std::string chosen;
+    ASSERT_TRUE(ChooseMssFile(c.command, &chosen));
+    EXPECT_EQ(chosen, "/srv/noi/B2.mss");
+    ASSERT_EQ(asked.size(), 1u);
+    const DialogRequest& r = asked[0];
+    EXPECT_EQ(r.kind, DialogRequest::FileSelect);
+    EXPECT_EQ(r.startLocation, "/srv/baze/vechi.mss");
+    EXPECT_EQ(r.defaultPattern, "*.mss");
+    EXPECT_EQ(r.typeList, c.typeList);
+    EXPECT_EQ(r.title, "");
+    EXPECT_EQ(r.buttonCode, c.buttonCode);
+    EXPECT_EQ(r.restrictDirectory, 0);
+    EXPECT_EQ(r.restrictExtension, 0);
+    EXPECT_EQ(r.allowCancel, 1);
+    EXPECT_EQ(r.allowMakeDirectory, 1);
+    EXPECT_EQ(Remembered(), c.remembersChoice ? "/srv/noi/B2.mss" : "/srv/baze/vechi.mss");
+
+    // Cancelling remembers nothing.
+    answer = DialogAnswer{};
+    EXPECT_FALSE(ChooseMssFile(c.command, &chosen));
+    EXPECT_EQ(Remembered(), c.remembersChoice ? "/srv/noi/B2.mss" : "/srv/baze/vechi.mss");
+  }
+}
+
+TEST_F(FolderMemoryTest, OpeningWithNothingRememberedRemembersTheProgramsFolder) {
+  answer = DialogAnswer{1, "/srv/noi/B2.mss"};
+  std::string chosen;
+  ASSERT_TRUE(ChooseMssFile(FileCommand::OpenInEditor, &chosen));
+  EXPECT_EQ(Remembered(), programDir);
+}
+
+TEST_F(FolderMemoryTest, TheRealDialogStartsInTheRememberedFilesFolder) {
+  SetDialogResponder(nullptr);
+  QTemporaryDir dir;
+  const QString file = dir.path() + "/A3.mss";
+  WriteFolderMemory(file.toStdString());
+  QString shownFolder;
+  QTimer::singleShot(300, [&] {
+    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      shownFolder = dialog->directory().absolutePath();
+      dialog->reject();
+    }
+  });
+  std::string chosen;
+  EXPECT_FALSE(ChooseMssFile(FileCommand::SaveReceived, &chosen));
+  EXPECT_EQ(QDir(shownFolder).canonicalPath(), QDir(dir.path()).canonicalPath());
+  EXPECT_EQ(Remembered(), file.toStdString());
+}
+
+}  // namespace
