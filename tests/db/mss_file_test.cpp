@@ -115,7 +115,7 @@ TEST_F(MssFile, EncodeDecodeRoundTripThroughRealFiles) {
   }
 }
 
-TEST_F(MssFile, FullDatabaseReadsBackField_by_field) {
+TEST_F(MssFile, FullDatabaseReadsBackFieldByField) {
   const MssFileBytes file = EncodeMssFile(MODEL_MORVANE, FullImage());
   const MssDecodeResult read = Open(Write("full.mss", Bytes(file.begin(), file.end())));
   ASSERT_EQ(read.rejection, MssRejection::NONE);
@@ -145,8 +145,8 @@ TEST_F(MssFile, SizeLimits) {
       {100000, MssRejection::TOO_LONG},
   };
   for (const Case& c : cases) {
-    Bytes content = file;
-    content.resize(c.size, 0x5A);
+    Bytes content(c.size, 0x5A);
+    std::copy_n(file.begin(), std::min(c.size, file.size()), content.begin());
     const MssDecodeResult read = Open(Write("size.mss", content));
     EXPECT_EQ(read.rejection, c.rejection) << c.size;
     if (c.rejection == MssRejection::NONE) {

@@ -150,8 +150,8 @@ TEST(PanelImage, NamesReadUnchangedEndingAtZero) {
   image.bytes[name2 + 3] = 0x00;
   const std::vector<Resident> read = ReadResidents(image);
   ASSERT_EQ(read.size(), 3u);
-  Bytes expected0 = raw;
-  expected0.resize(16, 0xFF);  // the rest of the slot is still erased and shown as it is
+  Bytes expected0(16, 0xFF);  // the rest of the slot is still erased and shown as it is
+  std::copy(raw.begin(), raw.end(), expected0.begin());
   EXPECT_EQ(read[0].name, expected0);
   EXPECT_EQ(read[0].apartment, 0xFFFF);
   EXPECT_TRUE(read[1].name.empty());
