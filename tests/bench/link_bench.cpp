@@ -1,0 +1,201 @@
+// Figures of the serial link against the panel simulator on a pseudo-terminal:
+//  (a) a whole 256-line read with the simulator unpaced: per exchange, the
+//      handler's turnaround (notification of the line's last piece to the next
+//      MSG_READ written) and the exchange period (MSG_READ written to the next
+//      MSG_READ written: both pty transits, the panel and the handler);
+//  (b) the same read paced at 9600 baud, against the wire time of 256 lines of
+//      39 bytes (MSG_READ and the line) at 10 bits a byte;
+//  (c) CPU time of the program's thread while it polls an idle panel for 30 s;
+//  (d) a whole erase with the simulator unpaced: the handler's turnaround per
+//      acknowledgement and the whole write.
+// Prints figures only.
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "app/platform.h"
+#include "app/startup.h"
+#include "protocol/link_state.h"
+#include "protocol/receive.h"
+#include "tools/panel_sim/panel_sim.h"
+#include "ui/talvorn_ui.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Exchange {
+  Clock::time_point notified;  // the callback began: the line's last piece has arrived
+  Clock::time_point answered;  // MSG_READ written
+};
+
+std::vector<Exchange> g_exchanges;
+QEventLoop* g_loop = nullptr;
+
+// receiveCB with a stopwatch around it.
+void TimedReceiveCB(int port, int mask, void* data) {
+  const Clock::time_point begin = Clock::now();
+  const int lines = g_link.block_count;
+  receiveCB(port, mask, data);
+  if (g_link.block_count > lines)
+    g_exchanges.push_back({begin, Clock::now()});
+  if (!g_link.transfer_active && g_loop) g_loop->quit();
+}
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void PrintSpread(const char* what, std::vector<double> values) {
+  if (values.empty()) return;
+  std::sort(values.begin(), values.end());
+  std::printf("  %-34s median %8.3f ms   worst %8.3f ms   (%zu)\n", what, values[values.size() / 2],
+              values.back(), values.size());
+}
+
+// One whole read, started as the read command starts it. Returns its duration
+// in seconds, or a negative value when it did not complete within the limit.
+double TimedRead(PanelSimulator& sim, bool paced) {
+  sim.SetPaced(paced);
+  g_exchanges.clear();
+  InstallComCallback(g_link.com_port, LWRS_RXFLAG, 1, '\n', TimedReceiveCB, nullptr);
+  QEventLoop loop;
+  g_loop = &loop;
+  QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+  const Clock::time_point start = Clock::now();
+  g_link.transfer_mode = TRANSFER_READ;
+  g_link.transfer_active = true;
+  g_link.reply_ticks = kReplyTicks;
+  const MessageBytes read = MessageBytesOf(Message::MSG_READ);
+  ComWrt(g_link.com_port, reinterpret_cast<const char*>(read.data()), 5);
+  loop.exec();
+  g_loop = nullptr;
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const bool complete = !g_link.transfer_active && sim.Counters().panel.reads_completed > 0;
+  InstallComCallback(g_link.com_port, LWRS_RXFLAG, 1, '\n', receiveCB, nullptr);
+  return complete ? seconds : -1;
+}
+
+// A whole erase, started as the erase command starts it.
+double TimedErase(PanelSimulator& sim) {
+  sim.SetPaced(false);
+  g_exchanges.clear();
+  g_link.send_buffer.clear();
+  for (int i = 1; i <= 8192; ++i) {
+    g_link.send_buffer.push_back(0xFF);
+    if (i % 32 == 0) g_link.send_buffer.insert(g_link.send_buffer.end(), {0x0D, 0x0A});
+  }
+  g_link.send_buffer.resize(8710, 0x00);
+  InstallComCallback(g_link.com_port, LWRS_RXFLAG, 1, '\n', TimedReceiveCB, nullptr);
+  QEventLoop loop;
+  g_loop = &loop;
+  QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+  const int completed = sim.Counters().panel.writes_completed;
+  const Clock::time_point start = Clock::now();
+  g_link.transfer_mode = TRANSFER_SEND;
+  g_link.transfer_active = true;
+  const MessageBytes write = MessageBytesOf(Message::MSG_WRITE);
+  ComWrt(g_link.com_port, reinterpret_cast<const char*>(write.data()), 5);
+  g_link.block_count = 0;
+  g_link.image_offset = 0;
+  g_link.reply_ticks = kReplyTicks;
+  std::vector<std::uint8_t> block{kStartByte};
+  block.insert(block.end(), g_link.send_buffer.begin(), g_link.send_buffer.begin() + 34);
+  ComWrt(g_link.com_port, reinterpret_cast<const char*>(block.data()), 35);
+  loop.exec();
+  g_loop = nullptr;
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const bool complete = !g_link.transfer_active && sim.Counters().panel.writes_completed > completed;
+  InstallComCallback(g_link.com_port, LWRS_RXFLAG, 1, '\n', receiveCB, nullptr);
+  return complete ? seconds : -1;
+}
+
+double CpuSeconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QTemporaryDir folder;
+  setenv("XDG_CONFIG_HOME", folder.path().toLocal8Bit().constData(), 1);
+  QApplication app(argc, argv);
+
+  PanelSimulator sim;
+  sim.SetLinkPath(folder.filePath("adapter").toStdString());
+  PanelMemory memory{};
+  for (std::size_t i = 0; i < memory.size(); ++i) memory[i] = static_cast<std::uint8_t>(i * 37);
+  sim.LoadMemory(memory);
+  sim.SetProgramming(true);
+  if (!sim.Start()) {
+    std::fprintf(stderr, "link_bench: the panel simulator could not start\n");
+    return 1;
+  }
+  setenv("TALVORN_ADAPTER_TTY", sim.Path().c_str(), 1);
+  if (!StartUp(argc, argv) || g_link.com_port < 1) {
+    std::fprintf(stderr, "link_bench: start-up found no adapter\n");
+    return 1;
+  }
+  // Let the first poll be answered; the window's timer runs as in the program.
+  QEventLoop settle;
+  QTimer::singleShot(1500, &settle, &QEventLoop::quit);
+  settle.exec();
+
+  std::printf("(a) read of 256 lines, simulator unpaced\n");
+  const double unpaced = TimedRead(sim, false);
+  std::vector<double> turnaround, period;
+  for (std::size_t i = 0; i < g_exchanges.size(); ++i) {
+    turnaround.push_back(Ms(g_exchanges[i].answered - g_exchanges[i].notified));
+    if (i > 0) period.push_back(Ms(g_exchanges[i].answered - g_exchanges[i - 1].answered));
+  }
+  PrintSpread("handler turnaround", turnaround);
+  PrintSpread("exchange period", period);
+  std::printf("  whole read                          %8.3f s%s\n", unpaced, unpaced < 0 ? " (did not complete)" : "");
+
+  std::printf("(b) the same read paced at 9600 baud\n");
+  const double wire = 256.0 * 39 * 10 / 9600;
+  const double paced = TimedRead(sim, true);
+  // The simulator paces its own answers only; on a pty the PC's MSG_READ takes no wire time.
+  const double answers = 256.0 * 34 * 10 / 9600 + 5.0 * 10 / 9600;
+  std::printf("  whole read %.3f s, wire time %.3f s, ratio %.3f%s\n", paced, wire, paced / wire,
+              paced < 0 ? " (did not complete)" : "");
+  std::printf("  against the paced answers alone (%.3f s): ratio %.3f\n", answers, paced / answers);
+  std::vector<double> paced_turnaround;
+  for (const Exchange& e : g_exchanges) paced_turnaround.push_back(Ms(e.answered - e.notified));
+  PrintSpread("handler turnaround", paced_turnaround);
+
+  std::printf("(d) erase of 256 blocks, simulator unpaced\n");
+  const double erase = TimedErase(sim);
+  std::vector<double> ack_turnaround;
+  for (const Exchange& e : g_exchanges) ack_turnaround.push_back(Ms(e.answered - e.notified));
+  PrintSpread("handler turnaround", ack_turnaround);
+  std::printf("  whole erase                         %8.3f s%s\n", erase, erase < 0 ? " (did not complete)" : "");
+
+  std::printf("(c) idle polling for 30 s\n");
+  sim.SetPaced(false);
+  const int polls = sim.Counters().panel.polls;
+  const double thread0 = CpuSeconds(RUSAGE_THREAD), process0 = CpuSeconds(RUSAGE_SELF);
+  const Clock::time_point start = Clock::now();
+  QEventLoop idle;
+  QTimer::singleShot(30000, &idle, &QEventLoop::quit);
+  idle.exec();
+  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  const double thread = CpuSeconds(RUSAGE_THREAD) - thread0;
+  const double process = CpuSeconds(RUSAGE_SELF) - process0;
+  std::printf("  %.1f s, %d polls; program thread CPU %.3f s (%.3f%%), whole process with the simulator %.3f s\n",
+              elapsed, sim.Counters().panel.polls - polls, thread, 100 * thread / elapsed, process);
+
+  ShutDown();
+  sim.Stop();
+  return 0;
+}
