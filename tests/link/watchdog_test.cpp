@@ -82,6 +82,7 @@ TEST_F(Watchdog, SilentTransferIsAbandonedAtTheThirdTickAfterTheBoxIsClosed) {
   const MessageBytes read = MessageBytesOf(Message::MSG_READ);
   ComWrt(g_link.com_port, reinterpret_cast<const char*>(read.data()), 5);
   SetCtrlVal(main_panel, ui::panel::NUMERICSLIDE, 40.0);
+  ASSERT_TRUE(WaitUntil([&] { return sim.Counters().panel.reads == 1; }));  // ignored while silent
 
   Tick();
   Tick();
@@ -180,6 +181,26 @@ TEST_F(Watchdog, ResetLinkAfterASaveShowsNoPanelUntilTheNextStatus) {
   EXPECT_EQ(g_link.panel_model, MODEL_NONE);
   EXPECT_TRUE(g_link.transfer_active);
   EXPECT_EQ(g_link.reconnect_ticks, 1);
+}
+
+TEST_F(Watchdog, ProgressDisplaysFollowTheBlockCount) {
+  StartProgram();
+  double progress = -1;
+  int blocks = -1;
+  for (int count : {255, 256}) {
+    g_link.block_count = count;
+    ShowProgress();
+    GetCtrlVal(main_panel, ui::panel::NUMERICSLIDE, &progress);
+    GetCtrlVal(main_panel, ui::panel::NUMERIC, &blocks);
+    EXPECT_DOUBLE_EQ(progress, 0.39 * count);
+    EXPECT_EQ(blocks, count);
+  }
+  EndTransfer();
+  GetCtrlVal(main_panel, ui::panel::NUMERICSLIDE, &progress);
+  GetCtrlVal(main_panel, ui::panel::NUMERIC, &blocks);
+  EXPECT_EQ(progress, 0.0);
+  EXPECT_EQ(blocks, 256);  // the block count keeps its last value
+  EXPECT_EQ(g_link.block_count, 0);
 }
 
 }  // namespace
