@@ -9,15 +9,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -71,8 +67,6 @@ int g_depth = 0;               // callbacks running, nested ones included
 bool g_quitRequested = false;  // no callback runs between Quit and the loop's end
 bool g_deliveryScheduled = false;
 int g_runValue = 0;
-
-DialogResponder g_responder;
 
 Panel* FindPanel(int handle) {
   auto it = g_panels.find(handle);
@@ -403,26 +397,6 @@ QTableWidgetItem* CellItem(TableControl* t, Point cell) {
     t->setItem(cell.y - 1, cell.x - 1, item);
   }
   return item;
-}
-
-// ---- dialogs ---------------------------------------------------------------
-
-QWidget* DialogParent() { return QApplication::activeWindow(); }
-
-// A modal dialog closes the gate for as long as it is open, also when no
-// callback opened it.
-template <class F>
-auto Modal(F&& show) {
-  ++g_depth;
-  auto result = show();
-  --g_depth;
-  if (g_depth == 0) platform_detail::ScheduleDeferredDelivery();
-  return result;
-}
-
-QString FolderOf(const QString& location) {
-  QFileInfo info(location);
-  return info.isDir() || location.isEmpty() ? location : info.absolutePath();
 }
 
 }  // namespace
@@ -793,107 +767,7 @@ int GetKeyPressEventCharacter(int eventData2) {
 
 int KeyPressEventIsLeadByte(int /*eventData2*/) { return 0; }
 
-// ---- dialogs ---------------------------------------------------------------------
-
-int MessagePopup(const char* title, const char* message) {
-  if (g_responder) {
-    DialogRequest r;
-    r.kind = DialogRequest::Message;
-    r.title = title;
-    r.text = message;
-    return Modal([&] { g_responder(r); return 0; });
-  }
-  return Modal([&] {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(title), QString::fromUtf8(message),
-                    QMessageBox::Ok, DialogParent());
-    box.exec();
-    return 0;
-  });
-}
-
-int ConfirmPopup(const char* title, const char* message) {
-  if (g_responder) {
-    DialogRequest r;
-    r.kind = DialogRequest::Confirm;
-    r.title = title;
-    r.text = message;
-    return Modal([&] { return g_responder(r).result != 0 ? 1 : 0; });
-  }
-  return Modal([&] {
-    QMessageBox box(QMessageBox::Question, QString::fromUtf8(title), QString::fromUtf8(message),
-                    QMessageBox::NoButton, DialogParent());
-    QPushButton* yes = box.addButton("Da", QMessageBox::YesRole);
-    box.addButton("Nu", QMessageBox::NoRole);
-    box.exec();
-    return box.clickedButton() == yes ? 1 : 0;
-  });
-}
-
-int FileSelectPopup(const char* startLocation, const char* defaultPattern, const char* typeList,
-                    const char* title, int buttonCode, int restrictDirectory,
-                    int restrictExtension, int allowCancel, int allowMakeDirectory,
-                    std::string* chosenPath) {
-  // Every caller allows cancelling; the dialog always offers it.
-  if (g_responder) {
-    DialogRequest r;
-    r.kind = DialogRequest::FileSelect;
-    r.title = title;
-    r.startLocation = startLocation;
-    r.defaultPattern = defaultPattern;
-    r.typeList = typeList;
-    r.buttonCode = buttonCode;
-    r.restrictDirectory = restrictDirectory;
-    r.restrictExtension = restrictExtension;
-    r.allowCancel = allowCancel;
-    r.allowMakeDirectory = allowMakeDirectory;
-    return Modal([&] {
-      const DialogAnswer a = g_responder(r);
-      if (a.result == 0) return 0;
-      *chosenPath = a.path;
-      return QFileInfo::exists(QString::fromStdString(a.path)) ? 1 : 2;
-    });
-  }
-  return Modal([&] {
-    const QString start = QString::fromUtf8(startLocation);
-    const QString pattern = QString::fromUtf8(defaultPattern);
-    QFileDialog dialog(DialogParent(), QString::fromUtf8(title), FolderOf(start));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    QStringList filters{pattern};
-    for (const QString& type : QString::fromUtf8(typeList).split(';', Qt::SkipEmptyParts)) {
-      const QString f = "*" + type.trimmed();
-      if (!filters.contains(f)) filters << f;
-    }
-    if (!restrictExtension) filters << "*";
-    dialog.setNameFilters(filters);
-    // Code 1 saves (the file may be new); the other codes choose an existing file.
-    if (buttonCode == 1) {
-      dialog.setAcceptMode(QFileDialog::AcceptSave);
-      dialog.setFileMode(QFileDialog::AnyFile);
-      dialog.setLabelText(QFileDialog::Accept, "Salveaza");
-      if (pattern.startsWith("*.")) dialog.setDefaultSuffix(pattern.mid(2));
-    } else {
-      dialog.setAcceptMode(QFileDialog::AcceptOpen);
-      dialog.setFileMode(QFileDialog::ExistingFile);
-      dialog.setLabelText(QFileDialog::Accept, buttonCode == 2 ? "Incarca" : "Deschide");
-    }
-    dialog.setLabelText(QFileDialog::Reject, "Renunta");
-    if (!allowMakeDirectory) dialog.setOption(QFileDialog::ReadOnly);
-    if (!QFileInfo(start).isDir() && !start.isEmpty()) dialog.selectFile(QFileInfo(start).fileName());
-    const QString startFolder = FolderOf(start);
-    if (restrictDirectory)
-      QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog,
-                       [&](const QString& dir) { if (dir != startFolder) dialog.setDirectory(startFolder); });
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return 0;
-    const QString path = dialog.selectedFiles().first();
-    const bool existed = QFileInfo::exists(path);
-    *chosenPath = QDir::toNativeSeparators(path).toStdString();
-    return existed ? 1 : 2;
-  });
-}
-
 // ---- test seams --------------------------------------------------------------------
-
-void SetDialogResponder(DialogResponder responder) { g_responder = std::move(responder); }
 
 void FireTimerTick(int panel, int control) { TimerTick(panel, control); }
 
@@ -924,6 +798,6 @@ void ResetPlatformForTesting() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   platform_detail::CloseAllComPorts();
   platform_detail::ResetFilesForTesting();
-  g_responder = nullptr;
+  SetDialogResponder(nullptr);
   g_quitRequested = false;
 }

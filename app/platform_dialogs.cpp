@@ -1,0 +1,128 @@
+// Modal dialogs of the platform layer: message, confirmation and file choice.
+// A test may install a responder that answers them in place of a window.
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "app/platform.h"
+#include "app/platform_internal.h"
+#include "app/platform_testing.h"
+
+namespace {
+
+DialogResponder g_responder;
+
+QWidget* DialogParent() { return QApplication::activeWindow(); }
+
+// A modal dialog closes the gate for as long as it is open, also when no
+// callback opened it.
+int Modal(const std::function<int()>& show) { return platform_detail::RunCallback(show); }
+
+QString FolderOf(const QString& location) {
+  QFileInfo info(location);
+  return info.isDir() || location.isEmpty() ? location : info.absolutePath();
+}
+
+}  // namespace
+
+int MessagePopup(const char* title, const char* message) {
+  if (g_responder) {
+    DialogRequest r;
+    r.kind = DialogRequest::Message;
+    r.title = title;
+    r.text = message;
+    return Modal([&] { g_responder(r); return 0; });
+  }
+  return Modal([&] {
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(title), QString::fromUtf8(message),
+                    QMessageBox::Ok, DialogParent());
+    box.exec();
+    return 0;
+  });
+}
+
+int ConfirmPopup(const char* title, const char* message) {
+  if (g_responder) {
+    DialogRequest r;
+    r.kind = DialogRequest::Confirm;
+    r.title = title;
+    r.text = message;
+    return Modal([&] { return g_responder(r).result != 0 ? 1 : 0; });
+  }
+  return Modal([&] {
+    QMessageBox box(QMessageBox::Question, QString::fromUtf8(title), QString::fromUtf8(message),
+                    QMessageBox::NoButton, DialogParent());
+    QPushButton* yes = box.addButton("Da", QMessageBox::YesRole);
+    box.addButton("Nu", QMessageBox::NoRole);
+    box.exec();
+    return box.clickedButton() == yes ? 1 : 0;
+  });
+}
+
+int FileSelectPopup(const char* startLocation, const char* defaultPattern, const char* typeList,
+                    const char* title, int buttonCode, int restrictDirectory,
+                    int restrictExtension, int allowCancel, int allowMakeDirectory,
+                    std::string* chosenPath) {
+  // Every caller allows cancelling; the dialog always offers it.
+  if (g_responder) {
+    DialogRequest r;
+    r.kind = DialogRequest::FileSelect;
+    r.title = title;
+    r.startLocation = startLocation;
+    r.defaultPattern = defaultPattern;
+    r.typeList = typeList;
+    r.buttonCode = buttonCode;
+    r.restrictDirectory = restrictDirectory;
+    r.restrictExtension = restrictExtension;
+    r.allowCancel = allowCancel;
+    r.allowMakeDirectory = allowMakeDirectory;
+    return Modal([&] {
+      const DialogAnswer a = g_responder(r);
+      if (a.result == 0) return 0;
+      *chosenPath = a.path;
+      return QFileInfo::exists(QString::fromStdString(a.path)) ? 1 : 2;
+    });
+  }
+  return Modal([&] {
+    const QString start = QString::fromUtf8(startLocation);
+    const QString pattern = QString::fromUtf8(defaultPattern);
+    QFileDialog dialog(DialogParent(), QString::fromUtf8(title), FolderOf(start));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QStringList filters{pattern};
+    for (const QString& type : QString::fromUtf8(typeList).split(';', Qt::SkipEmptyParts)) {
+      const QString f = "*" + type.trimmed();
+      if (!filters.contains(f)) filters << f;
+    }
+    if (!restrictExtension) filters << "*";
+    dialog.setNameFilters(filters);
+    // Code 1 saves (the file may be new); the other codes choose an existing file.
+    if (buttonCode == 1) {
+      dialog.setAcceptMode(QFileDialog::AcceptSave);
+      dialog.setFileMode(QFileDialog::AnyFile);
+      dialog.setLabelText(QFileDialog::Accept, "Salveaza");
+      if (pattern.startsWith("*.")) dialog.setDefaultSuffix(pattern.mid(2));
+    } else {
+      dialog.setAcceptMode(QFileDialog::AcceptOpen);
+      dialog.setFileMode(QFileDialog::ExistingFile);
+      dialog.setLabelText(QFileDialog::Accept, buttonCode == 2 ? "Incarca" : "Deschide");
+    }
+    dialog.setLabelText(QFileDialog::Reject, "Renunta");
+    if (!allowMakeDirectory) dialog.setOption(QFileDialog::ReadOnly);
+    if (!QFileInfo(start).isDir() && !start.isEmpty()) dialog.selectFile(QFileInfo(start).fileName());
+    const QString startFolder = FolderOf(start);
+    if (restrictDirectory)
+      QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog,
+                       [&](const QString& dir) { if (dir != startFolder) dialog.setDirectory(startFolder); });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return 0;
+    const QString path = dialog.selectedFiles().first();
+    const bool existed = QFileInfo::exists(path);
+    *chosenPath = QDir::toNativeSeparators(path).toStdString();
+    return existed ? 1 : 2;
+  });
+}
+
+void SetDialogResponder(DialogResponder responder) { g_responder = std::move(responder); }
