@@ -4,7 +4,9 @@
 // byte, asks for the next line only once the current 34-byte line is whole,
 // and leaves the input queue alone while a line is incomplete. A read is
 // complete only when MSG_END follows the 256th line; before that, MSG_END at
-// the start of a line is image data.
+// the start of a line is image data. For the same reason a piece that
+// continues an incomplete line is image data even when its first bytes read as
+// a status message: status messages are looked for at line boundaries only.
 #include "protocol/receive_rules.h"
 
 
@@ -24,6 +26,13 @@ void StoreByte(LinkState& link, std::uint8_t byte) {
       static_cast<std::size_t>(link.image_offset) < kReceiveBufferSize) {
     link.receive_buffer[static_cast<std::size_t>(link.image_offset)] = byte;
   }
+}
+
+// A read has stored part of a line: what comes next is the rest of it.
+bool InsideALine(const LinkState& link) {
+  if (link.transfer_mode != TRANSFER_READ || !link.read_in_progress) return false;
+  const long long fill = static_cast<long long>(link.image_offset) - link.block_count * kLine;
+  return fill > 0 && fill < kLine;
 }
 
 void ApplyStatus(LinkState& link, PanelStatus status, ReceiveOutcome& out) {
@@ -115,7 +124,8 @@ const char* StatusText(PanelStatus status) {
 
 ReceiveOutcome ServeChunk(LinkState& link, std::span<const std::uint8_t> chunk) {
   ReceiveOutcome out;
-  if (const auto status = StatusOf(chunk)) ApplyStatus(link, *status, out);
+  if (!InsideALine(link))
+    if (const auto status = StatusOf(chunk)) ApplyStatus(link, *status, out);
   switch (link.transfer_mode) {
     case TRANSFER_SEND:
       link.read_in_progress = false;

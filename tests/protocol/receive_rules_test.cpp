@@ -277,6 +277,29 @@ TEST(ReceiveRead, LineSplitAtItsOwnLineFeedIsAskedForOnlyWhenWhole) {
   EXPECT_EQ(0, std::memcmp(link.receive_buffer.get(), line.data(), line.size()));
 }
 
+TEST(ReceiveRead, StatusBytesContinuingALineAreImageData) {
+  LinkState link;
+  Prepare(link);
+  link.transfer_mode = TRANSFER_READ;
+  link.transfer_active = true;
+  // A line whose data holds 0x0A followed by the bytes of a status message.
+  Bytes line = Line(0);
+  std::copy(kKestrinWaiting.begin(), kKestrinWaiting.end(), line.begin() + 6);
+  ServeChunk(link, Bytes(line.begin(), line.begin() + 6));
+  const ReceiveOutcome rest = ServeChunk(link, Bytes(line.begin() + 6, line.end()));
+  EXPECT_EQ(rest.status_text, nullptr);
+  EXPECT_EQ(link.transfer_mode, TRANSFER_READ);
+  EXPECT_EQ(link.panel_model, MODEL_NONE);
+  EXPECT_EQ(rest.writes, std::vector<Bytes>{kRead});
+  EXPECT_EQ(0, std::memcmp(link.receive_buffer.get(), line.data(), line.size()));
+
+  // At a line boundary the same bytes are the panel's status.
+  const ReceiveOutcome status = ServeChunk(link, kKestrinWaiting);
+  EXPECT_STREQ(status.status_text, "Panou Bloc Kestrin :in asteptare");
+  EXPECT_EQ(link.transfer_mode, TRANSFER_IDLE);
+  EXPECT_TRUE(link.transfer_active);
+}
+
 TEST(ReceiveRead, TwoLinesInOneChunkAskForTwoLines) {
   LinkState link;
   Prepare(link);
