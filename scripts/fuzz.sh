@@ -9,7 +9,7 @@ shopt -s nullglob
 targets=(build/asan/tests/fuzz/fuzz_*)
 [ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets built"; exit 1; }
 for t in "${targets[@]}"; do
-  [ -x "$t" ] || continue
+  [ -f "$t" ] && [ -x "$t" ] || continue
   name=$(basename "$t")
   corpus="build/asan/fuzz-corpus/$name"
   mkdir -p "$corpus"
