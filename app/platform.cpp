@@ -238,6 +238,9 @@ QWidget* MakeWidget(int panel, const ControlDef& d, Control& c, QWidget* parent)
     }
     case ControlKind::Slide: {
       auto* s = new QSlider(Qt::Horizontal, parent);
+      // Marked before anything else: accessibility may describe the widget
+      // as soon as its value is first set.
+      if (d.displayOnly) platform_detail::MarkDisplayOnly(s, d.initial);
       s->setRange(static_cast<int>(d.minimum), static_cast<int>(d.maximum));
       s->setValue(static_cast<int>(std::lround(d.initial)));
       c.value = d.initial;
@@ -249,6 +252,7 @@ QWidget* MakeWidget(int panel, const ControlDef& d, Control& c, QWidget* parent)
     }
     case ControlKind::Numeric: {
       auto* n = new QSpinBox(parent);
+      if (d.displayOnly) platform_detail::MarkDisplayOnly(n, d.initial);
       n->setRange(static_cast<int>(d.minimum), static_cast<int>(d.maximum));
       n->setSingleStep(static_cast<int>(d.increment));
       n->setValue(static_cast<int>(d.initial));
@@ -357,11 +361,14 @@ int SetNumber(Control* c, double v) {
     c->value = v;
     QSignalBlocker block(c->widget);
     static_cast<QSlider*>(c->widget)->setValue(static_cast<int>(std::lround(v)));
+    platform_detail::ShowIndicatorValue(c->widget, v);
     return 0;
   }
   if (c->def->kind == ControlKind::Numeric) {
     QSignalBlocker block(c->widget);
-    static_cast<QSpinBox*>(c->widget)->setValue(static_cast<int>(std::lround(v)));
+    auto* box = static_cast<QSpinBox*>(c->widget);
+    box->setValue(static_cast<int>(std::lround(v)));
+    platform_detail::ShowIndicatorValue(c->widget, box->value());
     return 0;
   }
   if (c->def->kind == ControlKind::OptionButton) {
@@ -433,6 +440,7 @@ int InitPlatform(int argc, char** argv) {
   }
   QApplication::setApplicationName("talvorn");
   QApplication::setQuitOnLastWindowClosed(false);
+  platform_detail::InstallAccessibility();
   if (!g_keyFilter) {
     g_keyFilter = new KeyFilter(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(g_keyFilter);

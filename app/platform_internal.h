@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QSettings>
+#include <QWidget>
 #include <functional>
 #include <memory>
 
@@ -22,6 +23,12 @@ void CloseAllComPorts();
 
 // Files side of ResetPlatformForTesting: the seams of platform_files.cpp.
 void ResetFilesForTesting();
+
+// Accessibility of display-only indicators (platform_accessible.cpp): they
+// show their exact value and offer no action.
+void InstallAccessibility();
+void MarkDisplayOnly(QWidget* widget, double value);
+void ShowIndicatorValue(QWidget* widget, double value);
 
 // Operating-system specifics (platform_linux.cpp, platform_windows.cpp).
 bool DisplayAvailable();               // false: no desktop to show windows on

@@ -2,6 +2,8 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QAccessibleValueInterface>
+#include <tuple>
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
@@ -206,6 +208,20 @@ TEST_F(AppTest, ControlsAreReachableThroughAccessibility) {
     EXPECT_EQ(a->role(), QAccessible::StaticText);
     EXPECT_EQ(a->text(QAccessible::Name).toStdString(), Text(control));
   }
+  // The indicators show their exact value and offer nothing to change it.
+  SetCtrlVal(main_panel, NUMERICSLIDE, 99.84);
+  SetCtrlVal(main_panel, NUMERIC, 256);
+  for (auto [control, role, value] : {std::tuple{NUMERICSLIDE, QAccessible::Slider, 99.84},
+                                      std::tuple{NUMERIC, QAccessible::SpinBox, 256.0}}) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(ControlWidget(main_panel, control));
+    EXPECT_EQ(a->role(), role);
+    ASSERT_NE(a->valueInterface(), nullptr);
+    EXPECT_DOUBLE_EQ(a->valueInterface()->currentValue().toDouble(), value);
+    a->valueInterface()->setCurrentValue(3);
+    EXPECT_DOUBLE_EQ(a->valueInterface()->currentValue().toDouble(), value);
+    EXPECT_TRUE(a->actionInterface() == nullptr || a->actionInterface()->actionNames().isEmpty());
+  }
+
   // Pressing through accessibility runs the command like a click.
   QAccessibleInterface* help = QAccessible::queryAccessibleInterface(ControlWidget(main_panel, HELP));
   help->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
