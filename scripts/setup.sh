@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev libqt6opengl6-dev qt6-qpa-plugins
   libgtest-dev libbenchmark-dev libftdi1-dev libudev-dev
   clang libclang-rt-14-dev
-  xvfb xauth
+  xvfb xauth dbus-daemon at-spi2-core python3-pyatspi
 )
 
 missing=()
