@@ -160,6 +160,9 @@ const Row kTable[] = {
      {0, true, 5, 170, 7, {}, "Panou Bloc Kestrin :in asteptare"}},
 };
 
+// Rows print as their names, so test listings stay short and stable.
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
 class ReceiveTable : public ::testing::TestWithParam<Row> {};
 
 TEST_P(ReceiveTable, Row) {
