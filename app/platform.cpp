@@ -214,6 +214,15 @@ class TableControl : public QTableWidget {
  public:
   using QTableWidget::QTableWidget;
   bool editing() const { return state() == QAbstractItemView::EditingState; }
+  // The view lays itself out lazily; scrolling needs the scroll bar's range now.
+  void showRowAtTop(int row) {
+    updateGeometries();
+    scrollTo(model()->index(row, 0), QAbstractItemView::PositionAtTop);
+  }
+  int firstVisibleRow() {
+    updateGeometries();
+    return rowAt(0);
+  }
 };
 
 QWidget* MakeWidget(int panel, const ControlDef& d, Control& c, QWidget* parent) {
@@ -469,7 +478,12 @@ void QuitUserInterface(int value) {
 
 int LoadPanel(int /*parentPanel*/, const char* resource, int panelNumber) {
   const PanelDef* def = FindPanelDef(resource, panelNumber);
-  if (!def || !QApplication::instance()) return -1;
+  return def ? LoadPanelFromDefinition(*def) : -1;
+}
+
+int LoadPanelFromDefinition(const PanelDef& definition) {
+  const PanelDef* def = &definition;
+  if (!QApplication::instance()) return -1;
   const int handle = g_nextHandle++;
   Panel& p = g_panels[handle];
   p.def = def;
@@ -596,7 +610,7 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
       return SetNumber(c, value);
     case ATTR_FIRST_VISIBLE_ROW:
       if (auto* t = TableOf(panel, control); t && value >= 1 && value <= t->rowCount()) {
-        t->scrollTo(t->model()->index(value - 1, 0), QAbstractItemView::PositionAtTop);
+        t->showRowAtTop(value - 1);
         return 0;
       }
       return -1;
@@ -630,7 +644,7 @@ int GetCtrlAttribute(int panel, int control, int attribute, int* value) {
     case ATTR_CTRL_VAL: return GetCtrlVal(panel, control, value);
     case ATTR_FIRST_VISIBLE_ROW:
       if (auto* t = TableOf(panel, control)) {
-        *value = t->rowCount() ? t->rowAt(0) + 1 : 0;
+        *value = t->rowCount() ? t->firstVisibleRow() + 1 : 0;
         return 0;
       }
       return -1;

@@ -7,6 +7,7 @@
 #include <string>
 
 class QWidget;
+struct PanelDef;
 
 struct DialogRequest {
   enum Kind { Message, Confirm, FileSelect } kind = Message;
@@ -40,6 +41,10 @@ void SetDocumentOpener(std::function<void(const std::string&)> opener);
 
 // Makes GetProjectDir answer this folder instead of the program's own.
 void SetProjectDirForTesting(const std::string& folder);
+
+// Loads a window from a definition of the caller's (which must outlive the
+// window), as LoadPanel does from the program's own.
+int LoadPanelFromDefinition(const PanelDef& definition);
 
 // Dispatches one tick of a timer control through the one-at-a-time gate, as if
 // its interval had elapsed.

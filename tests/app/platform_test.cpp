@@ -15,6 +15,10 @@
 #include "app/platform_testing.h"
 #include "tests/support/pty.h"
 #include "ui/talvorn_ui.h"
+#include "ui/window_defs.h"
+
+#include <QSpinBox>
+#include <QTableWidget>
 
 namespace {
 
@@ -245,6 +249,119 @@ TEST_F(PlatformTest, SettingsStoreKeepsStringsAndRefusesTooSmallBuffers) {
   char small[14] = "unchanged";
   EXPECT_LT(RegReadString(REGKEY_HKLM, key, "Path", small, sizeof small, &size), 0);
   EXPECT_STREQ(small, "unchanged");
+}
+
+// A window of the test's own with a table and a numeric, for the operations
+// that the main window has no control for.
+std::vector<std::pair<int, int>> g_changes;  // (control, event data 1) of value changes
+int RecordChange(int, int control, int event, void*, int row, int) {
+  if (event == EVENT_VAL_CHANGED) g_changes.emplace_back(control, row);
+  return 0;
+}
+
+enum { kTable = 2, kNumber = 3 };
+const PanelDef kTestWindow{
+    90, "TEST", "Test", 400, 400, nullptr,
+    {
+        {.id = kTable, .constant = "TABLE", .kind = ControlKind::Table, .x = 10, .y = 10,
+         .width = 300, .height = 200, .callback = "",
+         .columns = {{"Nr.Ap.", CellKind::Numeric, 0, 255, 59}, {"Nume", CellKind::String, 0, 0, 200}}},
+        {.id = kNumber, .constant = "NUMBER", .kind = ControlKind::Numeric, .text = "Adresa panoului",
+         .x = 150, .y = 300, .width = 60, .height = 22, .initial = 1, .minimum = 1, .maximum = 4},
+    }};
+
+TEST_F(PlatformTest, TableCellsAreColumnRowFromOne) {
+  const int panel = LoadPanelFromDefinition(kTestWindow);
+  ASSERT_GT(panel, 0);
+  DisplayPanel(panel);
+  int rows = -1;
+  ASSERT_EQ(InsertTableRows(panel, kTable, -1, 3, -1), 0);
+  GetNumTableRows(panel, kTable, &rows);
+  EXPECT_EQ(rows, 3);
+  for (int row = 1; row <= 3; ++row) {
+    EXPECT_EQ(SetTableCellVal(panel, kTable, MakePoint(1, row), 10LL * row), 0);
+    EXPECT_EQ(SetTableCellVal(panel, kTable, MakePoint(2, row), "Locatar " + std::to_string(row)), 0);
+  }
+  EXPECT_LT(SetTableCellVal(panel, kTable, MakePoint(3, 1), 1LL), 0);
+  EXPECT_LT(SetTableCellVal(panel, kTable, MakePoint(1, 4), 1LL), 0);
+  EXPECT_LT(SetTableCellVal(panel, kTable, MakePoint(0, 1), 1LL), 0);
+
+  ASSERT_EQ(DeleteTableRows(panel, kTable, 2, 1), 0);
+  long long apartment = 0;
+  std::string name;
+  GetTableCellVal(panel, kTable, MakePoint(1, 2), &apartment);
+  GetTableCellVal(panel, kTable, MakePoint(2, 2), &name);
+  EXPECT_EQ(apartment, 30);
+  EXPECT_EQ(name, "Locatar 3");
+  EXPECT_LT(DeleteTableRows(panel, kTable, 2, 5), 0);  // rows that do not exist are not touched
+  GetNumTableRows(panel, kTable, &rows);
+  EXPECT_EQ(rows, 2);
+
+  Point active{};
+  GetActiveTableCell(panel, kTable, &active);
+  EXPECT_EQ(active.y, 0);
+  ASSERT_EQ(SetActiveTableCell(panel, kTable, MakePoint(2, 2)), 0);
+  GetActiveTableCell(panel, kTable, &active);
+  EXPECT_EQ(active.x, 2);
+  EXPECT_EQ(active.y, 2);
+
+  auto* table = static_cast<QTableWidget*>(ControlWidget(panel, kTable));
+  int state = -1;
+  GetCtrlAttribute(panel, kTable, ATTR_TABLE_RUN_STATE, &state);
+  EXPECT_EQ(state, VAL_SELECT_STATE);
+  table->editItem(table->item(1, 1));
+  GetCtrlAttribute(panel, kTable, ATTR_TABLE_RUN_STATE, &state);
+  EXPECT_EQ(state, VAL_EDIT_STATE);
+
+  Rect selection{};
+  table->clearSelection();
+  GetTableSelection(panel, kTable, &selection);
+  EXPECT_EQ(selection.height, 0);
+  InsertTableRows(panel, kTable, -1, 4, -1);
+  table->setRangeSelected(QTableWidgetSelectionRange(3, 0, 5, 0), true);
+  GetTableSelection(panel, kTable, &selection);
+  EXPECT_EQ(selection.top, 4);
+  EXPECT_EQ(selection.left, 1);
+  EXPECT_EQ(selection.height, 3);
+  EXPECT_EQ(selection.width, 1);
+}
+
+TEST_F(PlatformTest, FirstVisibleRowScrollsTheTable) {
+  const int panel = LoadPanelFromDefinition(kTestWindow);
+  DisplayPanel(panel);
+  InsertTableRows(panel, kTable, -1, 100, -1);
+  int first = 0;
+  GetCtrlAttribute(panel, kTable, ATTR_FIRST_VISIBLE_ROW, &first);
+  EXPECT_EQ(first, 1);
+  SetCtrlAttribute(panel, kTable, ATTR_FIRST_VISIBLE_ROW, 50);
+  GetCtrlAttribute(panel, kTable, ATTR_FIRST_VISIBLE_ROW, &first);
+  EXPECT_EQ(first, 50);
+}
+
+TEST_F(PlatformTest, ValueChangesByTheUserAreReportedAndThoseByTheProgramAreNot) {
+  const int panel = LoadPanelFromDefinition(kTestWindow);
+  DisplayPanel(panel);
+  InstallCtrlCallback(panel, kTable, RecordChange, nullptr);
+  InstallCtrlCallback(panel, kNumber, RecordChange, nullptr);
+  g_changes.clear();
+  InsertTableRows(panel, kTable, -1, 2, -1);
+  SetTableCellVal(panel, kTable, MakePoint(2, 2), "Ion");
+  SetCtrlVal(panel, kNumber, 3);
+  EXPECT_TRUE(g_changes.empty());
+
+  auto* table = static_cast<QTableWidget*>(ControlWidget(panel, kTable));
+  table->item(1, 1)->setText("Maria");  // as the table's editor commits a typed name
+  auto* number = static_cast<QSpinBox*>(ControlWidget(panel, kNumber));
+  number->setFocus();
+  QTest::keyClick(number, Qt::Key_Up);
+  QTest::keyClick(number, Qt::Key_Up);  // stops at the maximum: no change
+  EXPECT_EQ(g_changes, (std::vector<std::pair<int, int>>{{kTable, 2}, {kNumber, 0}}));
+  int value = 0;
+  GetCtrlVal(panel, kNumber, &value);
+  EXPECT_EQ(value, 4);
+  SetCtrlVal(panel, kNumber, 255);  // outside the range: brought to the nearest bound
+  GetCtrlVal(panel, kNumber, &value);
+  EXPECT_EQ(value, 4);
 }
 
 TEST_F(PlatformTest, UnknownWindowDefinitionsAreRefused) {
