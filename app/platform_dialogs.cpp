@@ -27,15 +27,22 @@ QString FolderOf(const QString& location) {
   return info.isDir() || location.isEmpty() ? location : info.absolutePath();
 }
 
+DialogRequest Asked(DialogRequest::Kind kind, const char* title, const char* text) {
+  DialogRequest r;
+  r.kind = kind;
+  r.title = title;
+  r.text = text;
+  return r;
+}
+
 }  // namespace
 
 int MessagePopup(const char* title, const char* message) {
   if (g_responder) {
-    DialogRequest r;
-    r.kind = DialogRequest::Message;
-    r.title = title;
-    r.text = message;
-    return Modal([&] { g_responder(r); return 0; });
+    return Modal([&] {
+      g_responder(Asked(DialogRequest::Message, title, message));
+      return 0;
+    });
   }
   return Modal([&] {
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(title), QString::fromUtf8(message),
@@ -47,11 +54,9 @@ int MessagePopup(const char* title, const char* message) {
 
 int ConfirmPopup(const char* title, const char* message) {
   if (g_responder) {
-    DialogRequest r;
-    r.kind = DialogRequest::Confirm;
-    r.title = title;
-    r.text = message;
-    return Modal([&] { return g_responder(r).result != 0 ? 1 : 0; });
+    return Modal([&] {
+      return g_responder(Asked(DialogRequest::Confirm, title, message)).result != 0 ? 1 : 0;
+    });
   }
   return Modal([&] {
     QMessageBox box(QMessageBox::Question, QString::fromUtf8(title), QString::fromUtf8(message),
@@ -69,9 +74,7 @@ int FileSelectPopup(const char* startLocation, const char* defaultPattern, const
                     std::string* chosenPath) {
   // Every caller allows cancelling; the dialog always offers it.
   if (g_responder) {
-    DialogRequest r;
-    r.kind = DialogRequest::FileSelect;
-    r.title = title;
+    DialogRequest r = Asked(DialogRequest::FileSelect, title, "");
     r.startLocation = startLocation;
     r.defaultPattern = defaultPattern;
     r.typeList = typeList;
