@@ -23,10 +23,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cmath>
-#include <cstdio>
 #include <map>
-#include <memory>
-#include <set>
 
 #include "app/platform_internal.h"
 #include "app/platform_testing.h"
@@ -55,6 +52,7 @@ struct Control {
 struct Panel {
   const PanelDef* def = nullptr;
   PanelCallbackPtr callback = nullptr;
+  void* callbackData = nullptr;
   PanelWindow* window = nullptr;
   std::map<int, Control> controls;
 };
@@ -66,7 +64,6 @@ std::map<const QWidget*, std::pair<int, int>> g_widgetOwner;  // widget -> (pane
 int g_depth = 0;               // callbacks running, nested ones included
 bool g_quitRequested = false;  // no callback runs between Quit and the loop's end
 bool g_deliveryScheduled = false;
-int g_runValue = 0;
 
 Panel* FindPanel(int handle) {
   auto it = g_panels.find(handle);
@@ -97,7 +94,8 @@ int SendPanelEvent(int panel, int event, int data1, int data2) {
   Panel* p = FindPanel(panel);
   if (!p || !p->callback || g_quitRequested) return 0;
   PanelCallbackPtr cb = p->callback;
-  return platform_detail::RunCallback([=] { return cb(panel, event, nullptr, data1, data2); });
+  void* data = p->callbackData;
+  return platform_detail::RunCallback([=] { return cb(panel, event, data, data1, data2); });
 }
 
 void TimerTick(int panel, int control) {
@@ -168,7 +166,11 @@ class KeyFilter : public QObject {
     auto* key = static_cast<QKeyEvent*>(event);
     for (auto* w = static_cast<QWidget*>(obj); w; w = w->parentWidget()) {
       auto owner = g_widgetOwner.find(w);
-      if (owner == g_widgetOwner.end()) continue;
+      if (owner == g_widgetOwner.end()) {
+        // A dialog over a panel is a window of its own: its keys are not the panel's.
+        if (w->isWindow()) return false;
+        continue;
+      }
       auto [panel, control] = owner->second;
       const int data = KeyDataOf(key);
       if (control > 0) {
@@ -465,8 +467,7 @@ void ClosePlatform() {
 
 int RunUserInterface() {
   g_quitRequested = false;
-  g_runValue = QApplication::exec();
-  return g_runValue;
+  return QApplication::exec();
 }
 
 void QuitUserInterface(int value) {
@@ -684,6 +685,14 @@ int InstallCtrlCallback(int panel, int control, CtrlCallbackPtr callback, void* 
   if (!c) return kBadHandle;
   c->callback = callback;
   c->callbackData = callbackData;
+  return 0;
+}
+
+int InstallPanelCallback(int panel, PanelCallbackPtr callback, void* callbackData) {
+  Panel* p = FindPanel(panel);
+  if (!p) return kBadHandle;
+  p->callback = callback;
+  p->callbackData = callbackData;
   return 0;
 }
 

@@ -16,6 +16,7 @@
 //   SetCtrlAttribute / GetCtrlAttribute dimmed, timer enabled, value, table state
 //   SetActiveCtrl         move the keyboard focus to a control
 //   InstallCtrlCallback   replace the callback that a control's definition names
+//   InstallPanelCallback  replace the callback that a window's definition names
 // Tables (cells are (column, row), both from 1)
 //   InsertTableRows / DeleteTableRows / GetNumTableRows
 //   SetTableCellVal / GetTableCellVal / Get/SetActiveTableCell / GetTableSelection
@@ -123,6 +124,7 @@ int GetCtrlAttribute(int panel, int control, int attribute, int* value);
 int GetCtrlAttribute(int panel, int control, int attribute, double* value);
 int SetActiveCtrl(int panel, int control);
 int InstallCtrlCallback(int panel, int control, CtrlCallbackPtr callback, void* callbackData);
+int InstallPanelCallback(int panel, PanelCallbackPtr callback, void* callbackData);
 
 // ---- tables ----------------------------------------------------------------
 

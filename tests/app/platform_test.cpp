@@ -233,6 +233,28 @@ TEST_F(PlatformTest, KeyPressReachesTheControlsCallbackWithItsKeyData) {
   EXPECT_EQ(text, "");  // display only: typing changes nothing
 }
 
+int g_panelKeys = 0;
+int CountPanelKeys(int, int event, void*, int, int) {
+  if (event == EVENT_KEYPRESS) ++g_panelKeys;
+  return 0;
+}
+
+TEST_F(PlatformTest, KeysTypedInADialogOverAPanelAreNotThePanels) {
+  const int panel = LoadPanel(0, ui::kResource, ui::PANEL);
+  DisplayPanel(panel);
+  InstallPanelCallback(panel, CountPanelKeys, nullptr);
+  g_panelKeys = 0;
+  QTest::keyClick(PanelWidget(panel), Qt::Key_Escape);
+  EXPECT_EQ(g_panelKeys, 1);
+
+  // A dialog opened over the panel (as message boxes are) is a window of its own.
+  QDialog dialog(PanelWidget(panel));
+  dialog.show();
+  QTest::keyClick(&dialog, Qt::Key_A);
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  EXPECT_EQ(g_panelKeys, 1);
+}
+
 TEST_F(PlatformTest, SettingsStoreKeepsStringsAndRefusesTooSmallBuffers) {
   const char* key = "Software\\Vemora";
   char buffer[16] = "unchanged";
