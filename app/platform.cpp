@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cmath>
+#include <deque>
 #include <map>
 
 #include "app/platform_internal.h"
@@ -62,6 +63,13 @@ int g_nextHandle = 1;
 std::map<const QWidget*, std::pair<int, int>> g_widgetOwner;  // widget -> (panel, control)
 
 int g_depth = 0;               // callbacks running, nested ones included
+
+// A control or panel event that came while the gate was closed (control 0:
+// the panel's own), delivered in order once it opens.
+struct PendingEvent {
+  int panel, control, event, data1, data2;
+};
+std::deque<PendingEvent> g_pendingEvents;
 bool g_quitRequested = false;  // no callback runs between Quit and the loop's end
 bool g_deliveryScheduled = false;
 
@@ -81,9 +89,18 @@ constexpr int kBadHandle = -42;
 
 // ---- event dispatch --------------------------------------------------------
 
+// Defers the event when another callback is running; true if it did.
+bool Deferred(int panel, int control, int event, int data1, int data2) {
+  if (!platform_detail::GateClosed()) return false;
+  g_pendingEvents.push_back({panel, control, event, data1, data2});
+  platform_detail::ScheduleDeferredDelivery();
+  return true;
+}
+
 int SendCtrlEvent(int panel, int control, int event, int data1, int data2) {
   Control* c = FindControl(panel, control);
   if (!c || !c->callback || c->dimmed || g_quitRequested) return 0;
+  if (Deferred(panel, control, event, data1, data2)) return 0;
   CtrlCallbackPtr cb = c->callback;
   void* data = c->callbackData;
   return platform_detail::RunCallback(
@@ -93,6 +110,7 @@ int SendCtrlEvent(int panel, int control, int event, int data1, int data2) {
 int SendPanelEvent(int panel, int event, int data1, int data2) {
   Panel* p = FindPanel(panel);
   if (!p || !p->callback || g_quitRequested) return 0;
+  if (Deferred(panel, 0, event, data1, data2)) return 0;
   PanelCallbackPtr cb = p->callback;
   void* data = p->callbackData;
   return platform_detail::RunCallback([=] { return cb(panel, event, data, data1, data2); });
@@ -110,15 +128,28 @@ void TimerTick(int panel, int control) {
   SendCtrlEvent(panel, control, EVENT_TIMER_TICK, 0, 0);
 }
 
+// What fell due while the gate was closed: the panel's answers first (a
+// transfer whose answer is already here must not be abandoned by an owed
+// tick), then the control and panel events in order, then one owed tick per
+// timer. Each runs with the gate open; whatever it defers again waits for the
+// next delivery.
 void DeliverDeferred() {
   g_deliveryScheduled = false;
   if (platform_detail::GateClosed() || g_quitRequested) return;
+  platform_detail::DeliverPendingComEvents();
+  for (std::size_t n = g_pendingEvents.size(); n > 0 && !g_pendingEvents.empty(); --n) {
+    const PendingEvent e = g_pendingEvents.front();
+    g_pendingEvents.pop_front();
+    if (e.control)
+      SendCtrlEvent(e.panel, e.control, e.event, e.data1, e.data2);
+    else
+      SendPanelEvent(e.panel, e.event, e.data1, e.data2);
+  }
   std::vector<std::pair<int, int>> owed;
   for (auto& [handle, panel] : g_panels)
     for (auto& [id, control] : panel.controls)
       if (control.tickDeferred) owed.emplace_back(handle, id);
   for (auto [panel, control] : owed) TimerTick(panel, control);
-  platform_detail::DeliverPendingComEvents();
 }
 
 // ---- key data --------------------------------------------------------------
@@ -153,41 +184,44 @@ int KeyDataOf(const QKeyEvent* e) {
   return kCharacterKey | static_cast<int>(c);
 }
 
-// Key presses reach the program's callbacks before the widget's own handling:
-// first the control's callback, then the panel's. A nonzero result swallows
-// the key.
-class KeyFilter : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* obj, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress || !obj->isWidgetType()) return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    for (auto* w = static_cast<QWidget*>(obj); w; w = w->parentWidget()) {
-      auto owner = g_widgetOwner.find(w);
-      if (owner == g_widgetOwner.end()) {
-        // A dialog over a panel is a window of its own: its keys are not the panel's.
-        if (w->isWindow()) return false;
-        continue;
-      }
-      auto [panel, control] = owner->second;
-      const int data = KeyDataOf(key);
-      if (control > 0) {
-        if (SendCtrlEvent(panel, control, EVENT_KEYPRESS, data, data) != 0) return true;
-        Control* c = FindControl(panel, control);
-        if (c && c->def->kind == ControlKind::CommandButton && !c->dimmed &&
-            (data == VKEY_ENTER)) {
-          SendCtrlEvent(panel, control, EVENT_COMMIT, 0, 0);
-          return true;
-        }
-      }
-      return SendPanelEvent(panel, EVENT_KEYPRESS, data, data) != 0;
+// Key presses reach the program's callbacks before the widget's own handling,
+// once per key: first the callback of the control that has the key, then the
+// panel's. A nonzero result swallows the key. The application's notify() sees
+// each event once, with the widget it was sent to; Qt then passes an ignored
+// key on to the widget's parents itself.
+bool DispatchKeyPress(QWidget* receiver, QKeyEvent* key) {
+  for (QWidget* w = receiver; w; w = w->parentWidget()) {
+    auto owner = g_widgetOwner.find(w);
+    if (owner == g_widgetOwner.end()) {
+      // A dialog over a panel is a window of its own: its keys are not the panel's.
+      if (w->isWindow()) return false;
+      continue;
     }
-    return false;
+    auto [panel, control] = owner->second;
+    const int data = KeyDataOf(key);
+    if (control > 0) {
+      if (SendCtrlEvent(panel, control, EVENT_KEYPRESS, data, data) != 0) return true;
+      Control* c = FindControl(panel, control);
+      if (c && c->def->kind == ControlKind::CommandButton && !c->dimmed && data == VKEY_ENTER) {
+        SendCtrlEvent(panel, control, EVENT_COMMIT, 0, 0);
+        return true;
+      }
+    }
+    return SendPanelEvent(panel, EVENT_KEYPRESS, data, data) != 0;
+  }
+  return false;
+}
+
+class PlatformApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress && receiver->isWidgetType() &&
+        DispatchKeyPress(static_cast<QWidget*>(receiver), static_cast<QKeyEvent*>(e)))
+      return true;
+    return QApplication::notify(receiver, e);
   }
 };
-KeyFilter* g_keyFilter = nullptr;
 
 // ---- widgets ---------------------------------------------------------------
 
@@ -424,6 +458,7 @@ QTableWidgetItem* CellItem(TableControl* t, Point cell) {
 namespace platform_detail {
 
 bool GateClosed() { return g_depth > 0; }
+bool QuitRequested() { return g_quitRequested; }
 
 int RunCallback(const std::function<int()>& callback) {
   ++g_depth;
@@ -443,27 +478,23 @@ void ScheduleDeferredDelivery() {
 
 // ---- start and stop ------------------------------------------------------------
 
+QApplication* CreatePlatformApplication(int& argc, char** argv) {
+  return new PlatformApplication(argc, argv);
+}
+
 int InitPlatform(int argc, char** argv) {
   if (!QApplication::instance()) {
     if (!platform_detail::DisplayAvailable()) return 0;
     static int s_argc = argc;
-    new QApplication(s_argc, argv);
+    CreatePlatformApplication(s_argc, argv);
   }
   QApplication::setApplicationName("talvorn");
   QApplication::setQuitOnLastWindowClosed(false);
   platform_detail::InstallAccessibility();
-  if (!g_keyFilter) {
-    g_keyFilter = new KeyFilter(QCoreApplication::instance());
-    QCoreApplication::instance()->installEventFilter(g_keyFilter);
-  }
   return 1;
 }
 
-void ClosePlatform() {
-  ResetPlatformForTesting();
-  delete g_keyFilter;
-  g_keyFilter = nullptr;
-}
+void ClosePlatform() { ResetPlatformForTesting(); }
 
 int RunUserInterface() {
   g_quitRequested = false;
@@ -830,5 +861,6 @@ void ResetPlatformForTesting() {
   platform_detail::CloseAllComPorts();
   platform_detail::ResetFilesForTesting();
   SetDialogResponder(nullptr);
+  g_pendingEvents.clear();
   g_quitRequested = false;
 }

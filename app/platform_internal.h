@@ -13,6 +13,7 @@ namespace platform_detail {
 // and serial notifications that fall due while one is running are deferred
 // (MarkDeferred) and delivered once the outermost callback has returned.
 bool GateClosed();
+bool QuitRequested();  // no callback runs between QuitUserInterface and the loop's end
 int RunCallback(const std::function<int()>& callback);
 void ScheduleDeferredDelivery();
 
@@ -30,7 +31,7 @@ void InstallAccessibility();
 void MarkDisplayOnly(QWidget* widget, double value);
 void ShowIndicatorValue(QWidget* widget, double value);
 
-// Operating-system specifics (platform_linux.cpp, platform_windows.cpp).
+// Operating-system details (platform_linux.cpp, platform_windows.cpp).
 bool DisplayAvailable();               // false: no desktop to show windows on
 void RequestLowLatency(qintptr handle);  // serial driver hint; refusals ignored
 // The settings store opened at a key ("Software\\Vemora"): machine-wide registry

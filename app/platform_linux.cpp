@@ -1,4 +1,4 @@
-// Linux specifics of the platform layer.
+// Linux details of the platform layer.
 
 #include <linux/serial.h>
 #include <sys/ioctl.h>

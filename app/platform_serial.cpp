@@ -61,6 +61,7 @@ void Drain(ComPort& p) {
 void Notify(int number) {
   ComPort* p = FindPort(number);
   if (!p || !p->notificationOwed || !p->callback || !(p->eventMask & LWRS_RXFLAG)) return;
+  if (platform_detail::QuitRequested()) return;
   if (platform_detail::GateClosed()) {
     platform_detail::ScheduleDeferredDelivery();
     return;

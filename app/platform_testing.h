@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+class QApplication;
 class QWidget;
 struct PanelDef;
 
@@ -28,6 +29,11 @@ struct DialogAnswer {
   int result = 0;    // ConfirmPopup: nonzero = yes; FileSelectPopup: 0 = cancelled
   std::string path;  // FileSelectPopup: the chosen path
 };
+
+// The application object that the platform needs (its notify() hands key
+// presses to the program's callbacks). InitPlatform creates it when none exists;
+// a test main that creates its own must create this one.
+QApplication* CreatePlatformApplication(int& argc, char** argv);
 
 // While a responder is installed, every dialog asks it instead of showing a
 // window. The responder runs where the modal dialog would: inside the callback

@@ -1,4 +1,4 @@
-// Windows specifics of the platform layer.
+// Windows details of the platform layer.
 
 #include <QSettings>
 

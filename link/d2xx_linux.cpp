@@ -22,9 +22,9 @@
 // never changes device under it when other devices come and go.
 //
 // Listing, FT_Open, FT_GetComPortNumber and FT_Close touch nothing but udev's
-// records: the tty is not opened and its kernel driver stays bound. Only
-// FT_SetBitMode claims the chip through libftdi, which unbinds the kernel
-// serial driver until FT_Close (libusb binds it again then).
+// records: the tty is not opened and its kernel driver stays bound. The
+// bit-mode calls claim the chip through libftdi without ever unbinding the
+// kernel serial driver, so they work only on a chip that has no tty bound.
 
 #include <libudev.h>
 #include <sys/stat.h>
@@ -238,18 +238,17 @@ struct D2xxDevice {
 
 namespace {
 
-// Claims the chip through libftdi. Unbinding the kernel serial driver is
-// allowed only when bit mode is really asked for; otherwise a chip whose tty
-// is bound cannot be claimed, and the call fails without disturbing it.
-D2xxStatus ClaimChip(D2xxHandle h, bool mayUnbindSerialDriver) {
+// Claims the chip through libftdi, never unbinding the kernel serial driver:
+// a chip whose tty is bound (the adapter the program talks through) cannot be
+// claimed, and the call fails without disturbing the port.
+D2xxStatus ClaimChip(D2xxHandle h) {
   if (h->ftdi) return D2XX_OK;
   const ListedDevice& d = h->listed;
   if (d.origin != Origin::System || d.id >> 16 != FTDI_VENDOR || d.bus <= 0)
     return D2XX_NOT_SUPPORTED;
   ftdi_context* f = ftdi_new();
   if (!f) return D2XX_IO_ERROR;
-  f->module_detach_mode = mayUnbindSerialDriver ? AUTO_DETACH_REATACH_SIO_MODULE
-                                                : DONT_DETACH_SIO_MODULE;
+  f->module_detach_mode = DONT_DETACH_SIO_MODULE;
   ftdi_set_interface(f, ftdi_interface(INTERFACE_A + d.interface_number));
   if (ftdi_usb_open_bus_addr(f, (uint8_t)d.bus, (uint8_t)d.address) < 0) {
     ftdi_free(f);
@@ -328,7 +327,7 @@ D2xxStatus FT_SetBitMode(D2xxHandle handle, uint8_t mask, uint8_t mode) {
   const ListedDevice& d = handle->listed;
   if (d.origin == Origin::Injected)
     return d.set_bit_mode ? d.set_bit_mode(mask, mode) : D2XX_NOT_SUPPORTED;
-  if (D2xxStatus s = ClaimChip(handle, true)) return s;
+  if (D2xxStatus s = ClaimChip(handle)) return s;
   return ftdi_set_bitmode(handle->ftdi, mask, mode) < 0 ? D2XX_IO_ERROR : D2XX_OK;
 }
 
@@ -338,7 +337,7 @@ D2xxStatus FT_GetBitMode(D2xxHandle handle, uint8_t* pins) {
   const ListedDevice& d = handle->listed;
   if (d.origin == Origin::Injected)
     return d.get_bit_mode ? d.get_bit_mode(pins) : D2XX_NOT_SUPPORTED;
-  if (D2xxStatus s = ClaimChip(handle, false)) return s;
+  if (D2xxStatus s = ClaimChip(handle)) return s;
   unsigned char value = 0;
   if (ftdi_read_pins(handle->ftdi, &value) < 0) return D2XX_IO_ERROR;
   *pins = value;

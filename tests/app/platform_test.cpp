@@ -17,6 +17,7 @@
 #include "ui/talvorn_ui.h"
 #include "ui/window_defs.h"
 
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QTableWidget>
 
@@ -133,6 +134,7 @@ struct GateLog {
   bool boxClosed = false;
   Bytes received;
   int comAfterBox = 0;
+  std::string afterBox;  // 'c' notification, 't' tick, in the order they ran
 };
 GateLog g_gate;
 
@@ -152,6 +154,7 @@ int TickWithModalBox(int, int, int event, void*, int, int) {
     g_gate.boxClosed = true;
   } else if (g_gate.boxClosed) {
     ++g_gate.ticksAfterBox;
+    g_gate.afterBox += 't';
   }
   --g_gate.running;
   return 0;
@@ -160,7 +163,10 @@ int TickWithModalBox(int, int, int event, void*, int, int) {
 void ComDuringGate(int port, int, void*) {
   g_gate.nested = g_gate.nested || g_gate.running > 0;
   ++g_gate.running;
-  if (g_gate.boxClosed) ++g_gate.comAfterBox;
+  if (g_gate.boxClosed) {
+    ++g_gate.comAfterBox;
+    g_gate.afterBox += 'c';
+  }
   const int n = GetInQLen(port);
   Bytes chunk(static_cast<std::size_t>(n));
   ComRd(port, reinterpret_cast<char*>(chunk.data()), n);
@@ -184,6 +190,9 @@ TEST_F(PlatformTest, NoTickOrNotificationRunsWhileACallbackHasAModalBoxOpen) {
   EXPECT_FALSE(g_gate.nested);
   EXPECT_EQ(g_gate.received, (Bytes{0x11, 0x0A, 0x22, 0x0A, 0x33, 0x0A}));
   EXPECT_GE(g_gate.comAfterBox, 1);
+  // The panel's answers come before an owed tick, which could otherwise
+  // abandon a transfer whose answer is already waiting.
+  EXPECT_EQ(g_gate.afterBox.substr(0, 2), "ct");
   // About 14 intervals passed while the box was open; they are owed as one tick.
   EXPECT_LT(g_gate.ticks, 8);
 }
@@ -233,6 +242,25 @@ TEST_F(PlatformTest, KeyPressReachesTheControlsCallbackWithItsKeyData) {
   EXPECT_EQ(text, "");  // display only: typing changes nothing
 }
 
+// A window of the test's own with a table and a numeric, for the operations
+// that the main window has no control for.
+std::vector<std::pair<int, int>> g_changes;  // (control, event data 1) of value changes
+int RecordChange(int, int control, int event, void*, int row, int) {
+  if (event == EVENT_VAL_CHANGED) g_changes.emplace_back(control, row);
+  return 0;
+}
+
+enum { kTable = 2, kNumber = 3 };
+const PanelDef kTestWindow{
+    90, "TEST", "Test", 400, 400, nullptr,
+    {
+        {.id = kTable, .constant = "TABLE", .kind = ControlKind::Table, .x = 10, .y = 10,
+         .width = 300, .height = 200, .callback = "",
+         .columns = {{"Nr.Ap.", CellKind::Numeric, 0, 255, 59}, {"Nume", CellKind::String, 0, 0, 200}}},
+        {.id = kNumber, .constant = "NUMBER", .kind = ControlKind::Numeric, .text = "Adresa panoului",
+         .x = 150, .y = 300, .width = 60, .height = 22, .initial = 1, .minimum = 1, .maximum = 4},
+    }};
+
 int g_panelKeys = 0;
 int CountPanelKeys(int, int event, void*, int, int) {
   if (event == EVENT_KEYPRESS) ++g_panelKeys;
@@ -255,6 +283,85 @@ TEST_F(PlatformTest, KeysTypedInADialogOverAPanelAreNotThePanels) {
   EXPECT_EQ(g_panelKeys, 1);
 }
 
+int g_ctrlKeys = 0;
+int CountCtrlKeys(int, int, int event, void*, int, int) {
+  if (event == EVENT_KEYPRESS) ++g_ctrlKeys;
+  return 0;
+}
+
+TEST_F(PlatformTest, EachKeyPressReachesTheCallbacksOnce) {
+  const int panel = LoadPanel(0, ui::kResource, ui::PANEL);
+  DisplayPanel(panel);
+  InstallPanelCallback(panel, CountPanelKeys, nullptr);
+  InstallCtrlCallback(panel, ui::panel::HELP, CountCtrlKeys, nullptr);
+  g_panelKeys = g_ctrlKeys = 0;
+  // A key the button does not take travels up to the window; the callbacks
+  // still see it once each.
+  QTest::keyClick(ControlWidget(panel, ui::panel::HELP), Qt::Key_F5);
+  EXPECT_EQ(g_ctrlKeys, 1);
+  EXPECT_EQ(g_panelKeys, 1);
+
+  const int test = LoadPanelFromDefinition(kTestWindow);
+  DisplayPanel(test);
+  InstallCtrlCallback(test, kTable, CountCtrlKeys, nullptr);
+  InsertTableRows(test, kTable, -1, 2, -1);
+  SetTableCellVal(test, kTable, MakePoint(2, 1), "Ion");
+  auto* table = static_cast<QTableWidget*>(ControlWidget(test, kTable));
+  table->setCurrentCell(0, 1);
+  table->editItem(table->item(0, 1));
+  QWidget* editor = table->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  g_ctrlKeys = 0;
+  QTest::keyClick(editor, Qt::Key_Up);
+  EXPECT_EQ(g_ctrlKeys, 1);
+}
+
+// A callback whose work makes another control report an event: that event's
+// callback runs after the first has returned, never inside it.
+struct Nesting {
+  int panel = 0;
+  bool insideFirst = false;
+  bool secondRan = false;
+  bool secondRanInsideFirst = false;
+};
+Nesting g_nesting;
+int SecondCallback(int, int, int event, void*, int, int) {
+  if (event != EVENT_COMMIT) return 0;
+  g_nesting.secondRan = true;
+  g_nesting.secondRanInsideFirst = g_nesting.insideFirst;
+  return 0;
+}
+int FirstCallback(int, int, int event, void*, int, int) {
+  if (event != EVENT_COMMIT) return 0;
+  g_nesting.insideFirst = true;
+  QTest::mouseClick(ControlWidget(g_nesting.panel, ui::panel::OPEN_DB), Qt::LeftButton);
+  g_nesting.insideFirst = false;
+  return 0;
+}
+
+TEST_F(PlatformTest, ControlEventsThatComeDuringACallbackRunAfterIt) {
+  g_nesting = Nesting{};
+  g_nesting.panel = LoadPanel(0, ui::kResource, ui::PANEL);
+  DisplayPanel(g_nesting.panel);
+  InstallCtrlCallback(g_nesting.panel, ui::panel::NEW_DB, FirstCallback, nullptr);
+  InstallCtrlCallback(g_nesting.panel, ui::panel::OPEN_DB, SecondCallback, nullptr);
+  QTest::mouseClick(ControlWidget(g_nesting.panel, ui::panel::NEW_DB), Qt::LeftButton);
+  EXPECT_FALSE(g_nesting.secondRan);
+  ASSERT_TRUE(QTest::qWaitFor([] { return g_nesting.secondRan; }, 2000));
+  EXPECT_FALSE(g_nesting.secondRanInsideFirst);
+}
+
+TEST_F(PlatformTest, NothingIsNotifiedOnceTheLoopWasAskedToEnd) {
+  TestPty pty;
+  OpenPort(pty);
+  g_notifications = 0;
+  InstallComCallback(kPort, LWRS_RXFLAG, 1, 0x0A, ReadChunk, nullptr);
+  QuitUserInterface(0);
+  pty.Write({0x41, 0x0A});
+  QTest::qWait(300);
+  EXPECT_EQ(g_notifications, 0);
+}
+
 TEST_F(PlatformTest, SettingsStoreKeepsStringsAndRefusesTooSmallBuffers) {
   const char* key = "Software\\Vemora";
   char buffer[16] = "unchanged";
@@ -272,25 +379,6 @@ TEST_F(PlatformTest, SettingsStoreKeepsStringsAndRefusesTooSmallBuffers) {
   EXPECT_LT(RegReadString(REGKEY_HKLM, key, "Path", small, sizeof small, &size), 0);
   EXPECT_STREQ(small, "unchanged");
 }
-
-// A window of the test's own with a table and a numeric, for the operations
-// that the main window has no control for.
-std::vector<std::pair<int, int>> g_changes;  // (control, event data 1) of value changes
-int RecordChange(int, int control, int event, void*, int row, int) {
-  if (event == EVENT_VAL_CHANGED) g_changes.emplace_back(control, row);
-  return 0;
-}
-
-enum { kTable = 2, kNumber = 3 };
-const PanelDef kTestWindow{
-    90, "TEST", "Test", 400, 400, nullptr,
-    {
-        {.id = kTable, .constant = "TABLE", .kind = ControlKind::Table, .x = 10, .y = 10,
-         .width = 300, .height = 200, .callback = "",
-         .columns = {{"Nr.Ap.", CellKind::Numeric, 0, 255, 59}, {"Nume", CellKind::String, 0, 0, 200}}},
-        {.id = kNumber, .constant = "NUMBER", .kind = ControlKind::Numeric, .text = "Adresa panoului",
-         .x = 150, .y = 300, .width = 60, .height = 22, .initial = 1, .minimum = 1, .maximum = 4},
-    }};
 
 TEST_F(PlatformTest, TableCellsAreColumnRowFromOne) {
   const int panel = LoadPanelFromDefinition(kTestWindow);

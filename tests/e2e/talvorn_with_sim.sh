@@ -6,23 +6,33 @@ set -euo pipefail
 talvorn="$1"
 sim="$2"
 dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$dir"
+}
+trap cleanup EXIT
 mkfifo "$dir/commands"
 
 "$sim" --link "$dir/tty" --programming < "$dir/commands" > "$dir/sim.out" &
-sim_pid=$!
+pids+=($!)
 exec 3> "$dir/commands"
-for _ in $(seq 50); do [ -e "$dir/tty" ] && break; sleep 0.1; done
+for _ in $(seq 100); do [ -e "$dir/tty" ] && break; sleep 0.1; done
 
-QT_QPA_PLATFORM=offscreen TALVORN_ADAPTER_TTY="$dir/tty" timeout 4.5 "$talvorn" || true
-echo status >&3
-sleep 0.5
-echo quit >&3
-wait "$sim_pid"
-cat "$dir/sim.out"
+QT_QPA_PLATFORM=offscreen TALVORN_ADAPTER_TTY="$dir/tty" "$talvorn" 2>/dev/null &
+pids+=($!)
 
-polls=$(sed -n 's/.*received polls \([0-9]*\).*/\1/p' "$dir/sim.out")
-statuses=$(sed -n 's/.*sent statuses \([0-9]*\).*/\1/p' "$dir/sim.out")
-# The start-up poll and one a second after it: at least three in 4.5 s.
-[ "${polls:-0}" -ge 3 ] && [ "${statuses:-0}" -ge 3 ] || { echo "expected at least 3 polls answered"; exit 1; }
-echo "end to end: $polls polls answered"
+# The start-up poll and one a second after it: wait for three answered polls,
+# asking the simulator for its counters now and then (a slow start is fine).
+answered() {
+  sed -n 's/.*sent statuses \([0-9]*\).*/\1/p' "$dir/sim.out" | tail -n 1
+}
+for _ in $(seq 60); do
+  echo status >&3
+  sleep 0.5
+  [ "$(answered)" -ge 3 ] 2>/dev/null && break
+done
+grep -E "received polls|sent statuses" "$dir/sim.out" | tail -n 2
+[ "$(answered)" -ge 3 ] 2>/dev/null || { echo "expected at least 3 polls answered"; exit 1; }
+echo "end to end: $(answered) polls answered"

@@ -49,10 +49,19 @@ TEST_F(Transfer, PacedReadOfLinesWithLineFeedsStoresTheWholeImage) {
   std::memset(g_link.receive_buffer.get(), 0x5A, kReceiveBufferSize);
   sim.ClearLogs();
 
-  // The watchdog ticks once a second as it would in the program.
+  // The watchdog ticks during the read, about as often as in the program (16
+  // lines are half a second of wire time), but paced by the read's progress
+  // rather than the clock, so that a loaded machine cannot make the panel look
+  // silent.
   QTimer ticker;
-  QObject::connect(&ticker, &QTimer::timeout, [this] { Tick(); });
-  ticker.start(1000);
+  int lines_at_last_tick = 0;
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    if (g_link.block_count >= lines_at_last_tick + 16) {
+      lines_at_last_tick = g_link.block_count;
+      Tick();
+    }
+  });
+  ticker.start(20);
 
   // Started as the read command starts it.
   g_link.transfer_mode = TRANSFER_READ;

@@ -6,12 +6,16 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "app/platform_testing.h"
+
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QTemporaryDir config;
   setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
   ::testing::InitGoogleTest(&argc, argv);
-  QApplication app(argc, argv);
+  std::unique_ptr<QApplication> app(CreatePlatformApplication(argc, argv));
   QApplication::setApplicationName("talvorn");
   return RUN_ALL_TESTS();
 }

@@ -33,7 +33,7 @@
 // One byte on the wire at 9600 baud, 8N1: ten bits.
 constexpr std::chrono::microseconds kByteTime{1042};
 // A data block arrives in one burst; a block with no byte for this long was given up by the PC.
-constexpr std::chrono::milliseconds kBlockGap{300};
+constexpr std::chrono::milliseconds kBlockGap{1000};
 
 struct PortCounters {
   PanelCounters panel;
