@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and starts the panel simulator (a Morvane
 # panel in programming mode, unless other options are given) with TALVORN
 # connected to it. Type simulator commands here (tag, unplug, plug, status,
-# quit, ...); closing TALVORN's window also stops the simulator.
+# quit, ...). Closing TALVORN's window stops the simulator, and quitting the
+# simulator closes TALVORN.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh default
@@ -10,10 +11,13 @@ dir=$(mktemp -d)
 link="$dir/ttyPANEL"
 [ $# -gt 0 ] || set -- --programming
 
-start_talvorn() {
-  for _ in $(seq 100); do [ -e "$link" ] && break; sleep 0.1; done
-  TALVORN_ADAPTER_TTY="$link" build/default/talvorn || true
-  kill -TERM "$1" 2>/dev/null || true
-}
-start_talvorn $$ &
-exec build/default/talvorn-panel-sim --link "$link" "$@"
+build/default/talvorn-panel-sim --link "$link" "$@" <&0 &
+sim=$!
+for _ in $(seq 100); do [ -e "$link" ] && break; sleep 0.1; done
+TALVORN_ADAPTER_TTY="$link" build/default/talvorn &
+gui=$!
+
+wait -n "$sim" "$gui" || true
+kill "$sim" "$gui" 2>/dev/null || true
+wait 2>/dev/null || true
+rm -rf "$dir"
