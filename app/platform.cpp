@@ -656,7 +656,8 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
 int SetCtrlAttribute(int panel, int control, int attribute, double value) {
   Control* c = FindControl(panel, control);
   if (!c) return kBadHandle;
-  if (attribute == ATTR_INTERVAL && c->timer) {
+  if (attribute == ATTR_INTERVAL) {
+    if (!c->timer) return -1;
     c->timer->setInterval(static_cast<int>(std::lround(value * 1000)));
     return 0;
   }

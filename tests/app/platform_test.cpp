@@ -472,6 +472,7 @@ TEST_F(PlatformTest, ValueChangesByTheUserAreReportedAndThoseByTheProgramAreNot)
   SetCtrlVal(panel, kNumber, 255);  // outside the range: brought to the nearest bound
   GetCtrlVal(panel, kNumber, &value);
   EXPECT_EQ(value, 4);
+  EXPECT_LT(SetCtrlAttribute(panel, kNumber, ATTR_INTERVAL, 1.0), 0);  // not a timer
 }
 
 TEST_F(PlatformTest, UnknownWindowDefinitionsAreRefused) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/platform.h"
+#include "tests/support/erase_image.h"
 #include "app/startup.h"
 #include "protocol/link_state.h"
 #include "protocol/receive.h"
@@ -86,12 +87,7 @@ double TimedRead(PanelSimulator& sim, bool paced) {
 double TimedErase(PanelSimulator& sim) {
   sim.SetPaced(false);
   g_exchanges.clear();
-  g_link.send_buffer.clear();
-  for (int i = 1; i <= 8192; ++i) {
-    g_link.send_buffer.push_back(0xFF);
-    if (i % 32 == 0) g_link.send_buffer.insert(g_link.send_buffer.end(), {0x0D, 0x0A});
-  }
-  g_link.send_buffer.resize(8710, 0x00);
+  g_link.send_buffer = EraseSendData();
   InstallComCallback(g_link.com_port, LWRS_RXFLAG, 1, '\n', TimedReceiveCB, nullptr);
   QEventLoop loop;
   g_loop = &loop;

@@ -12,30 +12,22 @@ if [ -z "${TALVORN_IN_SESSION:-}" ]; then
   exec dbus-run-session -- "$0" "$@"
 fi
 
-dir=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$dir"
-}
-trap cleanup EXIT
+source "$here/with_sim.sh"
 
 Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3> "$dir/display" 2>/dev/null &
-pids+=($!)
+started $!
 for _ in $(seq 50); do [ -s "$dir/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$dir/display")"
 
 /usr/libexec/at-spi-bus-launcher --launch-immediately 2>/dev/null &
-pids+=($!)
+started $!
 sleep 0.5
 
-"$sim" --link "$dir/tty" --programming < /dev/null > "$dir/sim.out" &
-pids+=($!)
-for _ in $(seq 50); do [ -e "$dir/tty" ] && break; sleep 0.1; done
+start_sim "$sim" /dev/null
+wait_for_sim
 
 QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 TALVORN_ADAPTER_TTY="$dir/tty" \
   "$talvorn" 2>/dev/null &
-pids+=($!)
+started $!
 
 /usr/bin/python3 "$here/atspi_main_window.py"

@@ -5,23 +5,14 @@
 set -euo pipefail
 talvorn="$1"
 sim="$2"
-dir=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$dir"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/with_sim.sh"
 mkfifo "$dir/commands"
-
-"$sim" --link "$dir/tty" --programming < "$dir/commands" > "$dir/sim.out" &
-pids+=($!)
+start_sim "$sim" "$dir/commands"
 exec 3> "$dir/commands"
-for _ in $(seq 100); do [ -e "$dir/tty" ] && break; sleep 0.1; done
+wait_for_sim
 
 QT_QPA_PLATFORM=offscreen TALVORN_ADAPTER_TTY="$dir/tty" "$talvorn" 2>/dev/null &
-pids+=($!)
+started $!
 
 # The start-up poll and one a second after it: wait for three answered polls,
 # asking the simulator for its counters now and then (a slow start is fine).

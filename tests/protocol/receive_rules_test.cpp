@@ -1,6 +1,7 @@
 // The receive handler's decisions as a table: (record, chunk) -> (record,
 // bytes written, displays), on the pure ServeChunk.
 #include "protocol/receive_rules.h"
+#include "tests/support/erase_image.h"
 
 #include <gtest/gtest.h>
 
@@ -52,18 +53,6 @@ Bytes LineForm() {
   return all;
 }
 
-// The erase image as the erase command builds it: 8704 bytes of line form in
-// an 8710-byte buffer.
-Bytes EraseImage() {
-  Bytes image;
-  for (std::size_t i = 1; i <= 8192; ++i) {
-    image.push_back(0xFF);
-    if (i % 32 == 0) image.insert(image.end(), {0x0D, 0x0A});
-  }
-  image.resize(8710, 0x00);
-  return image;
-}
-
 // A loaded .mss file: header and 256 lines; `length` 8709 or 8710.
 Bytes LoadedFile(std::size_t length) {
   Bytes file = kMorvaneWaiting + LineForm();
@@ -76,7 +65,7 @@ constexpr std::uint8_t kUntouched = 0xA5;
 void Prepare(LinkState& link) {
   link.receive_buffer = std::make_unique<std::uint8_t[]>(kReceiveBufferSize);
   std::memset(link.receive_buffer.get(), kUntouched, kReceiveBufferSize);
-  link.send_buffer = EraseImage();
+  link.send_buffer = EraseSendData();
 }
 
 struct State {
@@ -111,7 +100,7 @@ struct Row {
 Bytes BlockAt(const Bytes& data, std::size_t offset) {
   return Bytes{0x1C} + Bytes(data.begin() + offset, data.begin() + offset + 34);
 }
-const Bytes kBlock1 = BlockAt(EraseImage(), 34);
+const Bytes kBlock1 = BlockAt(EraseSendData(), 34);
 
 const Row kTable[] = {
     // Idle (0, false)
@@ -348,7 +337,7 @@ struct SendCase {
 };
 
 TEST(ReceiveSend, WholeWriteSendsEveryLineOnceAndNothingPastTheData) {
-  const SendCase cases[] = {{"erase", EraseImage(), 0},
+  const SendCase cases[] = {{"erase", EraseSendData(), 0},
                             {"file_8710", LoadedFile(8710), 5},
                             {"file_8709", LoadedFile(8709), 5}};
   for (const SendCase& c : cases) {

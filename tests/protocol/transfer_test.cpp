@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "protocol/receive.h"
+#include "tests/support/erase_image.h"
 #include "tests/link/link_fixture.h"
 
 namespace {
@@ -106,12 +107,7 @@ TEST_F(Transfer, EraseWritesEveryLineAndStopsAtTheEndMessage) {
   sim.ClearLogs();
 
   // The erase image in an 8710-byte buffer, sent as the erase command sends it.
-  g_link.send_buffer.clear();
-  for (int i = 1; i <= 8192; ++i) {
-    g_link.send_buffer.push_back(0xFF);
-    if (i % 32 == 0) g_link.send_buffer.insert(g_link.send_buffer.end(), {0x0D, 0x0A});
-  }
-  g_link.send_buffer.resize(8710, 0x00);
+  g_link.send_buffer = EraseSendData();
   g_link.transfer_mode = TRANSFER_SEND;
   g_link.transfer_active = true;
   Write(Message::MSG_WRITE);
