@@ -85,8 +85,6 @@ Control* FindControl(int panel, int control) {
   return it == p->controls.end() ? nullptr : &it->second;
 }
 
-constexpr int kBadHandle = -42;
-
 // ---- event dispatch --------------------------------------------------------
 
 // Defers the event when another callback is running; true if it did.
@@ -401,7 +399,7 @@ void ForgetWidgetsOf(int handle) {
 // ---- values ----------------------------------------------------------------
 
 int SetNumber(Control* c, double v) {
-  if (!c) return kBadHandle;
+  if (!c) return PLAT_ERR_BAD_HANDLE;
   if (c->def->kind == ControlKind::Slide) {
     c->value = v;
     QSignalBlocker block(c->widget);
@@ -421,16 +419,16 @@ int SetNumber(Control* c, double v) {
     static_cast<QCheckBox*>(c->widget)->setChecked(v != 0);
     return 0;
   }
-  return -1;
+  return PLAT_ERR_FAILED;
 }
 
 int GetNumber(Control* c, double* v) {
-  if (!c) return kBadHandle;
+  if (!c) return PLAT_ERR_BAD_HANDLE;
   switch (c->def->kind) {
     case ControlKind::Slide: *v = c->value; return 0;
     case ControlKind::Numeric: *v = static_cast<QSpinBox*>(c->widget)->value(); return 0;
     case ControlKind::OptionButton: *v = static_cast<QCheckBox*>(c->widget)->isChecked(); return 0;
-    default: return -1;
+    default: return PLAT_ERR_FAILED;
   }
 }
 
@@ -515,7 +513,7 @@ int LoadPanel(int /*parentPanel*/, const char* resource, int panelNumber) {
 
 int LoadPanelFromDefinition(const PanelDef& definition) {
   const PanelDef* def = &definition;
-  if (!QApplication::instance()) return -1;
+  if (!QApplication::instance()) return PLAT_ERR_NO_DEFINITION;
   const int handle = g_nextHandle++;
   Panel& p = g_panels[handle];
   p.def = def;
@@ -531,7 +529,7 @@ int LoadPanelFromDefinition(const PanelDef& definition) {
 
 int DisplayPanel(int panel) {
   Panel* p = FindPanel(panel);
-  if (!p) return kBadHandle;
+  if (!p) return PLAT_ERR_BAD_HANDLE;
   p->window->show();
   p->window->raise();
   p->window->activateWindow();
@@ -540,14 +538,14 @@ int DisplayPanel(int panel) {
 
 int HidePanel(int panel) {
   Panel* p = FindPanel(panel);
-  if (!p) return kBadHandle;
+  if (!p) return PLAT_ERR_BAD_HANDLE;
   p->window->hide();
   return 0;
 }
 
 int DiscardPanel(int panel) {
   Panel* p = FindPanel(panel);
-  if (!p) return kBadHandle;
+  if (!p) return PLAT_ERR_BAD_HANDLE;
   PanelWindow* window = p->window;
   for (auto& [id, c] : p->controls)
     if (c.timer) c.timer->stop();
@@ -571,7 +569,7 @@ int SetCtrlVal(int panel, int control, double value) {
 
 int SetCtrlVal(int panel, int control, const std::string& text) {
   Control* c = FindControl(panel, control);
-  if (!c) return kBadHandle;
+  if (!c) return PLAT_ERR_BAD_HANDLE;
   const QString t = QString::fromUtf8(text.c_str());
   if (auto* l = qobject_cast<QLabel*>(c->widget); l && c->def->kind == ControlKind::TextMessage) {
     l->setText(t);
@@ -581,7 +579,7 @@ int SetCtrlVal(int panel, int control, const std::string& text) {
   } else if (auto* b = qobject_cast<QAbstractButton*>(c->widget)) {
     b->setText(t);
   } else {
-    return -1;
+    return PLAT_ERR_FAILED;
   }
   return 0;
 }
@@ -606,7 +604,7 @@ int GetCtrlVal(int panel, int control, unsigned* value) {
 
 int GetCtrlVal(int panel, int control, std::string* text) {
   Control* c = FindControl(panel, control);
-  if (!c) return kBadHandle;
+  if (!c) return PLAT_ERR_BAD_HANDLE;
   QString t;
   if (auto* l = qobject_cast<QLabel*>(c->widget); l && c->def->kind == ControlKind::TextMessage)
     t = l->text();
@@ -615,14 +613,14 @@ int GetCtrlVal(int panel, int control, std::string* text) {
   else if (auto* b = qobject_cast<QAbstractButton*>(c->widget))
     t = b->text();
   else
-    return -1;
+    return PLAT_ERR_FAILED;
   *text = t.toStdString();
   return 0;
 }
 
 int SetCtrlAttribute(int panel, int control, int attribute, int value) {
   Control* c = FindControl(panel, control);
-  if (!c) return kBadHandle;
+  if (!c) return PLAT_ERR_BAD_HANDLE;
   switch (attribute) {
     case ATTR_DIMMED:
       c->dimmed = value != 0;
@@ -630,7 +628,7 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
       if (c->label) c->label->setEnabled(!c->dimmed);
       return 0;
     case ATTR_ENABLED:
-      if (!c->timer) return -1;
+      if (!c->timer) return PLAT_ERR_FAILED;
       if (value) {
         c->timer->start();
       } else {
@@ -645,19 +643,19 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
         t->showRowAtTop(value - 1);
         return 0;
       }
-      return -1;
+      return PLAT_ERR_FAILED;
     case ATTR_INTERVAL:
       return SetCtrlAttribute(panel, control, attribute, static_cast<double>(value));
     default:
-      return -1;
+      return PLAT_ERR_FAILED;
   }
 }
 
 int SetCtrlAttribute(int panel, int control, int attribute, double value) {
   Control* c = FindControl(panel, control);
-  if (!c) return kBadHandle;
+  if (!c) return PLAT_ERR_BAD_HANDLE;
   if (attribute == ATTR_INTERVAL) {
-    if (!c->timer) return -1;
+    if (!c->timer) return PLAT_ERR_FAILED;
     c->timer->setInterval(static_cast<int>(std::lround(value * 1000)));
     return 0;
   }
@@ -667,11 +665,11 @@ int SetCtrlAttribute(int panel, int control, int attribute, double value) {
 
 int GetCtrlAttribute(int panel, int control, int attribute, int* value) {
   Control* c = FindControl(panel, control);
-  if (!c) return kBadHandle;
+  if (!c) return PLAT_ERR_BAD_HANDLE;
   switch (attribute) {
     case ATTR_DIMMED: *value = c->dimmed; return 0;
     case ATTR_ENABLED:
-      if (!c->timer) return -1;
+      if (!c->timer) return PLAT_ERR_FAILED;
       *value = c->timer->isActive();
       return 0;
     case ATTR_CTRL_VAL: return GetCtrlVal(panel, control, value);
@@ -680,20 +678,20 @@ int GetCtrlAttribute(int panel, int control, int attribute, int* value) {
         *value = t->rowCount() ? t->firstVisibleRow() + 1 : 0;
         return 0;
       }
-      return -1;
+      return PLAT_ERR_FAILED;
     case ATTR_TABLE_RUN_STATE:
       if (auto* t = TableOf(panel, control)) {
         *value = t->editing() ? VAL_EDIT_STATE : VAL_SELECT_STATE;
         return 0;
       }
-      return -1;
-    default: return -1;
+      return PLAT_ERR_FAILED;
+    default: return PLAT_ERR_FAILED;
   }
 }
 
 int GetCtrlAttribute(int panel, int control, int attribute, double* value) {
   Control* c = FindControl(panel, control);
-  if (!c) return kBadHandle;
+  if (!c) return PLAT_ERR_BAD_HANDLE;
   if (attribute == ATTR_INTERVAL && c->timer) {
     *value = c->timer->interval() / 1000.0;
     return 0;
@@ -707,14 +705,14 @@ int GetCtrlAttribute(int panel, int control, int attribute, double* value) {
 
 int SetActiveCtrl(int panel, int control) {
   Control* c = FindControl(panel, control);
-  if (!c || !c->widget) return kBadHandle;
+  if (!c || !c->widget) return PLAT_ERR_BAD_HANDLE;
   c->widget->setFocus(Qt::OtherFocusReason);
   return 0;
 }
 
 int InstallCtrlCallback(int panel, int control, CtrlCallbackPtr callback, void* callbackData) {
   Control* c = FindControl(panel, control);
-  if (!c) return kBadHandle;
+  if (!c) return PLAT_ERR_BAD_HANDLE;
   c->callback = callback;
   c->callbackData = callbackData;
   return 0;
@@ -722,7 +720,7 @@ int InstallCtrlCallback(int panel, int control, CtrlCallbackPtr callback, void* 
 
 int InstallPanelCallback(int panel, PanelCallbackPtr callback, void* callbackData) {
   Panel* p = FindPanel(panel);
-  if (!p) return kBadHandle;
+  if (!p) return PLAT_ERR_BAD_HANDLE;
   p->callback = callback;
   p->callbackData = callbackData;
   return 0;
@@ -732,9 +730,9 @@ int InstallPanelCallback(int panel, PanelCallbackPtr callback, void* callbackDat
 
 int InsertTableRows(int panel, int control, int position, int count, int /*cellType*/) {
   TableControl* t = TableOf(panel, control);
-  if (!t || count < 0) return kBadHandle;
+  if (!t || count < 0) return PLAT_ERR_BAD_HANDLE;
   int at = position == -1 ? t->rowCount() : position - 1;
-  if (at < 0 || at > t->rowCount()) return -1;
+  if (at < 0 || at > t->rowCount()) return PLAT_ERR_FAILED;
   QSignalBlocker block(t);
   for (int i = 0; i < count; ++i) t->insertRow(at + i);
   return 0;
@@ -742,9 +740,9 @@ int InsertTableRows(int panel, int control, int position, int count, int /*cellT
 
 int DeleteTableRows(int panel, int control, int firstRow, int count) {
   TableControl* t = TableOf(panel, control);
-  if (!t) return kBadHandle;
+  if (!t) return PLAT_ERR_BAD_HANDLE;
   if (count == -1) count = t->rowCount() - firstRow + 1;
-  if (firstRow < 1 || count < 0 || firstRow - 1 + count > t->rowCount()) return -1;
+  if (firstRow < 1 || count < 0 || firstRow - 1 + count > t->rowCount()) return PLAT_ERR_FAILED;
   QSignalBlocker block(t);
   for (int i = 0; i < count; ++i) t->removeRow(firstRow - 1);
   return 0;
@@ -752,7 +750,7 @@ int DeleteTableRows(int panel, int control, int firstRow, int count) {
 
 int GetNumTableRows(int panel, int control, int* rows) {
   TableControl* t = TableOf(panel, control);
-  if (!t) return kBadHandle;
+  if (!t) return PLAT_ERR_BAD_HANDLE;
   *rows = t->rowCount();
   return 0;
 }
@@ -760,7 +758,7 @@ int GetNumTableRows(int panel, int control, int* rows) {
 int SetTableCellVal(int panel, int control, Point cell, long long value) {
   TableControl* t = TableOf(panel, control);
   QTableWidgetItem* item = CellItem(t, cell);
-  if (!item) return -1;
+  if (!item) return PLAT_ERR_FAILED;
   QSignalBlocker block(t);
   item->setData(Qt::EditRole, QVariant::fromValue(value));
   return 0;
@@ -769,7 +767,7 @@ int SetTableCellVal(int panel, int control, Point cell, long long value) {
 int SetTableCellVal(int panel, int control, Point cell, const std::string& text) {
   TableControl* t = TableOf(panel, control);
   QTableWidgetItem* item = CellItem(t, cell);
-  if (!item) return -1;
+  if (!item) return PLAT_ERR_FAILED;
   QSignalBlocker block(t);
   item->setData(Qt::EditRole, QString::fromUtf8(text.c_str()));
   return 0;
@@ -777,21 +775,21 @@ int SetTableCellVal(int panel, int control, Point cell, const std::string& text)
 
 int GetTableCellVal(int panel, int control, Point cell, long long* value) {
   QTableWidgetItem* item = CellItem(TableOf(panel, control), cell);
-  if (!item) return -1;
+  if (!item) return PLAT_ERR_FAILED;
   *value = item->data(Qt::EditRole).toLongLong();
   return 0;
 }
 
 int GetTableCellVal(int panel, int control, Point cell, std::string* text) {
   QTableWidgetItem* item = CellItem(TableOf(panel, control), cell);
-  if (!item) return -1;
+  if (!item) return PLAT_ERR_FAILED;
   *text = item->data(Qt::EditRole).toString().toStdString();
   return 0;
 }
 
 int GetActiveTableCell(int panel, int control, Point* cell) {
   TableControl* t = TableOf(panel, control);
-  if (!t) return kBadHandle;
+  if (!t) return PLAT_ERR_BAD_HANDLE;
   const QModelIndex i = t->currentIndex();
   *cell = i.isValid() ? Point{i.column() + 1, i.row() + 1} : Point{0, 0};
   return 0;
@@ -800,14 +798,14 @@ int GetActiveTableCell(int panel, int control, Point* cell) {
 int SetActiveTableCell(int panel, int control, Point cell) {
   TableControl* t = TableOf(panel, control);
   if (!t || cell.x < 1 || cell.y < 1 || cell.x > t->columnCount() || cell.y > t->rowCount())
-    return -1;
+    return PLAT_ERR_FAILED;
   t->setCurrentCell(cell.y - 1, cell.x - 1);
   return 0;
 }
 
 int GetTableSelection(int panel, int control, Rect* selection) {
   TableControl* t = TableOf(panel, control);
-  if (!t) return kBadHandle;
+  if (!t) return PLAT_ERR_BAD_HANDLE;
   const auto ranges = t->selectedRanges();
   if (ranges.isEmpty()) {
     *selection = Rect{0, 0, 0, 0};

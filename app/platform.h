@@ -31,6 +31,9 @@
 //   ComWrt / ComRd / GetInQLen / FlushInQ / FlushOutQ
 // Files and settings
 //   GetProjectDir / FileExists / GetFileSize / OpenDocument
+//   ReadFileBytes         a whole file into memory
+//   WriteFileAtomically   a whole file, replacing the target only once all of it is on disk
+//   LastFileErrorText     the system's reason for the last failed file operation
 //   RegReadString / RegWriteString
 //
 // One at a time: no timer tick and no serial notification is dispatched while
@@ -38,8 +41,27 @@
 // notifications are deferred and delivered once the running callback has
 // returned; received bytes are kept in the port's input queue meanwhile.
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
+
+// ---- results ---------------------------------------------------------------
+
+// What the operations below return when they fail. Success is PLAT_OK (0) or a
+// count, as each operation says.
+enum PlatformResult : int {
+  PLAT_OK = 0,
+  PLAT_ERR_FAILED = -1,          // does not apply: wrong kind of control or attribute, a
+                                 // cell or row that does not exist, a value refused
+  PLAT_ERR_NO_DEFINITION = -2,   // no window definition for that resource and number
+  PLAT_ERR_PORT_NOT_OPEN = -3,   // no open port with that number
+  PLAT_ERR_WRITE_FAILED = -4,    // the port's device is gone
+  PLAT_ERR_OPEN_FAILED = -6,     // the port could not be opened or configured
+  PLAT_ERR_FILE = -10,           // a file could not be opened, read or written:
+                                 // LastFileErrorText() says why
+  PLAT_ERR_BAD_HANDLE = -42,     // no such panel or control
+};
 
 // ---- callbacks -------------------------------------------------------------
 
@@ -189,8 +211,22 @@ int FlushOutQ(int port);
 // ---- files, settings, help -------------------------------------------------
 
 std::string GetProjectDir();
-int FileExists(const std::string& path, long long* size);  // 1 yes, 0 no, negative error
-int GetFileSize(const std::string& path, long long* size);  // 0 ok, negative error
+// 1 when path names a file (its size into *size, when size is given), 0 when it
+// names nothing or a folder; *size is untouched then.
+int FileExists(const std::string& path, long long* size);
+// PLAT_OK with the size in *size, or PLAT_ERR_FILE (LastFileErrorText says why)
+// with *size untouched.
+int GetFileSize(const std::string& path, long long* size);
+// Reads the whole file into *bytes. PLAT_OK, or PLAT_ERR_FILE when it cannot be
+// opened or read (LastFileErrorText says why); *bytes is untouched then.
+int ReadFileBytes(const std::string& path, std::vector<unsigned char>* bytes);
+// Writes count bytes as the whole content of path: into a temporary file beside
+// it, renamed over the target only after every byte is known to be on disk.
+// PLAT_OK, or PLAT_ERR_FILE (LastFileErrorText says why) with the target as it was.
+int WriteFileAtomically(const std::string& path, const unsigned char* data, std::size_t count);
+// The system's reason for the last file operation that gave PLAT_ERR_FILE, in
+// the system's words ("Permission denied", "No space left on device", ...).
+std::string LastFileErrorText();
 // Shows a document with the desktop's viewer; does not wait for it.
 void OpenDocument(const std::string& path);
 

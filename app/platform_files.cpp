@@ -4,7 +4,9 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QUrl>
 #include <cstring>
 
@@ -15,6 +17,12 @@
 namespace {
 std::string g_projectDirOverride;
 std::function<void(const std::string&)> g_documentOpener;
+std::string g_lastFileError;
+
+int FileFailed(const QString& reason) {
+  g_lastFileError = reason.toStdString();
+  return PLAT_ERR_FILE;
+}
 }  // namespace
 
 std::string GetProjectDir() {
@@ -31,10 +39,39 @@ int FileExists(const std::string& path, long long* size) {
 
 int GetFileSize(const std::string& path, long long* size) {
   const QFileInfo info(QString::fromStdString(path));
-  if (!info.exists() || info.isDir()) return -1;
+  if (!info.exists()) return FileFailed(QStringLiteral("No such file or directory"));
+  if (info.isDir()) return FileFailed(QStringLiteral("Is a directory"));
   *size = info.size();
-  return 0;
+  return PLAT_OK;
 }
+
+int ReadFileBytes(const std::string& path, std::vector<unsigned char>* bytes) {
+  QFile file(QString::fromStdString(path));
+  if (QFileInfo(file).isDir()) return FileFailed(QStringLiteral("Is a directory"));
+  if (!file.open(QIODevice::ReadOnly)) return FileFailed(file.errorString());
+  const QByteArray data = file.readAll();
+  if (file.error() != QFileDevice::NoError) return FileFailed(file.errorString());
+  bytes->assign(data.begin(), data.end());
+  return PLAT_OK;
+}
+
+int WriteFileAtomically(const std::string& path, const unsigned char* data, std::size_t count) {
+  QSaveFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::WriteOnly)) return FileFailed(file.errorString());
+  // QSaveFile buffers: a short write (a full disk, a file-size limit) shows only
+  // in flush(), and commit() would still rename the truncated file into place.
+  const qint64 written = file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(count));
+  if (written != static_cast<qint64>(count) || !file.flush() ||
+      file.error() != QFileDevice::NoError) {
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    return FileFailed(reason);
+  }
+  if (!file.commit()) return FileFailed(file.errorString());
+  return PLAT_OK;
+}
+
+std::string LastFileErrorText() { return g_lastFileError; }
 
 void OpenDocument(const std::string& path) {
   if (g_documentOpener) {
@@ -50,12 +87,12 @@ int RegReadString(int /*root*/, const char* key, const char* valueName, char* bu
                   int bufferSize, int* realSize) {
   auto settings = platform_detail::OpenSettings(key);
   const QVariant value = settings->value(QString::fromUtf8(valueName));
-  if (!value.isValid() || !value.canConvert<QString>()) return -1;
+  if (!value.isValid() || !value.canConvert<QString>()) return PLAT_ERR_FAILED;
   const QByteArray bytes = value.toString().toUtf8();
   const int stored = static_cast<int>(bytes.size()) + 1;  // with its terminating null
   if (realSize) *realSize = stored;
   if (!buffer) return 0;
-  if (stored > bufferSize) return -1;
+  if (stored > bufferSize) return PLAT_ERR_FAILED;
   std::memcpy(buffer, bytes.constData(), bytes.size());
   buffer[bytes.size()] = '\0';
   return 0;
@@ -65,7 +102,7 @@ int RegWriteString(int /*root*/, const char* key, const char* valueName, const c
   auto settings = platform_detail::OpenSettings(key);
   settings->setValue(QString::fromUtf8(valueName), QString::fromUtf8(text));
   settings->sync();
-  return settings->status() == QSettings::NoError ? 0 : -1;
+  return settings->status() == QSettings::NoError ? PLAT_OK : PLAT_ERR_FAILED;
 }
 
 void SetDocumentOpener(std::function<void(const std::string&)> opener) {
@@ -78,5 +115,6 @@ namespace platform_detail {
 void ResetFilesForTesting() {
   g_projectDirOverride.clear();
   g_documentOpener = nullptr;
+  g_lastFileError.clear();
 }
 }  // namespace platform_detail

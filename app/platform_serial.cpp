@@ -34,9 +34,6 @@ ComPort* FindPort(int port) {
   return it == g_ports.end() ? nullptr : &it->second;
 }
 
-constexpr int kPortNotOpen = -3;
-constexpr int kOpenFailed = -6;
-constexpr int kWriteFailed = -4;
 
 QString DevicePath(int port, const char* deviceName) {
   if (deviceName && *deviceName) return QString::fromUtf8(deviceName);
@@ -93,7 +90,7 @@ int Configure(QSerialPort& port, long baudRate, int parity, int dataBits, int st
                                                  QSerialPort::EvenParity, QSerialPort::MarkParity,
                                                  QSerialPort::SpaceParity};
   if (parity < 0 || parity > 4 || dataBits < 5 || dataBits > 8 || stopBits < 1 || stopBits > 2)
-    return -1;
+    return PLAT_ERR_FAILED;
   bool ok = port.setBaudRate(static_cast<qint32>(baudRate));
   ok = port.setParity(parities[parity]) && ok;
   ok = port.setDataBits(static_cast<QSerialPort::DataBits>(dataBits)) && ok;
@@ -116,15 +113,15 @@ int OpenCom(int port, const char* deviceName) {
 // so no received byte is lost however late the program reads it.
 int OpenComConfig(int number, const char* deviceName, long baudRate, int parity, int dataBits,
                   int stopBits, int /*inputQueueSize*/, int /*outputQueueSize*/) {
-  if (number < 1) return kOpenFailed;
+  if (number < 1) return PLAT_ERR_OPEN_FAILED;
   ComPort* existing = FindPort(number);
   if (existing && existing->port->isOpen() && !existing->lost)
     return Configure(*existing->port, baudRate, parity, dataBits, stopBits);
   if (existing) CloseCom(number);
 
   auto port = std::make_unique<QSerialPort>(DevicePath(number, deviceName));
-  if (!port->open(QIODevice::ReadWrite)) return kOpenFailed;
-  if (Configure(*port, baudRate, parity, dataBits, stopBits) != 0) return -1;
+  if (!port->open(QIODevice::ReadWrite)) return PLAT_ERR_OPEN_FAILED;
+  if (Configure(*port, baudRate, parity, dataBits, stopBits) != 0) return PLAT_ERR_OPEN_FAILED;
   platform_detail::RequestLowLatency(port->handle());
   port->setReadBufferSize(0);
   QObject::connect(port.get(), &QSerialPort::readyRead, [number] {
@@ -143,7 +140,7 @@ int OpenComConfig(int number, const char* deviceName, long baudRate, int parity,
 
 int CloseCom(int number) {
   auto it = g_ports.find(number);
-  if (it == g_ports.end()) return kPortNotOpen;
+  if (it == g_ports.end()) return PLAT_ERR_PORT_NOT_OPEN;
   // The QSerialPort may be the sender of the signal being handled right now.
   QSerialPort* port = it->second.port.release();
   port->disconnect();
@@ -156,7 +153,7 @@ int CloseCom(int number) {
 int InstallComCallback(int number, int eventMask, int /*notifyCount*/, int eventCharacter,
                        ComCallbackPtr callback, void* callbackData) {
   ComPort* p = FindPort(number);
-  if (!p) return kPortNotOpen;
+  if (!p) return PLAT_ERR_PORT_NOT_OPEN;
   p->eventMask = eventMask;
   p->eventCharacter = static_cast<char>(eventCharacter);
   p->callback = callback;
@@ -166,18 +163,18 @@ int InstallComCallback(int number, int eventMask, int /*notifyCount*/, int event
 
 int ComWrt(int number, const char* buffer, int count) {
   ComPort* p = FindPort(number);
-  if (!p) return kPortNotOpen;
-  if (p->lost || !p->port->isOpen()) return kWriteFailed;
+  if (!p) return PLAT_ERR_PORT_NOT_OPEN;
+  if (p->lost || !p->port->isOpen()) return PLAT_ERR_WRITE_FAILED;
   const qint64 written = p->port->write(buffer, count);
-  if (written < 0) return kWriteFailed;
+  if (written < 0) return PLAT_ERR_WRITE_FAILED;
   // Hand the bytes to the device now rather than on the next pass of the loop.
   p->port->flush();
-  return p->lost ? kWriteFailed : static_cast<int>(written);
+  return p->lost ? PLAT_ERR_WRITE_FAILED : static_cast<int>(written);
 }
 
 int ComRd(int number, char* buffer, int count) {
   ComPort* p = FindPort(number);
-  if (!p) return kPortNotOpen;
+  if (!p) return PLAT_ERR_PORT_NOT_OPEN;
   Drain(*p);
   const int n = std::min(count, static_cast<int>(p->queue.size()));
   std::copy_n(p->queue.constData(), n, buffer);
@@ -187,14 +184,14 @@ int ComRd(int number, char* buffer, int count) {
 
 int GetInQLen(int number) {
   ComPort* p = FindPort(number);
-  if (!p) return kPortNotOpen;
+  if (!p) return PLAT_ERR_PORT_NOT_OPEN;
   Drain(*p);
   return static_cast<int>(p->queue.size());
 }
 
 int FlushInQ(int number) {
   ComPort* p = FindPort(number);
-  if (!p) return kPortNotOpen;
+  if (!p) return PLAT_ERR_PORT_NOT_OPEN;
   p->queue.clear();
   p->notificationOwed = false;
   if (p->port->isOpen()) {
@@ -206,7 +203,7 @@ int FlushInQ(int number) {
 
 int FlushOutQ(int number) {
   ComPort* p = FindPort(number);
-  if (!p) return kPortNotOpen;
+  if (!p) return PLAT_ERR_PORT_NOT_OPEN;
   if (p->port->isOpen()) p->port->clear(QSerialPort::Output);
   return 0;
 }
