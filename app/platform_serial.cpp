@@ -96,7 +96,7 @@ int Configure(QSerialPort& port, long baudRate, int parity, int dataBits, int st
   ok = port.setDataBits(static_cast<QSerialPort::DataBits>(dataBits)) && ok;
   ok = port.setStopBits(stopBits == 1 ? QSerialPort::OneStop : QSerialPort::TwoStop) && ok;
   ok = port.setFlowControl(QSerialPort::NoFlowControl) && ok;
-  return ok ? 0 : -1;
+  return ok ? PLAT_OK : PLAT_ERR_FAILED;
 }
 
 }  // namespace
