@@ -10,7 +10,6 @@
 namespace {
 
 constexpr const char* kNoAdapter = "Interfata seriala neconectata";
-constexpr const char* kNoPanel = "Panou neconectat";
 
 bool WritePoll(int port) {
   const MessageBytes poll = MessageBytesOf(Message::MSG_POLL);
@@ -50,7 +49,7 @@ void PollCycle() {
     g_link.com_port = 0;
     return;
   }
-  if (g_link.awaiting_reply) SetStatus(kNoPanel);
+  if (g_link.awaiting_reply) SetStatus(kNoPanelText);
   g_link.awaiting_reply = true;
 }
 

@@ -21,7 +21,7 @@ void EndTransfer() {
 void ResetLink(bool clear_model) {
   SetCtrlAttribute(main_panel, ui::panel::SAVE_DB, ATTR_DIMMED, 1);
   ResetLinkFields(g_link, clear_model);
-  SetCtrlVal(main_panel, ui::panel::COM_STATUS, "Panou neconectat");
+  SetCtrlVal(main_panel, ui::panel::COM_STATUS, kNoPanelText);
 }
 
 void ShowProgress() {

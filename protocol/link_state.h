@@ -18,11 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "db/panel_image.h"
 #include "protocol/messages.h"
 
 enum TransferMode : std::uint8_t { TRANSFER_IDLE = 0, TRANSFER_SEND = 1, TRANSFER_READ = 2 };
 
-constexpr std::size_t kReceiveBufferSize = 9000;
+// The receive buffer is an image buffer: the 8709 bytes of a read fit with room to spare.
+constexpr std::size_t kReceiveBufferSize = kImageBufferLength;
+// The status line while no panel answers.
+constexpr const char* kNoPanelText = "Panou neconectat";
 constexpr int kReplyTicks = 2;        // ticks the panel has to answer one step of a transfer
 constexpr std::size_t kMaxPathLength = 260;
 
