@@ -2,10 +2,12 @@
 
 #include <cstring>
 
+#include "app/callbacks.h"
 #include "app/help.h"
 #include "app/startup.h"
 #include "link/watchdog.h"
-#include "ui/callbacks.h"
+#include "platform/program.h"
+#include "ui/window_defs.h"
 
 namespace {
 
@@ -38,3 +40,9 @@ auto Find(const Entry (&table)[N], const char* name) -> decltype(table[0].callba
 
 CtrlCallbackPtr ResolveCtrlCallback(const char* name) { return Find(kCtrlCallbacks, name); }
 PanelCallbackPtr ResolvePanelCallback(const char* name) { return Find(kPanelCallbacks, name); }
+
+void InstallTalvorn() {
+  InstallProgram({.findPanelDef = FindPanelDef,
+                  .resolveCtrlCallback = ResolveCtrlCallback,
+                  .resolvePanelCallback = ResolvePanelCallback});
+}

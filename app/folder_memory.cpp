@@ -1,6 +1,6 @@
 #include "app/folder_memory.h"
 
-#include "app/platform.h"
+#include "platform/platform.h"
 
 namespace {
 constexpr const char* kKey = "Software\\Vemora";

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/platform.h"
+#include "platform/platform.h"
 
 int btAjutor(int, int, int event, void*, int, int) {
   if (event != EVENT_COMMIT) return 0;

@@ -2,18 +2,19 @@
 
 #include <cstdio>
 
-#include "app/platform.h"
+#include "app/callbacks.h"
+#include "platform/platform.h"
 #include "link/watchdog.h"
 #include "protocol/link_state.h"
+#include "ui/main_panel.h"
 #include "ui/talvorn_ui.h"
-
-int main_panel = 0;
 
 bool StartUp(int argc, char** argv) {
   if (!InitPlatform(argc, argv)) {
     std::fprintf(stderr, "talvorn: the window system could not be started (no display?)\n");
     return false;
   }
+  InstallTalvorn();
   main_panel = LoadPanel(0, ui::kResource, ui::PANEL);
   if (main_panel < 0) {
     std::fprintf(stderr, "talvorn: the main window's definition is missing\n");

@@ -40,7 +40,7 @@
 
 #include <ftdi.h>
 
-#include "app/platform.h"
+#include "platform/platform.h"
 #include "link/d2xx.h"
 #include "link/d2xx_testing.h"
 

@@ -2,7 +2,7 @@
 
 #include "link/ftdi_comms.h"
 
-#include "app/platform.h"
+#include "platform/platform.h"
 
 const char MESAJ[] = "FT232R USB UART";
 int device_number = -1;

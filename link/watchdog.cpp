@@ -1,8 +1,8 @@
 // The connection watchdog: one tick per second of the main window's timer.
 #include "link/watchdog.h"
 
-#include "app/platform.h"
-#include "app/startup.h"
+#include "platform/platform.h"
+#include "ui/main_panel.h"
 #include "link/ftdi_comms.h"
 #include "protocol/receive.h"
 #include "ui/talvorn_ui.h"

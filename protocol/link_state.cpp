@@ -1,8 +1,8 @@
 // LinkState and its operations that touch the main window.
 #include "protocol/link_state.h"
 
-#include "app/platform.h"
-#include "app/startup.h"
+#include "platform/platform.h"
+#include "ui/main_panel.h"
 #include "ui/talvorn_ui.h"
 
 LinkState g_link;

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "app/platform.h"
-#include "app/startup.h"
+#include "platform/platform.h"
+#include "ui/main_panel.h"
 #include "protocol/link_state.h"
 #include "protocol/receive_rules.h"
 #include "ui/talvorn_ui.h"

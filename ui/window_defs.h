@@ -2,57 +2,9 @@
 // The program's window definitions: every window with its controls, their kinds,
 // texts, places, initial state and callbacks. The platform builds real windows
 // from these (LoadPanel); the program refers to controls only by the constants
-// of talvorn_ui.h. Callbacks are named here and resolved through callbacks.h.
+// of talvorn_ui.h. Callbacks are named here and resolved through app/callbacks.h.
 
-#include <vector>
-
-enum class ControlKind {
-  CommandButton,
-  TextMessage,     // a label
-  Slide,           // horizontal slide holding a double
-  Numeric,         // spin box holding an integer
-  String,          // one-line text box
-  Frame,           // decoration
-  Picture,
-  Timer,           // not drawn
-  Table,
-  OptionButton,    // square marker with a caption; a click commits
-};
-
-enum class CellKind { Numeric, String };
-
-struct ColumnDef {
-  const char* heading;  // nullptr: no heading
-  CellKind kind;
-  long long minimum, maximum;  // numeric cells
-  int width;
-};
-
-struct ControlDef {
-  int id;
-  const char* constant;
-  ControlKind kind;
-  const char* text = nullptr;   // caption, or a label for boxes and tables
-  int x = 0, y = 0, width = 0, height = 0;
-  const char* callback = nullptr;  // name resolved through ResolveCtrlCallback
-  bool dimmed = false;
-  bool displayOnly = false;
-  double initial = 0;            // numerics and slides
-  double minimum = 0, maximum = 0, increment = 1;
-  int maxLength = 0;             // string boxes: 0 = no limit
-  double interval = 0;           // timers, in seconds
-  const char* image = nullptr;   // pictures: a Qt resource path
-  std::vector<ColumnDef> columns{};  // tables
-};
-
-struct PanelDef {
-  int number;
-  const char* constant;
-  const char* title;
-  int width, height;   // client area
-  const char* callback;  // name resolved through ResolvePanelCallback
-  std::vector<ControlDef> controls;
-};
+#include "platform/window_def.h"
 
 // The definition of a panel number in a resource, or nullptr.
 const PanelDef* FindPanelDef(const char* resource, int panelNumber);

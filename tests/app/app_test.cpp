@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "app/platform.h"
-#include "app/platform_testing.h"
+#include "platform/platform.h"
+#include "platform/platform_testing.h"
 #include "app/startup.h"
 #include "link/d2xx_testing.h"
 #include "protocol/link_state.h"

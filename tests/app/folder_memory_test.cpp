@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/folder_memory.h"
-#include "app/platform.h"
-#include "app/platform_testing.h"
+#include "platform/platform.h"
+#include "platform/platform_testing.h"
 
 namespace {
 

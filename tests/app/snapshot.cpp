@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/platform.h"
-#include "app/platform_testing.h"
+#include "platform/platform.h"
+#include "platform/platform_testing.h"
 #include "app/startup.h"
 
 int main(int argc, char** argv) {

@@ -21,7 +21,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/platform.h"
+#include "platform/platform.h"
 #include "tests/support/erase_image.h"
 #include "app/startup.h"
 #include "protocol/link_state.h"

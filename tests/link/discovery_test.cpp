@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/platform.h"
-#include "app/platform_testing.h"
+#include "platform/platform.h"
+#include "platform/platform_testing.h"
 #include "link/d2xx.h"
 #include "link/d2xx_testing.h"
 #include "link/ftdi_comms.h"

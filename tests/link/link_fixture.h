@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/platform.h"
-#include "app/platform_testing.h"
+#include "platform/platform.h"
+#include "platform/platform_testing.h"
 #include "app/startup.h"
 #include "protocol/link_state.h"
 #include "tools/panel_sim/panel_sim.h"

@@ -1,6 +1,7 @@
 // Test main for tests that need Qt: the offscreen platform unless another one
 // is asked for, and a private configuration folder, so that no test reads or
-// writes the user's own settings.
+// writes the user's own settings. The platform knows TALVORN's windows and
+// callbacks, as after start-up.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -8,7 +9,8 @@
 
 #include <memory>
 
-#include "app/platform_testing.h"
+#include "app/callbacks.h"
+#include "platform/platform_testing.h"
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -17,5 +19,6 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   std::unique_ptr<QApplication> app(CreatePlatformApplication(argc, argv));
   QApplication::setApplicationName("talvorn");
+  InstallTalvorn();
   return RUN_ALL_TESTS();
 }

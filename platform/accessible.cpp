@@ -8,7 +8,7 @@
 #include <QSlider>
 #include <QSpinBox>
 
-#include "app/platform_internal.h"
+#include "platform/platform_internal.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QSettings>
 
-#include "app/platform_internal.h"
+#include "platform/platform_internal.h"
 
 namespace platform_detail {
 

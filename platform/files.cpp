@@ -10,9 +10,9 @@
 #include <QUrl>
 #include <cstring>
 
-#include "app/platform.h"
-#include "app/platform_internal.h"
-#include "app/platform_testing.h"
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
+#include "platform/platform_testing.h"
 
 namespace {
 std::string g_projectDirOverride;

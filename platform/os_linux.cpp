@@ -6,7 +6,7 @@
 #include <QStandardPaths>
 #include <cstdlib>
 
-#include "app/platform_internal.h"
+#include "platform/platform_internal.h"
 
 namespace platform_detail {
 

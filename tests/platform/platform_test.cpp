@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/platform.h"
-#include "app/platform_testing.h"
+#include "platform/platform.h"
+#include "platform/platform_testing.h"
 #include "tests/support/pty.h"
 #include "ui/talvorn_ui.h"
 #include "ui/window_defs.h"

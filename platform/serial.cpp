@@ -9,9 +9,9 @@
 #include <map>
 #include <memory>
 
-#include "app/platform.h"
-#include "app/platform_internal.h"
-#include "app/platform_testing.h"
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
+#include "platform/platform_testing.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "app/platform.h"
-#include "app/platform_internal.h"
-#include "app/platform_testing.h"
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
+#include "platform/platform_testing.h"
 
 namespace {
 

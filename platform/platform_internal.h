@@ -1,0 +1,111 @@
+#pragma once
+// The platform layer's own model, shared by its files and nobody else: the
+// loaded panels and their controls, the one-at-a-time gate, and the helpers
+// that each file offers the others.
+//
+//   gate.cpp        the gate, event delivery, key data, start and stop
+//   panels.cpp      the panel/control model, windows, the program's interface
+//   controls.cpp    widgets of the controls, values and attributes
+//   tables.cpp      table controls and their cells
+//   dialogs.cpp     message, confirm and file dialogs
+//   serial.cpp      serial ports on QSerialPort
+//   files.cpp       files, the program's folder, settings, the help viewer
+//   accessible.cpp  accessibility of display-only indicators
+//   os_linux.cpp / os_windows.cpp   what differs by operating system
+
+#include <QSettings>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "platform/platform.h"
+#include "platform/program.h"
+
+class QLabel;
+class QTimer;
+
+namespace platform_detail {
+
+// ---- the model (panels.cpp) ------------------------------------------------
+
+struct Control {
+  const ControlDef* def = nullptr;
+  CtrlCallbackPtr callback = nullptr;
+  void* callbackData = nullptr;
+  QWidget* widget = nullptr;     // nullptr for timers
+  QLabel* label = nullptr;       // the label of a box or table, if any
+  QTimer* timer = nullptr;       // timers only
+  double value = 0;              // slides keep the exact value set
+  bool dimmed = false;
+  bool tickDeferred = false;     // a tick fell due while the gate was closed
+};
+
+struct Panel {
+  const PanelDef* def = nullptr;
+  PanelCallbackPtr callback = nullptr;
+  void* callbackData = nullptr;
+  QWidget* window = nullptr;
+  std::map<int, Control> controls;
+};
+
+std::map<int, Panel>& Panels();
+Panel* FindPanel(int handle);                 // nullptr when unknown
+Control* FindControl(int panel, int control);  // nullptr when unknown
+const ProgramInterface& Program();
+
+// Which (panel, control) a widget stands for; control 0 is the panel's window.
+void OwnWidget(const QWidget* widget, int panel, int control);
+bool OwnerOf(const QWidget* widget, int* panel, int* control);
+void DiscardAllPanels();
+
+// ---- the one-at-a-time gate (gate.cpp) --------------------------------------
+
+// Every callback runs through RunCallback; timer ticks and serial notifications
+// that fall due while one is running are deferred and delivered once the
+// outermost callback has returned.
+bool GateClosed();
+bool QuitRequested();  // no callback runs between QuitUserInterface and the loop's end
+int RunCallback(const std::function<int()>& callback);
+void ScheduleDeferredDelivery();
+// Control and panel events (control 0: the panel's own), through the gate.
+int SendCtrlEvent(int panel, int control, int event, int data1, int data2);
+int SendPanelEvent(int panel, int event, int data1, int data2);
+void TimerTick(int panel, int control);
+void ForgetPendingEvents();
+
+// ---- controls (controls.cpp) and tables (tables.cpp) ------------------------
+
+void BuildControl(int panel, Panel& p, const ControlDef& d);
+QWidget* MakeTable(int panel, const ControlDef& d, QWidget* parent);
+int SetFirstVisibleRow(int panel, int control, int row);
+int GetFirstVisibleRow(int panel, int control, int* row);
+int GetTableRunState(int panel, int control, int* state);
+
+// ---- serial (serial.cpp) ------------------------------------------------------
+
+// Re-reads every open port and delivers the notifications that are due.
+void DeliverPendingComEvents();
+void CloseAllComPorts();
+
+// ---- files (files.cpp) -----------------------------------------------------------
+
+void ResetFilesForTesting();
+
+// ---- accessibility of display-only indicators (accessible.cpp) -------------------
+
+// They show their exact value and offer no action.
+void InstallAccessibility();
+void MarkDisplayOnly(QWidget* widget, double value);
+void ShowIndicatorValue(QWidget* widget, double value);
+
+// ---- operating-system details (os_linux.cpp, os_windows.cpp) ---------------------
+
+bool DisplayAvailable();                 // false: no desktop to show windows on
+void RequestLowLatency(qintptr handle);  // serial driver hint; refusals ignored
+// The settings store opened at a key ("Software\\Vemora"): machine-wide registry
+// on Windows, a settings file in the user's configuration folder elsewhere.
+std::unique_ptr<QSettings> OpenSettings(const char* key);
+
+}  // namespace platform_detail
