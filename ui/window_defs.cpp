@@ -1,7 +1,6 @@
 #include "ui/window_defs.h"
 
 #include <QtCore/qglobal.h>
-#include <QDir>
 #include <cstring>
 
 #include "ui/talvorn_ui.h"

@@ -1,0 +1,1 @@
+#include "ui/talvorn_ui.h"
