@@ -1,8 +1,8 @@
 #pragma once
 // The run-time platform: windows, dialogs, the timer, serial ports, files and
-// the settings store, as the rest of TALVORN uses them. Implemented on Qt in
-// platform.cpp; what differs by operating system lives in platform_linux.cpp
-// (and platform_windows.cpp). Everything runs on the one UI thread.
+// the settings store, as the rest of TALVORN uses them. Implemented on Qt, one
+// file per concern (see platform_internal.h); what it asks of the program is in
+// program.h. Everything runs on the one UI thread.
 //
 // Start and stop
 //   InitPlatform          bring the platform up (creates the application object)
@@ -102,19 +102,27 @@ enum VirtualKey : int {
 
 // ---- start and stop --------------------------------------------------------
 
-// Returns 1 on success, 0 when the platform could not be brought up. Reuses an
-// application object that already exists (tests create their own).
+// Returns 1 on success, 0 when there is no window system to show windows on
+// (nothing is created then). Reuses an application object that already exists
+// (tests create their own).
 int InitPlatform(int argc, char** argv);
+// Discards every window, closes every port and forgets deferred events; the
+// application object stays.
 void ClosePlatform();
+// Dispatches callbacks until QuitUserInterface; returns the value given to it.
 int RunUserInterface();
 void QuitUserInterface(int value);
 
 // ---- windows and controls --------------------------------------------------
 
-// Window definitions are compiled into the program under the resource name
-// "TALVORN.uir". Returns a handle (> 0), or a negative value when the resource
-// or the panel number is unknown.
+// The program's window definitions (platform/program.h) are named by a resource
+// ("TALVORN.uir") and a panel number. Returns a handle (> 0), or
+// PLAT_ERR_NO_DEFINITION when the resource or the number is unknown (nothing
+// is created then).
 int LoadPanel(int parentPanel, const char* resource, int panelNumber);
+// Each gives PLAT_OK, or PLAT_ERR_BAD_HANDLE for an unknown panel (nothing
+// changes). A discarded panel's handle is unknown from then on and its window
+// gets no more events.
 int DisplayPanel(int panel);
 int HidePanel(int panel);
 int DiscardPanel(int panel);
@@ -129,6 +137,11 @@ enum Attribute : int {
 };
 enum TableRunState : int { VAL_SELECT_STATE = 0, VAL_EDIT_STATE = 1 };
 
+// Values and attributes give PLAT_OK; PLAT_ERR_BAD_HANDLE for an unknown panel
+// or control; PLAT_ERR_FAILED when the control has no value or attribute of that
+// type (a number asked of a label, a timer interval of a button, a row that the
+// table does not have). On failure the control and the out-argument are left
+// as they were. A number set into a numeric control is brought into its range.
 int SetCtrlVal(int panel, int control, int value);
 int SetCtrlVal(int panel, int control, double value);
 int SetCtrlVal(int panel, int control, const std::string& text);  // UTF-8
@@ -144,6 +157,8 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value);
 int SetCtrlAttribute(int panel, int control, int attribute, double value);
 int GetCtrlAttribute(int panel, int control, int attribute, int* value);
 int GetCtrlAttribute(int panel, int control, int attribute, double* value);
+// PLAT_OK, or PLAT_ERR_BAD_HANDLE for an unknown panel or control (or a timer,
+// which takes no focus); nothing changes then.
 int SetActiveCtrl(int panel, int control);
 int InstallCtrlCallback(int panel, int control, CtrlCallbackPtr callback, void* callbackData);
 int InstallPanelCallback(int panel, PanelCallbackPtr callback, void* callbackData);
@@ -159,6 +174,10 @@ struct Rect {
   int top, left, height, width;
 };
 
+// Each gives PLAT_OK; PLAT_ERR_BAD_HANDLE when the control is not a table (the
+// cell operations give PLAT_ERR_FAILED then); PLAT_ERR_FAILED for a cell, row
+// or count that the table does not have. On failure the table and the
+// out-argument are left as they were: rows that do not exist are never touched.
 // position -1 appends after the last row; cellType -1 uses each column's type.
 int InsertTableRows(int panel, int control, int position, int count, int cellType);
 int DeleteTableRows(int panel, int control, int firstRow, int count);
@@ -181,9 +200,11 @@ int KeyPressEventIsLeadByte(int eventData2);
 
 // ---- dialogs ---------------------------------------------------------------
 
-int MessagePopup(const char* title, const char* message);
-int ConfirmPopup(const char* title, const char* message);  // nonzero = yes
-// Returns 0 when nothing was chosen, 1 for an existing file, 2 for a new one.
+// Modal: each returns once the user has answered; no other callback runs meanwhile.
+int MessagePopup(const char* title, const char* message);  // 0
+int ConfirmPopup(const char* title, const char* message);  // nonzero = yes, 0 = no
+// Returns 0 when nothing was chosen (*chosenPath is untouched then), 1 for an
+// existing file, 2 for a new one.
 int FileSelectPopup(const char* startLocation, const char* defaultPattern, const char* typeList,
                     const char* title, int buttonCode, int restrictDirectory,
                     int restrictExtension, int allowCancel, int allowMakeDirectory,
@@ -194,19 +215,26 @@ int FileSelectPopup(const char* startLocation, const char* defaultPattern, const
 void SetComPortDevice(int port, const std::string& devicePath);
 std::string ComPortDevice(int port);
 
-// Results: 0 or a count on success, negative on failure.
+// Every operation on a port number that is not open gives PLAT_ERR_PORT_NOT_OPEN
+// and changes nothing.
+// PLAT_OK, or PLAT_ERR_OPEN_FAILED when the device cannot be opened or takes no
+// such settings; the port is not open then. An empty deviceName uses the path
+// registered with SetComPortDevice.
 int OpenCom(int port, const char* deviceName);
 int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, int dataBits,
                   int stopBits, int inputQueueSize, int outputQueueSize);
-int CloseCom(int port);
+int CloseCom(int port);  // PLAT_OK; the port's queued bytes are dropped
 enum ComEvent : int { LWRS_RXFLAG = 2 };  // the event character has arrived
 int InstallComCallback(int port, int eventMask, int notifyCount, int eventCharacter,
                        ComCallbackPtr callback, void* callbackData);
+// The count written, or PLAT_ERR_WRITE_FAILED once the device is gone (an
+// unplugged adapter): the port then stays useless until it is closed.
 int ComWrt(int port, const char* buffer, int count);
-int ComRd(int port, char* buffer, int count);  // never waits: reads what is queued
-int GetInQLen(int port);
-int FlushInQ(int port);
-int FlushOutQ(int port);
+// The count read (0 when nothing is queued); never waits.
+int ComRd(int port, char* buffer, int count);
+int GetInQLen(int port);  // the count of received bytes not yet read
+int FlushInQ(int port);   // PLAT_OK; received bytes not yet read are dropped
+int FlushOutQ(int port);  // PLAT_OK
 
 // ---- files, settings, help -------------------------------------------------
 
@@ -232,8 +260,10 @@ void OpenDocument(const std::string& path);
 
 enum RegistryRoot : int { REGKEY_HKLM = 2 };
 // Reads a string value into buffer (at most bufferSize bytes with its terminating
-// null). *realSize receives the stored size with the null. A missing value, or one
-// longer than the buffer, leaves the buffer as it was and returns negative.
+// null). *realSize receives the stored size with the null. PLAT_OK, or
+// PLAT_ERR_FAILED for a missing value or one longer than the buffer, which
+// leaves the buffer as it was.
 int RegReadString(int root, const char* key, const char* valueName, char* buffer,
                   int bufferSize, int* realSize);
+// PLAT_OK, or PLAT_ERR_FAILED when the store cannot be written.
 int RegWriteString(int root, const char* key, const char* valueName, const char* text);

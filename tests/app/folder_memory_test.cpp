@@ -120,12 +120,15 @@ TEST_F(FolderMemoryTest, TheRealDialogStartsInTheRememberedFilesFolder) {
   const QString file = dir.path() + "/A3.mss";
   WriteFolderMemory(file.toStdString());
   QString shownFolder;
-  QTimer::singleShot(300, [&] {
+  QTimer watch;  // answers the dialog as soon as it is up
+  QObject::connect(&watch, &QTimer::timeout, [&] {
     if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      watch.stop();
       shownFolder = dialog->directory().absolutePath();
       dialog->reject();
     }
   });
+  watch.start(10);
   std::string chosen;
   EXPECT_FALSE(ChooseMssFile(FileCommand::SaveReceived, &chosen));
   EXPECT_EQ(QDir(shownFolder).canonicalPath(), QDir(dir.path()).canonicalPath());

@@ -3,9 +3,14 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <numeric>
 #include <string>
@@ -71,12 +76,12 @@ TEST_F(PlatformTest, SerialPortPassesEveryByteValueBothWays) {
 
 TEST_F(PlatformTest, UnopenedPortsRefuseEveryOperation) {
   char c = 0;
-  EXPECT_LT(ComWrt(9, &c, 1), 0);
-  EXPECT_LT(ComRd(9, &c, 1), 0);
-  EXPECT_LT(GetInQLen(9), 0);
-  EXPECT_LT(CloseCom(9), 0);
+  EXPECT_EQ(ComWrt(9, &c, 1), PLAT_ERR_PORT_NOT_OPEN);
+  EXPECT_EQ(ComRd(9, &c, 1), PLAT_ERR_PORT_NOT_OPEN);
+  EXPECT_EQ(GetInQLen(9), PLAT_ERR_PORT_NOT_OPEN);
+  EXPECT_EQ(CloseCom(9), PLAT_ERR_PORT_NOT_OPEN);
   SetComPortDevice(9, "/nonexistent/tty");
-  EXPECT_LT(OpenComConfig(9, "", 9600, 0, 8, 1, 48, 48), 0);
+  EXPECT_EQ(OpenComConfig(9, "", 9600, 0, 8, 1, 48, 48), PLAT_ERR_OPEN_FAILED);
 }
 
 Bytes g_chunks;
@@ -98,7 +103,9 @@ TEST_F(PlatformTest, NotificationRunsOnceTheEventCharacterHasArrived) {
   ASSERT_EQ(InstallComCallback(kPort, LWRS_RXFLAG, 1, 0x0A, ReadChunk, nullptr), 0);
 
   pty.Write({0x1C, 0x0D});
-  QTest::qWait(300);
+  // The bytes reach the queue only through the port's own notification, which
+  // has then been handled.
+  ASSERT_TRUE(QTest::qWaitFor([] { return GetInQLen(kPort) == 2; }, 3000));
   EXPECT_EQ(g_notifications, 0);
   pty.Write({0x41, 0x0A});
   ASSERT_TRUE(QTest::qWaitFor([] { return g_notifications == 1; }, 3000));
@@ -358,7 +365,7 @@ TEST_F(PlatformTest, NothingIsNotifiedOnceTheLoopWasAskedToEnd) {
   InstallComCallback(kPort, LWRS_RXFLAG, 1, 0x0A, ReadChunk, nullptr);
   QuitUserInterface(0);
   pty.Write({0x41, 0x0A});
-  QTest::qWait(300);
+  ASSERT_TRUE(QTest::qWaitFor([] { return GetInQLen(kPort) == 2; }, 3000));
   EXPECT_EQ(g_notifications, 0);
 }
 
@@ -366,7 +373,7 @@ TEST_F(PlatformTest, SettingsStoreKeepsStringsAndRefusesTooSmallBuffers) {
   const char* key = "Software\\Vemora";
   char buffer[16] = "unchanged";
   int size = 0;
-  EXPECT_LT(RegReadString(REGKEY_HKLM, key, "Missing", buffer, sizeof buffer, &size), 0);
+  EXPECT_EQ(RegReadString(REGKEY_HKLM, key, "Missing", buffer, sizeof buffer, &size), PLAT_ERR_FAILED);
   EXPECT_STREQ(buffer, "unchanged");
 
   ASSERT_EQ(RegWriteString(REGKEY_HKLM, key, "Path", "/tmp/panou.mss"), 0);
@@ -376,7 +383,7 @@ TEST_F(PlatformTest, SettingsStoreKeepsStringsAndRefusesTooSmallBuffers) {
   EXPECT_STREQ(buffer, "/tmp/panou.mss");
 
   char small[14] = "unchanged";
-  EXPECT_LT(RegReadString(REGKEY_HKLM, key, "Path", small, sizeof small, &size), 0);
+  EXPECT_EQ(RegReadString(REGKEY_HKLM, key, "Path", small, sizeof small, &size), PLAT_ERR_FAILED);
   EXPECT_STREQ(small, "unchanged");
 }
 
@@ -392,9 +399,9 @@ TEST_F(PlatformTest, TableCellsAreColumnRowFromOne) {
     EXPECT_EQ(SetTableCellVal(panel, kTable, MakePoint(1, row), 10LL * row), 0);
     EXPECT_EQ(SetTableCellVal(panel, kTable, MakePoint(2, row), "Locatar " + std::to_string(row)), 0);
   }
-  EXPECT_LT(SetTableCellVal(panel, kTable, MakePoint(3, 1), 1LL), 0);
-  EXPECT_LT(SetTableCellVal(panel, kTable, MakePoint(1, 4), 1LL), 0);
-  EXPECT_LT(SetTableCellVal(panel, kTable, MakePoint(0, 1), 1LL), 0);
+  EXPECT_EQ(SetTableCellVal(panel, kTable, MakePoint(3, 1), 1LL), PLAT_ERR_FAILED);
+  EXPECT_EQ(SetTableCellVal(panel, kTable, MakePoint(1, 4), 1LL), PLAT_ERR_FAILED);
+  EXPECT_EQ(SetTableCellVal(panel, kTable, MakePoint(0, 1), 1LL), PLAT_ERR_FAILED);
 
   ASSERT_EQ(DeleteTableRows(panel, kTable, 2, 1), 0);
   long long apartment = 0;
@@ -403,7 +410,7 @@ TEST_F(PlatformTest, TableCellsAreColumnRowFromOne) {
   GetTableCellVal(panel, kTable, MakePoint(2, 2), &name);
   EXPECT_EQ(apartment, 30);
   EXPECT_EQ(name, "Locatar 3");
-  EXPECT_LT(DeleteTableRows(panel, kTable, 2, 5), 0);  // rows that do not exist are not touched
+  EXPECT_EQ(DeleteTableRows(panel, kTable, 2, 5), PLAT_ERR_FAILED);  // rows that do not exist are not touched
   GetNumTableRows(panel, kTable, &rows);
   EXPECT_EQ(rows, 2);
 
@@ -472,12 +479,62 @@ TEST_F(PlatformTest, ValueChangesByTheUserAreReportedAndThoseByTheProgramAreNot)
   SetCtrlVal(panel, kNumber, 255);  // outside the range: brought to the nearest bound
   GetCtrlVal(panel, kNumber, &value);
   EXPECT_EQ(value, 4);
-  EXPECT_LT(SetCtrlAttribute(panel, kNumber, ATTR_INTERVAL, 1.0), 0);  // not a timer
+  EXPECT_EQ(SetCtrlAttribute(panel, kNumber, ATTR_INTERVAL, 1.0), PLAT_ERR_FAILED);  // not a timer
+}
+
+TEST_F(PlatformTest, FilesAreReadWholeAndWrittenWholeOrNotAtAll) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("baza.mss").toStdString();
+  const Bytes data(8710, 0xA5);
+  ASSERT_EQ(WriteFileAtomically(path, data.data(), data.size()), PLAT_OK);
+  Bytes read{1, 2, 3};
+  ASSERT_EQ(ReadFileBytes(path, &read), PLAT_OK);
+  EXPECT_EQ(read, data);
+
+  Bytes untouched{1, 2, 3};
+  EXPECT_EQ(ReadFileBytes(dir.filePath("nu-exista.mss").toStdString(), &untouched), PLAT_ERR_FILE);
+  EXPECT_EQ(untouched, (Bytes{1, 2, 3}));
+  EXPECT_NE(LastFileErrorText(), "");
+  EXPECT_EQ(ReadFileBytes(dir.path().toStdString(), &untouched), PLAT_ERR_FILE);  // a folder
+  EXPECT_EQ(LastFileErrorText(), "Is a directory");
+
+  const std::string noFolder = dir.filePath("lipsa/baza.mss").toStdString();
+  EXPECT_EQ(WriteFileAtomically(noFolder, data.data(), data.size()), PLAT_ERR_FILE);
+  EXPECT_NE(LastFileErrorText(), "");
+  EXPECT_EQ(FileExists(noFolder, nullptr), 0);
+}
+
+// A write cut short by a full disk or a file-size limit must not replace the
+// target: QSaveFile's buffered write reports every byte and its commit alone
+// would rename the truncated file into place.
+TEST_F(PlatformTest, AShortWriteLeavesTheTargetAsItWas) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("baza.mss").toStdString();
+  const Bytes before(100, 0x11);
+  ASSERT_EQ(WriteFileAtomically(path, before.data(), before.size()), PLAT_OK);
+
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 4096;
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const Bytes data(8710, 0x22);
+  const int result = WriteFileAtomically(path, data.data(), data.size());
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(result, PLAT_ERR_FILE);
+  EXPECT_NE(LastFileErrorText(), "");
+  Bytes after;
+  ASSERT_EQ(ReadFileBytes(path, &after), PLAT_OK);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);  // no temporary left behind
 }
 
 TEST_F(PlatformTest, UnknownWindowDefinitionsAreRefused) {
-  EXPECT_LT(LoadPanel(0, "OTHER.uir", ui::PANEL), 0);
-  EXPECT_LT(LoadPanel(0, ui::kResource, 99), 0);
+  EXPECT_EQ(LoadPanel(0, "OTHER.uir", ui::PANEL), PLAT_ERR_NO_DEFINITION);
+  EXPECT_EQ(LoadPanel(0, ui::kResource, 99), PLAT_ERR_NO_DEFINITION);
 }
 
 }  // namespace
