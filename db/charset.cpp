@@ -8,6 +8,7 @@ namespace {
 
 // Windows-1250, bytes 0x80..0xFF (0x00..0x7F are ASCII). The five bytes the
 // code page leaves unassigned map to the C1 controls of the same value.
+// clang-format off
 constexpr std::array<char32_t, 128> kHighHalf = {
     // 0x80
     0x20AC, 0x0081, 0x201A, 0x0083, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -34,6 +35,7 @@ constexpr std::array<char32_t, 128> kHighHalf = {
     0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7,
     0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,
 };
+// clang-format on
 
 // Romanian comma-below letters, taken on input as 1250's cedilla letters.
 constexpr std::array<std::pair<char32_t, std::uint8_t>, 4> kCommaBelow = {{

@@ -12,6 +12,7 @@ using K = ControlKind;
 // Command buttons are 95 x 25 pixels ("Sterge memorie" 99). Groups are framed
 // boxes with their heading on the frame's top edge.
 const PanelDef& MainWindowDef() {
+  // clang-format off
   static const PanelDef def{
       PANEL, "PANEL", "TALVORN V1.0", 442, 553, "panelCB",
       {
@@ -69,6 +70,7 @@ const PanelDef& MainWindowDef() {
           {.id = PICTURE_3, .constant = "PICTURE_3", .kind = K::Picture, .x = 0, .y = 44,
            .width = 442, .height = 9, .image = ":/images/strip.png"},
       }};
+  // clang-format on
   return def;
 }
 

@@ -16,8 +16,11 @@ TEST(Messages, EightDistinctFiveByteMessagesInLineForm) {
     EXPECT_EQ(b[0], 0x1C);
     EXPECT_EQ(b[3], 0x0D);
     EXPECT_EQ(b[4], 0x0A);
-    for (Message other : all)
-      if (other != a) EXPECT_NE(b, MessageBytesOf(other));
+    for (Message other : all) {
+      if (other != a) {
+        EXPECT_NE(b, MessageBytesOf(other));
+      }
+    }
   }
   EXPECT_EQ(MessageBytesOf(Message::MSG_POLL), (MessageBytes{0x1C, 0xE3, 0x3E, 0x0D, 0x0A}));
   EXPECT_EQ(MessageBytesOf(Message::MSG_MORVANE_PROGRAMMING),

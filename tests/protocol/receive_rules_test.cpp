@@ -102,6 +102,7 @@ Bytes BlockAt(const Bytes& data, std::size_t offset) {
 }
 const Bytes kBlock1 = BlockAt(EraseSendData(), 34);
 
+// clang-format off
 const Row kTable[] = {
     // Idle (0, false)
     {"idle_status_kestrin_waiting", {0, false}, kKestrinWaiting,
@@ -148,6 +149,7 @@ const Row kTable[] = {
     {"stalled_status_updates_status", {0, true, 5, 170}, kKestrinWaiting,
      {0, true, 5, 170, 7, {}, "Panou Bloc Kestrin :in asteptare"}},
 };
+// clang-format on
 
 // Rows print as their names, so test listings stay short and stable.
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }

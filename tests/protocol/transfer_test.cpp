@@ -1,6 +1,7 @@
 // Whole transfers over a real QSerialPort, with the panel simulator at the
 // other end of a pseudo-terminal answering at 9600 baud, one byte at a time.
 #include <QTimer>
+#include <algorithm>
 #include <cstring>
 
 #include "protocol/receive.h"
@@ -114,8 +115,8 @@ TEST_F(Transfer, EraseWritesEveryLineAndStopsAtTheEndMessage) {
   g_link.block_count = 0;
   g_link.image_offset = 0;
   g_link.reply_ticks = 2;
-  std::vector<std::uint8_t> block{kStartByte};
-  block.insert(block.end(), g_link.send_buffer.begin(), g_link.send_buffer.begin() + 34);
+  std::vector<std::uint8_t> block(35, kStartByte);
+  std::copy_n(g_link.send_buffer.begin(), 34, block.begin() + 1);
   ComWrt(g_link.com_port, reinterpret_cast<const char*>(block.data()), 35);
 
   ASSERT_TRUE(WaitUntil([] { return !g_link.transfer_active; }, 30000));
