@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <cstdint>
 #include <map>
 #include <optional>
 
@@ -121,17 +120,9 @@ int UsageError(std::ostream& err, const std::string& command, const std::string&
 }
 
 std::optional<std::vector<std::uint8_t>> ReadCsvFile(const std::string& path, std::ostream& err) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    Refuse(err, path + ": " + std::strerror(errno));
-    return std::nullopt;
-  }
-  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) {
-    Refuse(err, path + ": cannot be read");
-    return std::nullopt;
-  }
-  return bytes;
+  FileReadResult read = ReadFileBytes(path, SIZE_MAX);
+  if (!read.bytes) Refuse(err, read.error);
+  return std::move(read.bytes);
 }
 
 bool Write(const std::string& path, const std::string& content, std::ostream& err) {

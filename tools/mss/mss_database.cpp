@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -15,18 +16,19 @@ constexpr std::uint8_t kSpace = 0x20;
 
 std::string ErrnoText(const std::string& path) { return path + ": " + std::strerror(errno); }
 
-// Reads at most `limit` bytes; a read cut short by a signal is taken up again.
+// Reads at most `limit` bytes, a piece at a time (a pipe has no size to ask);
+// a read cut short by a signal is taken up again.
 bool ReadUpTo(int fd, std::vector<std::uint8_t>& bytes, std::size_t limit) {
-  bytes.resize(limit);
-  std::size_t got = 0;
-  while (got < limit) {
-    const ssize_t n = read(fd, bytes.data() + got, limit - got);
+  constexpr std::size_t kPiece = 65536;
+  while (bytes.size() < limit) {
+    const std::size_t got = bytes.size();
+    bytes.resize(got + std::min(kPiece, limit - got));
+    const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+    bytes.resize(got + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) break;
-    got += static_cast<std::size_t>(n);
   }
-  bytes.resize(got);
   return true;
 }
 
@@ -46,31 +48,33 @@ MssDatabase DatabaseOf(PanelModel model, const PanelImage& image) {
   return db;
 }
 
-MssReadResult ReadMssPath(const std::string& path) {
+FileReadResult ReadFileBytes(const std::string& path, std::size_t limit) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {std::nullopt, ErrnoText(path)};
   struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    MssReadResult failed{std::nullopt, ErrnoText(path)};
-    close(fd);
-    return failed;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    close(fd);
-    return {std::nullopt, path + ": " + std::strerror(EISDIR)};
-  }
-  // The size is asked first, so a large file is refused before it is read.
-  if (S_ISREG(st.st_mode) && CheckMssFileSize(static_cast<std::uintmax_t>(st.st_size)) != MssRejection::NONE) {
-    close(fd);
-    return {std::nullopt, path + ": " + RejectionText(MssRejection::TOO_LONG)};
-  }
   std::vector<std::uint8_t> bytes;
-  // One byte past the limit, so that a pipe or device that holds more shows it.
-  const bool ok = ReadUpTo(fd, bytes, kMssFileMaxLength + 1);
-  MssReadResult result{std::nullopt, ok ? "" : ErrnoText(path)};
+  bool ok = fstat(fd, &st) == 0;
+  if (ok && S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    ok = false;
+  }
+  ok = ok && ReadUpTo(fd, bytes, limit);
+  FileReadResult result{std::nullopt, ok ? "" : ErrnoText(path)};
   close(fd);
-  if (!ok) return result;
-  const MssDecodeResult decoded = DecodeMssFile(bytes);
+  if (ok) result.bytes = std::move(bytes);
+  return result;
+}
+
+MssReadResult ReadMssPath(const std::string& path) {
+  // The size is asked first, so a large file is refused before it is read.
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      CheckMssFileSize(static_cast<std::uintmax_t>(st.st_size)) != MssRejection::NONE)
+    return {std::nullopt, path + ": " + RejectionText(MssRejection::TOO_LONG)};
+  // One byte past the limit, so that a pipe or device that holds more shows it.
+  const FileReadResult read = ReadFileBytes(path, kMssFileMaxLength + 1);
+  if (!read.bytes) return {std::nullopt, read.error};
+  const MssDecodeResult decoded = DecodeMssFile(*read.bytes);
   if (decoded.rejection != MssRejection::NONE) return {std::nullopt, path + ": " + RejectionText(decoded.rejection)};
   return {DatabaseOf(decoded.model, decoded.image), ""};
 }

@@ -2,6 +2,7 @@
 // A .mss database as the tool sees it: the file read and decoded with the
 // editor's rejections, and every field taken out by the image's own rules.
 //
+//   ReadFileBytes      a path -> its bytes (at most a limit), or the message naming the file
 //   ReadMssPath        a path -> the decoded file, or the message naming the file
 //   DatabaseOf         model and image -> the fields the tool reports on
 //   ModelName          "Kestrin", "Morvane"
@@ -32,6 +33,13 @@ struct MssDatabase {
 };
 
 MssDatabase DatabaseOf(PanelModel model, const PanelImage& image);
+
+struct FileReadResult {
+  std::optional<std::vector<std::uint8_t>> bytes;
+  std::string error;  // "PATH: reason" when there are no bytes
+};
+// Reads the file whole, or its first `limit` bytes; a folder is refused.
+FileReadResult ReadFileBytes(const std::string& path, std::size_t limit);
 
 struct MssReadResult {
   std::optional<MssDatabase> database;
