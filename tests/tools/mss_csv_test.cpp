@@ -23,7 +23,7 @@ const DialectCase kDialects[] = {
     {.name = "semicolon, UTF-8 with BOM, CR LF, Romanian headers",
      .file = "\xEF\xBB\xBFNr. Ap.;Nume\r\n12;Ion Popa\r\n3;Ana \xC5\x9E" "erban\r\n7;\xC5\xA2uic\xC4\x83, Ion\r\n"},
     {.name = "tab, UTF-8, columns in another order among others, blank lines",
-     .file = "Etaj\tNume locatar\tApartament\n1\tIon Popa\t12\n\n2\tAna \xC5\x9E" "erban\t3\n3\t\"\xC5\xA2uic\xC4\x83, Ion\"\t7\n\n"},
+     .file = "Etaj\tNume locatar\tNum\xC4\x83r apartament\n1\tIon Popa\t12\n\n2\tAna \xC5\x9E" "erban\t3\n3\t\"\xC5\xA2uic\xC4\x83, Ion\"\t7\n\n"},
     {.name = "semicolon, Windows-1250, quoted apartment as text",
      .file = "Nr.Ap.;Nume\r\n\"=\"\"12\"\"\";Ion Popa\r\n3;Ana \xAA" "erban\r\n007;\xDEuic\xE3, Ion\r\n"},
 };

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr std::string_view kApartmentHeaders[] = {"nrap", "nrapartament", "numarapartament", "apartament",
-                                                  "apartment", "ap", "apt"};
+constexpr std::string_view kApartmentHeaders[] = {"nrap",       "nrapartament", "numarapartament", "numărapartament",
+                                                  "apartament", "apartment",    "ap",              "apt"};
 constexpr std::string_view kNameHeaders[] = {"nume", "numelocatar", "locatar", "name", "resident"};
 constexpr std::string_view kCodeHeaders[] = {"cod", "coduri", "codacces", "codrfid", "coduriledeaccesrfid",
                                              "code", "accesscode", "tag"};

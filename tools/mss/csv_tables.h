@@ -4,7 +4,7 @@
 //
 // Columns are found by their header names, compared without case, spaces,
 // dots, underscores or hyphens ("Nr. Ap." is "nrap"):
-//   apartment: nrap, nrapartament, numarapartament, apartament, apartment, ap, apt
+//   apartment: nrap, nrapartament, numarapartament, numărapartament, apartament, apartment, ap, apt
 //   name:      nume, numelocatar, locatar, name, resident
 //   code:      cod, coduri, codacces, codrfid, coduriledeaccesrfid, code, accesscode, tag
 // Other columns are ignored; a line whose fields are all empty is skipped.
