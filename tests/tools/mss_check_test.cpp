@@ -110,6 +110,11 @@ TEST(MssCheck, EditorDatabasesAreCleanAndFillRowsAreNotes) {
     EXPECT_EQ(filled[i].severity, Severity::NOTE);
     EXPECT_EQ(filled[i].rows, std::vector<std::size_t>{i + 2});
   }
+  // A name ended by 0x00 and padded with 0x00 or spaces is no garbage.
+  PanelImage padded = EditorImage();
+  PokeName(padded, 0, std::string("Ion\0\0\0      \0\0\0", 16));
+  EXPECT_TRUE(CheckDatabase(DatabaseOf(MODEL_MORVANE, padded)).empty());
+
   // An apartment 0 row with a blank name at the top of the table is no fill row.
   Fields top;
   top.residents = {{0, Name("")}, {4, Name("Ana")}, {5, Name("Dan")}};

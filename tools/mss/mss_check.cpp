@@ -65,13 +65,15 @@ void CheckName(const MssDatabase& db, std::size_t i, std::vector<Finding>& out) 
   const auto stored = StoredName(db, i);
   const std::size_t row = i + 1;
   const auto zero = std::find(stored.begin(), stored.end(), std::uint8_t{0});
-  const bool garbage_after_zero = std::any_of(zero, stored.end(), [](std::uint8_t b) { return b != 0; });
+  // Bytes after a 0x00 never show; padding (0x00 or spaces) there is harmless.
+  const bool garbage_after_zero =
+      std::any_of(zero, stored.end(), [](std::uint8_t b) { return b != 0 && b != kSpace; });
   auto visible_end = zero;
   while (visible_end != stored.begin() && *(visible_end - 1) == kErased) --visible_end;
   if (garbage_after_zero || visible_end != zero)
     out.push_back({"name_trailing_garbage", Severity::PROBLEM, "residents", {row},
                    "row " + std::to_string(row) + ": the name ends in " +
-                       (garbage_after_zero ? "a 0x00 byte followed by other bytes"
+                       (garbage_after_zero ? "a 0x00 byte followed by other bytes than padding"
                                            : "erased bytes (0xFF)") +
                        ", which the editor does not keep"});
   if (std::any_of(stored.begin(), visible_end, IsOutsideMapping))
