@@ -51,6 +51,7 @@ TEST_F(MssCli, ExitStatusesAndStreams) {
       {"show " + good + " --jsn", 2, false, "unknown option --jsn"},
       {"import " + good, 2, false, "import needs --residents or --codes"},
       {"export " + good + " --codes", 2, false, "--codes needs a file name"},
+      {"import " + good + " --codes c.csv --json", 2, false, "--json goes with --dry-run"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);

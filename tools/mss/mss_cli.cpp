@@ -200,6 +200,7 @@ int Import(const Arguments& a, std::ostream& out, std::ostream& err) {
   if (a.positional.size() != 1) return UsageError(err, "import", "import takes one file");
   if (!a.values.count("--residents") && !a.values.count("--codes"))
     return UsageError(err, "import", "import needs --residents or --codes");
+  if (a.json && !a.dry_run) return UsageError(err, "import", "--json goes with --dry-run");
   const std::string& path = a.positional[0];
   const MssReadResult read = ReadMssPath(path);
   if (!read.database) return Refuse(err, read.error);
