@@ -1,0 +1,67 @@
+// talvorn-mss as a program: exit statuses, and results on stdout with
+// messages on stderr.
+
+#include <sys/wait.h>
+
+#include <cstdio>
+
+#include "tests/tools/mss_fixture.h"
+
+namespace mss_test {
+namespace {
+
+const std::string kTool = TALVORN_MSS;
+
+class MssCli : public MssFolder {
+ protected:
+  // Runs the program with stdout and stderr kept apart.
+  ToolRun Program(const std::string& arguments) {
+    const std::string err_file = Path("stderr.txt");
+    FILE* pipe = popen((kTool + " " + arguments + " 2>" + err_file).c_str(), "r");
+    std::string out;
+    char buffer[512];
+    while (pipe && fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    const int status = pipe ? pclose(pipe) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, ReadBytes("stderr.txt")};
+  }
+};
+
+TEST_F(MssCli, ExitStatusesAndStreams) {
+  Fields dup;
+  dup.codes = {9, 9};
+  const std::string good = WriteMss("good.mss", MODEL_MORVANE, EditorImage());
+  const std::string bad = WriteMss("bad.mss", MODEL_MORVANE, EditorImage(dup));
+  const std::string broken = WriteBytes("broken.mss", "not a database");
+  const struct {
+    std::string arguments;
+    int status;
+    bool out;
+    std::string err_part;
+  } cases[] = {
+      {"--help", 0, true, ""},
+      {"show --help", 0, true, ""},
+      {"show " + good, 0, true, ""},
+      {"check " + good, 0, true, ""},
+      {"check " + bad, 1, true, ""},
+      {"diff " + good + " " + good, 0, true, ""},
+      {"diff " + good + " " + bad, 1, true, ""},
+      {"show " + broken, 2, false, "talvorn-mss: " + broken + ": Fisierul selectat"},
+      {"", 2, false, "usage:"},
+      {"shwo " + good, 2, false, "unknown command shwo"},
+      {"show " + good + " --jsn", 2, false, "unknown option --jsn"},
+      {"import " + good, 2, false, "import needs --residents or --codes"},
+      {"export " + good + " --codes", 2, false, "--codes needs a file name"},
+      {"import " + good + " --codes c.csv --json", 2, false, "--json goes with --dry-run"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ToolRun r = Program(c.arguments);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(!r.out.empty(), c.out) << r.out;
+    if (c.err_part.empty()) EXPECT_EQ(r.err, "");
+    else EXPECT_NE(r.err.find(c.err_part), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace mss_test

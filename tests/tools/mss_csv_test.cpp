@@ -1,0 +1,241 @@
+// talvorn-mss export and import: CSV dialects, every refusal with its line,
+// round trips for both models, and what an import writes or leaves alone.
+
+#include "tests/tools/mss_fixture.h"
+#include "tools/mss/csv_tables.h"
+
+namespace mss_test {
+namespace {
+
+std::span<const std::uint8_t> AsBytes(const std::string& s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+struct DialectCase {
+  const char* name;
+  std::string file;
+};
+
+// The same three residents as spreadsheets write them.
+const DialectCase kDialects[] = {
+    {.name = "comma, UTF-8 without BOM, LF, English headers, comma-below S",
+     .file = "apartment,name\n12,Ion Popa\n3,Ana \xC8\x98" "erban\n7,\"\xC5\xA2uic\xC4\x83, Ion\"\n"},
+    {.name = "semicolon, UTF-8 with BOM, CR LF, Romanian headers",
+     .file = "\xEF\xBB\xBFNr. Ap.;Nume\r\n12;Ion Popa\r\n3;Ana \xC5\x9E" "erban\r\n7;\xC5\xA2uic\xC4\x83, Ion\r\n"},
+    {.name = "tab, UTF-8, columns in another order among others, blank lines",
+     .file = "Etaj\tNume locatar\tNum\xC4\x83r apartament\n1\tIon Popa\t12\n\n2\tAna \xC5\x9E" "erban\t3\n3\t\"\xC5\xA2uic\xC4\x83, Ion\"\t7\n\n"},
+    {.name = "semicolon, Windows-1250, quoted apartment as text",
+     .file = "Nr.Ap.;Nume\r\n\"=\"\"12\"\"\";Ion Popa\r\n3;Ana \xAA" "erban\r\n007;\xDEuic\xE3, Ion\r\n"},
+};
+
+TEST(MssCsv, DialectsGiveTheSameResidents) {
+  const std::vector<Resident> expected = {
+      {12, Name("Ion Popa")}, {3, Name("Ana \xAA" "erban")}, {7, Name("\xDEuic\xE3, Ion")}};
+  for (const DialectCase& c : kDialects) {
+    SCOPED_TRACE(c.name);
+    const ResidentsImport got = ResidentsFromCsv(AsBytes(c.file));
+    ASSERT_TRUE(got.errors.empty()) << got.errors[0].line << ": " << got.errors[0].reason;
+    ASSERT_EQ(got.residents.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(got.residents[i].apartment, expected[i].apartment);
+      EXPECT_EQ(got.residents[i].name, expected[i].name);
+    }
+  }
+}
+
+TEST(MssCsv, CodesAsSpreadsheetsKeepThem) {
+  const CodesImport got = CodesFromCsv(AsBytes("Cod acces;Nota\r\n\"=\"\"0000042\"\"\";x\r\n 16777215 ;\r\n0;\r\n"));
+  ASSERT_TRUE(got.errors.empty()) << got.errors[0].reason;
+  EXPECT_EQ(got.codes, (std::vector<std::uint32_t>{42, 16777215, 0}));
+}
+
+std::string Lines(const std::string& header, std::size_t count, const std::string& row) {
+  std::string out = header + "\n";
+  for (std::size_t i = 0; i < count; ++i) out += row + "\n";
+  return out;
+}
+
+struct RefusalCase {
+  const char* name;
+  bool codes = false;
+  std::string file;
+  std::size_t line;
+  const char* reason;
+};
+
+const RefusalCase kRefusals[] = {
+    {.name = "apartment above 255", .file = "apartment,name\n1,Ion\n256,Ana\n", .line = 3,
+     .reason = "apartment 256 is outside 0..255"},
+    {.name = "apartment not a number", .file = "apartment,name\n12a,Ion\n", .line = 2,
+     .reason = "apartment \"12a\" is not a whole number"},
+    {.name = "negative apartment", .file = "apartment,name\n-1,Ion\n", .line = 2,
+     .reason = "apartment \"-1\" is not a whole number"},
+    {.name = "apartment missing", .file = "apartment,name\n1,Ion\n,Ana\n", .line = 3, .reason = "apartment is empty"},
+    {.name = "line counted past a field on two lines and a blank line",
+     .file = "apartment,name,note\n1,Ion,\"two\nlines\"\n\n300,Ana,\n", .line = 5, .reason = "apartment 300"},
+    {.name = "character the panel does not have", .file = "apartment,name\n1,Ion \xE2\x9C\x93\n", .line = 2,
+     .reason = "outside the panel's character set"},
+    {.name = "control character in a name", .file = "apartment,name\n1,\"Ion\tPopa\"\n", .line = 2,
+     .reason = "outside the panel's character set"},
+    {.name = "quote never closed", .file = "apartment,name\n1,Ion\n2,\"Ana\n3,Dan\n", .line = 3,
+     .reason = "a quoted field is not closed"},
+    {.name = "no name column", .file = "apartment,floor\n1,2\n", .line = 1, .reason = "no name column"},
+    {.name = "no header", .file = "", .line = 1, .reason = "no header row"},
+    {.name = "256 residents", .file = Lines("apartment,name", 256, "1,Ion"), .line = 257,
+     .reason = "more than 255 residents"},
+    {.name = "code above 24 bits", .codes = true, .file = "code\n1\n16777216\n", .line = 3,
+     .reason = "code 16777216 is outside 0..16777215"},
+    {.name = "code far too large", .codes = true, .file = "code\n99999999999999999999999\n", .line = 2,
+     .reason = "is outside 0..16777215"},
+    {.name = "code in hexadecimal", .codes = true, .file = "code\n0x12\n", .line = 2,
+     .reason = "code \"0x12\" is not a whole number"},
+    {.name = "code missing", .codes = true, .file = "code;note\n;tag lost\n", .line = 2, .reason = "code is empty"},
+    {.name = "no code column", .codes = true, .file = "apartment\n1\n", .line = 1, .reason = "no code column"},
+    {.name = "1001 codes", .codes = true, .file = Lines("code", 1001, "5"), .line = 1002,
+     .reason = "more than 1000 access codes"},
+};
+
+TEST(MssCsv, EveryRefusalNamesItsLine) {
+  for (const RefusalCase& c : kRefusals) {
+    SCOPED_TRACE(c.name);
+    const std::vector<CsvLineError> errors =
+        c.codes ? CodesFromCsv(AsBytes(c.file)).errors : ResidentsFromCsv(AsBytes(c.file)).errors;
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].line, c.line);
+    EXPECT_NE(errors[0].reason.find(c.reason), std::string::npos) << errors[0].reason;
+  }
+}
+
+TEST(MssCsv, LongNamesAreCutTo16WithAWarning) {
+  const ResidentsImport got = ResidentsFromCsv(AsBytes("apartment,name\n4,Ionescu Maria Magdalena\n"));
+  ASSERT_TRUE(got.errors.empty());
+  EXPECT_EQ(got.residents[0].name, Name("Ionescu Maria Ma"));
+  ASSERT_EQ(got.warnings.size(), 1u);
+  EXPECT_EQ(got.warnings[0].line, 2u);
+}
+
+class MssExportImport : public MssFolder {};
+
+Fields FullMorvane() {
+  Fields f;
+  f.parameters = {20, 4, 15, 15};
+  f.residents.clear();
+  const std::string romanian[] = {"\xAA" "tefan \xE2\xEE", "\xDE" "epe\xBA \xE3", "Ionescu Magdalen", "  Dan, \"Nea\""};
+  for (int i = 0; i < 255; ++i) f.residents.push_back({std::uint16_t(i % 256), Name(romanian[i % 4])});
+  f.codes.clear();
+  for (std::uint32_t i = 0; i < 1000; ++i) f.codes.push_back(i == 0 ? 0 : i == 999 ? 16777215 : i * 16001);
+  return f;
+}
+
+struct RoundTripCase {
+  const char* name;
+  PanelModel model;
+  PanelImage image;
+};
+
+TEST_F(MssExportImport, ExportThenImportGivesTheSameFile) {
+  Fields one;
+  one.residents = {{9, Name("Ion")}};  // with the editor's two fill rows
+  const RoundTripCase cases[] = {
+      {"full Morvane", MODEL_MORVANE, EditorImage(FullMorvane())},
+      {"Morvane with fill rows", MODEL_MORVANE, EditorImage(one)},
+      {"full Kestrin", MODEL_KESTRIN, KestrinImage(FullMorvane().codes)},
+      {"Kestrin without codes", MODEL_KESTRIN, KestrinImage({})},
+  };
+  for (const RoundTripCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool morvane = c.model == MODEL_MORVANE;
+    const std::string original = WriteMss("original.mss", c.model, c.image);
+    // The lists are exported, then imported into a copy whose lists differ.
+    PanelImage changed = c.image;
+    if (morvane)
+      WriteResidents(changed, std::vector<Resident>{{1, Name("X")}, {2, Name("Y")}, {3, Name("Z")}, {4, Name("W")}});
+    WriteAccessCodes(changed, std::vector<std::uint32_t>{1, 2, 3});
+    const std::string base = WriteMss("base.mss", c.model, changed);
+    std::vector<std::string> export_args = {"export", original, "--codes", Path("codes.csv")};
+    std::vector<std::string> import_args = {"import", base, "--codes", Path("codes.csv"), "-o", Path("out.mss")};
+    if (morvane) {
+      export_args.insert(export_args.end(), {"--residents", Path("residents.csv")});
+      import_args.insert(import_args.end(), {"--residents", Path("residents.csv")});
+    }
+    const ToolRun exported = RunTool(export_args);
+    ASSERT_EQ(exported.status, kExitOk) << exported.err;
+    const ToolRun imported = RunTool(import_args);
+    ASSERT_EQ(imported.status, kExitOk) << imported.err;
+    EXPECT_TRUE(ReadBytes("out.mss") == ReadBytes("original.mss"));
+    EXPECT_EQ(RunTool({"diff", original, Path("out.mss")}).status, kExitOk);
+  }
+}
+
+TEST_F(MssExportImport, ExportedCsvKeepsCodesAsText) {
+  Fields f;
+  f.residents = {{1, Name("Ion, \"Nea\"")}, {2, Name("\xAA" "tefan")}, {3, Name("Dan")}};
+  f.codes = {7, 16777215};
+  const std::string db = WriteMss("db.mss", MODEL_MORVANE, EditorImage(f));
+  const ToolRun r = RunTool({"export", db, "--residents", Path("r.csv"), "--codes", Path("c.csv")});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(ReadBytes("r.csv"), "\xEF\xBB\xBF" "apartment,name\r\n1,\"Ion, \"\"Nea\"\"\"\r\n2,\xC5\x9E" "tefan\r\n3,Dan\r\n");
+  EXPECT_EQ(ReadBytes("c.csv"), "\xEF\xBB\xBF" "code\r\n\"=\"\"7\"\"\"\r\n\"=\"\"16777215\"\"\"\r\n");
+}
+
+TEST_F(MssExportImport, RefusedImportWritesNothing) {
+  const std::string db = WriteMss("db.mss", MODEL_MORVANE, EditorImage());
+  const std::string before = ReadBytes("db.mss");
+  WriteBytes("good.csv", "apartment,name\n5,Ana\n");
+  WriteBytes("bad.csv", "code\n1\nx\n2\n99999999\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"import", db, "--residents", Path("good.csv"), "--codes", Path("bad.csv")},
+        std::vector<std::string>{"import", db, "--codes", Path("bad.csv"), "-o", Path("out.mss")}}) {
+    const ToolRun r = RunTool(args);
+    EXPECT_EQ(r.status, kExitRefused);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(Path("bad.csv") + ": line 3: code \"x\" is not a whole number"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(Path("bad.csv") + ": line 5: code 99999999 is outside"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadBytes("db.mss"), before);
+    EXPECT_FALSE(fs::exists(Path("out.mss")));
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);  // no temporary left
+}
+
+TEST_F(MssExportImport, DryRunShowsTheChangeAndWritesNothing) {
+  const std::string db = WriteMss("db.mss", MODEL_MORVANE, EditorImage());
+  const std::string before = ReadBytes("db.mss");
+  WriteBytes("codes.csv", "code\n100\n999\n");
+  const ToolRun dry = RunTool({"import", db, "--codes", Path("codes.csv"), "--dry-run"});
+  EXPECT_EQ(dry.status, kExitOk) << dry.err;
+  EXPECT_EQ(dry.out, "code removed: row 2, 200\ncode added: row 2, 999\n");
+  EXPECT_EQ(ReadBytes("db.mss"), before);
+
+  const ToolRun real = RunTool({"import", db, "--codes", Path("codes.csv")});
+  EXPECT_EQ(real.status, kExitOk) << real.err;
+  EXPECT_EQ(real.out, db + ": 3 residents, 2 access codes\n");
+  Fields expected;
+  expected.codes = {100, 999};
+  const MssFileBytes file = EncodeMssFile(MODEL_MORVANE, EditorImage(expected));
+  EXPECT_TRUE(ReadBytes("db.mss") == std::string(file.begin(), file.end()));
+}
+
+TEST_F(MssExportImport, ShorterListLeavesNoOldRowsBehind) {
+  const std::string db = WriteMss("db.mss", MODEL_MORVANE, EditorImage(FullMorvane()));
+  WriteBytes("r.csv", "apartment,name\n1,Ion\n2,Ana\n3,Dan\n4,Eva\n");
+  WriteBytes("c.csv", "code\n5\n");
+  ASSERT_EQ(RunTool({"import", db, "--residents", Path("r.csv"), "--codes", Path("c.csv")}).status, kExitOk);
+  Fields expected = FullMorvane();
+  expected.residents = {{1, Name("Ion")}, {2, Name("Ana")}, {3, Name("Dan")}, {4, Name("Eva")}};
+  expected.codes = {5};
+  const MssFileBytes file = EncodeMssFile(MODEL_MORVANE, EditorImage(expected));
+  EXPECT_TRUE(ReadBytes("db.mss") == std::string(file.begin(), file.end()));
+}
+
+TEST_F(MssExportImport, KestrinHasNoResidentList) {
+  const std::string db = WriteMss("k.mss", MODEL_KESTRIN, KestrinImage({1}));
+  WriteBytes("r.csv", "apartment,name\n1,Ion\n");
+  for (const char* command : {"import", "export"}) {
+    const ToolRun r = RunTool({command, db, "--residents", Path("r.csv")});
+    EXPECT_EQ(r.status, kExitRefused) << command;
+    EXPECT_NE(r.err.find("Kestrin database has no resident list"), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace mss_test

@@ -1,0 +1,177 @@
+#include "tools/mss/csv_tables.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <string_view>
+
+#include "db/charset.h"
+#include "tools/mss/csv.h"
+#include "tools/mss/mss_check.h"
+#include "tools/mss/mss_database.h"
+
+namespace {
+
+constexpr std::string_view kApartmentHeaders[] = {"nrap",       "nrapartament", "numarapartament", "numărapartament",
+                                                  "apartament", "apartment",    "ap",              "apt"};
+constexpr std::string_view kNameHeaders[] = {"nume", "numelocatar", "locatar", "name", "resident"};
+constexpr std::string_view kCodeHeaders[] = {"cod", "coduri", "codacces", "codrfid", "coduriledeaccesrfid",
+                                             "code", "accesscode", "tag"};
+
+std::string HeaderKey(std::string_view header) {
+  std::string key;
+  for (char c : header) {
+    if (c == ' ' || c == '.' || c == '_' || c == '-') continue;
+    key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return key;
+}
+
+template <std::size_t N>
+std::optional<std::size_t> ColumnOf(const CsvRecord& header, const std::string_view (&names)[N]) {
+  for (std::size_t i = 0; i < header.fields.size(); ++i) {
+    const std::string key = HeaderKey(header.fields[i]);
+    if (std::find(std::begin(names), std::end(names), key) != std::end(names)) return i;
+  }
+  return std::nullopt;
+}
+
+std::string_view Field(const CsvRecord& record, std::size_t column) {
+  return column < record.fields.size() ? std::string_view(record.fields[column]) : std::string_view();
+}
+
+bool Blank(const CsvRecord& record) {
+  return std::all_of(record.fields.begin(), record.fields.end(), [](const std::string& f) {
+    return f.find_first_not_of(' ') == std::string::npos;
+  });
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// A whole number in a cell: digits, leading zeros allowed, around it spaces or
+// the ="..." that keeps a spreadsheet from taking it as a number.
+struct NumberCell {
+  std::optional<std::uint64_t> value;
+  std::string error;
+};
+NumberCell ParseNumber(const char* what, std::string_view cell, std::uint64_t maximum) {
+  std::string_view s = Trim(cell);
+  if (s.size() >= 3 && s.starts_with("=\"") && s.ends_with("\"")) s = Trim(s.substr(2, s.size() - 3));
+  if (s.empty()) return {std::nullopt, std::string(what) + " is empty"};
+  const std::string shown = "\"" + std::string(Trim(cell)) + "\"";
+  if (!std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return {std::nullopt, std::string(what) + " " + shown + " is not a whole number"};
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc() || value > maximum)
+    return {std::nullopt, std::string(what) + " " + std::string(s) + " is outside 0.." + std::to_string(maximum)};
+  return {value, ""};
+}
+
+struct TableStart {
+  std::optional<CsvTable> table;
+  std::vector<CsvLineError> errors;
+};
+TableStart Start(std::span<const std::uint8_t> file) {
+  CsvReadResult read = ReadCsv(file);
+  if (!read.table) return {std::nullopt, {{read.error_line, read.error}}};
+  if (read.table->records.empty()) return {std::nullopt, {{1, "the file has no header row"}}};
+  return {std::move(read.table), {}};
+}
+
+std::string MissingColumn(const char* what, std::span<const std::string_view> names) {
+  std::string list;
+  for (std::string_view n : names) list += (list.empty() ? "" : ", ") + std::string(n);
+  return std::string("no ") + what + " column in the header row (accepted names: " + list + ")";
+}
+
+}  // namespace
+
+std::string ResidentsToCsv(std::span<const Resident> residents) {
+  std::string out = std::string(kUtf8Bom) + CsvRow({"apartment", "name"});
+  for (const Resident& r : residents) out += CsvRow({std::to_string(r.apartment), CsvField(DisplayName(r.name))});
+  return out;
+}
+
+std::string CodesToCsv(std::span<const std::uint32_t> codes) {
+  std::string out = std::string(kUtf8Bom) + CsvRow({"code"});
+  for (std::uint32_t code : codes) out += CsvRow({CsvTextField(std::to_string(code))});
+  return out;
+}
+
+ResidentsImport ResidentsFromCsv(std::span<const std::uint8_t> file) {
+  ResidentsImport result;
+  TableStart start = Start(file);
+  if (!start.table) {
+    result.errors = std::move(start.errors);
+    return result;
+  }
+  const auto& records = start.table->records;
+  const auto apartment_column = ColumnOf(records.front(), kApartmentHeaders);
+  const auto name_column = ColumnOf(records.front(), kNameHeaders);
+  if (!apartment_column) result.errors.push_back({records.front().line, MissingColumn("apartment", kApartmentHeaders)});
+  if (!name_column) result.errors.push_back({records.front().line, MissingColumn("name", kNameHeaders)});
+  if (!result.errors.empty()) return result;
+  std::size_t rows = 0;
+  for (std::size_t i = 1; i < records.size(); ++i) {
+    const CsvRecord& record = records[i];
+    if (Blank(record)) continue;
+    const std::size_t errors_before = result.errors.size();
+    // The row past the limit is named once; the rows after it are still checked.
+    if (++rows == kMaxResidents + 1) result.errors.push_back({record.line, "more than 255 residents"});
+    const NumberCell apartment = ParseNumber("apartment", Field(record, *apartment_column), kMaxApartment);
+    if (!apartment.value) result.errors.push_back({record.line, apartment.error});
+    const auto name = Utf8ToBytes(Field(record, *name_column));
+    if (!name || std::any_of(name->begin(), name->end(), IsOutsideMapping))
+      result.errors.push_back({record.line, "the name holds a character outside the panel's character set"});
+    if (result.errors.size() != errors_before) continue;
+    std::vector<std::uint8_t> bytes = *name;
+    if (bytes.size() > kNameLength) {
+      result.warnings.push_back({record.line, "name cut to 16 characters: \"" + DisplayName(std::span(bytes).first(kNameLength)) + "\""});
+      bytes.resize(kNameLength);
+    }
+    result.residents.push_back({static_cast<std::uint16_t>(*apartment.value), std::move(bytes)});
+  }
+  return result;
+}
+
+CodesImport CodesFromCsv(std::span<const std::uint8_t> file) {
+  CodesImport result;
+  TableStart start = Start(file);
+  if (!start.table) {
+    result.errors = std::move(start.errors);
+    return result;
+  }
+  const auto& records = start.table->records;
+  const auto code_column = ColumnOf(records.front(), kCodeHeaders);
+  if (!code_column) {
+    result.errors.push_back({records.front().line, MissingColumn("code", kCodeHeaders)});
+    return result;
+  }
+  std::size_t rows = 0;
+  for (std::size_t i = 1; i < records.size(); ++i) {
+    const CsvRecord& record = records[i];
+    if (Blank(record)) continue;
+    if (++rows == kMaxAccessCodes + 1) result.errors.push_back({record.line, "more than 1000 access codes"});
+    const NumberCell code = ParseNumber("code", Field(record, *code_column), kMaxAccessCode);
+    if (!code.value) result.errors.push_back({record.line, code.error});
+    else if (result.errors.empty()) result.codes.push_back(static_cast<std::uint32_t>(*code.value));
+  }
+  return result;
+}
+
+void ReplaceResidents(PanelImage& image, std::vector<Resident> residents) {
+  std::fill_n(image.bytes.begin() + kResidentsOffset, kCodeEndOffset - kResidentsOffset, kErased);
+  const std::size_t fill = ResidentRowsToFill(residents.size());
+  for (std::size_t i = 0; i < fill; ++i) residents.push_back(FillerResident());
+  WriteResidents(image, residents);
+}
+
+void ReplaceCodes(PanelImage& image, std::span<const std::uint32_t> codes) {
+  std::fill(image.bytes.begin() + kAccessCodesOffset, image.bytes.begin() + kTrailingByteOffset, kErased);
+  WriteAccessCodes(image, codes);
+}
