@@ -58,6 +58,8 @@ enum PlatformResult : int {
   PLAT_ERR_PORT_NOT_OPEN = -3,   // no open port with that number
   PLAT_ERR_WRITE_FAILED = -4,    // the port's device is gone
   PLAT_ERR_OPEN_FAILED = -6,     // the port could not be opened or configured
+  PLAT_ERR_PORT_DENIED = -7,     // this user may not open the port's device
+  PLAT_ERR_PORT_BUSY = -8,       // another program holds the port
   PLAT_ERR_FILE = -10,           // a file could not be opened, read or written:
                                  // LastFileErrorText() says why
   PLAT_ERR_BAD_HANDLE = -42,     // no such panel or control
@@ -194,7 +196,8 @@ int FileSelectPopup(const char* startLocation, const char* defaultPattern, const
 void SetComPortDevice(int port, const std::string& devicePath);
 std::string ComPortDevice(int port);
 
-// Results: 0 or a count on success, negative on failure.
+// Results: 0 or a count on success, negative on failure. An open that fails says
+// why where it can: PLAT_ERR_PORT_DENIED, PLAT_ERR_PORT_BUSY, else PLAT_ERR_OPEN_FAILED.
 int OpenCom(int port, const char* deviceName);
 int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, int dataBits,
                   int stopBits, int inputQueueSize, int outputQueueSize);
