@@ -16,7 +16,7 @@ std::string DeniedText(const PortFacts& f) {
   if (!f.group.empty() && f.group_may_use && !f.user_in_group)
     return "Acces interzis: adaugati-va in grupul " + f.group;
   if (!f.group.empty() && f.group_may_use && !f.session_has_group)
-    return "Acces interzis: iesiti din sesiune si intrati din nou";
+    return "Acces interzis: iesiti si reintrati in sesiune";
   return "Acces interzis la portul interfetei";
 }
 
@@ -24,7 +24,7 @@ std::string DeniedText(const PortFacts& f) {
 // while one runs and the holder does not show, it is the likely one.
 std::string BusyText(const PortFacts& f) {
   if (f.holder == "brltty" || (f.holder.empty() && f.brltty_running)) return kBrltty;
-  if (!f.holder.empty()) return "Portul este folosit de alt program: " + f.holder;
+  if (!f.holder.empty()) return "Portul este folosit de " + f.holder;
   return "Portul este folosit de alt program";
 }
 

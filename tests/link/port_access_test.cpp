@@ -101,7 +101,7 @@ TEST_F(PortAccess, UserInTheGroupWhoseSessionLacksItIsToldToLogInAgain) {
   SetNode(daemon_.gid, 0660);
   const Probe p = OpenAs(daemon_.uid, Ids(nobody_.gid));
   EXPECT_EQ(p.opened, PLAT_ERR_PORT_DENIED);
-  EXPECT_EQ(p.text, "Acces interzis: iesiti din sesiune si intrati din nou");
+  EXPECT_EQ(p.text, "Acces interzis: iesiti si reintrati in sesiune");
 }
 
 TEST_F(PortAccess, DeviceWithoutGroupAccessIsDeniedWithoutAGroupToJoin) {
@@ -123,7 +123,7 @@ TEST_F(PortAccess, PortHeldByAProgramOfTheSameUserNamesIt) {
   HoldAs("minicom", nobody_.uid, Ids(nobody_.gid));
   const Probe p = OpenAs(nobody_.uid, Ids(nobody_.gid));
   EXPECT_EQ(p.opened, PLAT_ERR_PORT_BUSY);
-  EXPECT_EQ(p.text, "Portul este folosit de alt program: minicom");
+  EXPECT_EQ(p.text, "Portul este folosit de minicom");
 }
 
 TEST_F(PortAccess, PortHeldByAnotherUsersProgram) {

@@ -224,7 +224,7 @@ TEST_F(Watchdog, PortHeldByAnotherProgramIsToldUntilItIsFreed) {
   PlugAdapterIn();
   StartProgram();
   // The holder shows by name to its own user; here that is this test.
-  const std::string held = "Portul este folosit de alt program: " + OwnProcessName();
+  const std::string held = "Portul este folosit de " + OwnProcessName();
   EXPECT_EQ(Status(), held);
   for (int tick = 0; tick < 6; ++tick) {
     Tick();
