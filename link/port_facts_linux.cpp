@@ -116,9 +116,11 @@ PortFacts GatherPortFacts(const std::string& device, int openResult) {
   return f;
 }
 
+// Runs while no adapter is found, so the cheaper look comes first: the
+// adapter is listed again only while a braille driver is running.
 PortFacts GatherClaimedAdapterFacts() {
   PortFacts f;
-  f.adapter_without_tty = AdapterWithoutPort();
-  if (f.adapter_without_tty) ScanProcesses("", &f);
+  ScanProcesses("", &f);
+  if (f.brltty_running) f.adapter_without_tty = AdapterWithoutPort();
   return f;
 }

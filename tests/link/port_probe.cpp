@@ -48,6 +48,7 @@ int Open(int argc, char** argv, const std::string& device) {
   const int opened = OpenComConfig(1, "", 9600, 0, 8, 1, 48, 48);
   std::printf("%d\n%s\n", opened, PortProblemText(GatherPortFacts(device, opened)).c_str());
   CloseCom(1);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed port
   return 0;
 }
 
