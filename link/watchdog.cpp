@@ -30,11 +30,14 @@ void SetStatus(const std::string& text) { SetCtrlVal(main_panel, ui::panel::COM_
 void Connect(bool reopening) {
   g_link.com_port = GetDevices();
   if (g_link.com_port < 1) {
-    const std::string why = g_link.com_port == -1 ? PortProblemText(GatherClaimedAdapterFacts()) : "";
+    // -1: none listed, or listed without a COM port (its tty taken away)
+    const std::string why =
+        g_link.com_port == -1 ? PortProblemText(GatherClaimedAdapterFacts()) : "";
     SetStatus(why.empty() ? kNoAdapter : why);
   } else {
     const int opened = OpenComLink(g_link.com_port, reopening);
-    const std::string why = PortProblemText(GatherPortFacts(ComPortDevice(g_link.com_port), opened));
+    const std::string why =
+        PortProblemText(GatherPortFacts(ComPortDevice(g_link.com_port), opened));
     if (!why.empty()) SetStatus(why);
   }
   g_link.reconnect_ticks = 1;

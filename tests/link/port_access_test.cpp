@@ -93,7 +93,8 @@ TEST_F(PortAccess, UserOutsideTheDevicesGroupIsToldToJoinIt) {
   SetNode(daemon_.gid, 0660);
   const Probe p = OpenAs(nobody_.uid, Ids(nobody_.gid));
   EXPECT_EQ(p.opened, PLAT_ERR_PORT_DENIED);
-  EXPECT_EQ(p.text, "Acces interzis: adaugati-va in grupul " + std::string(getgrgid(daemon_.gid)->gr_name));
+  const std::string group = getgrgid(daemon_.gid)->gr_name;  // read from the node: "daemon"
+  EXPECT_EQ(p.text, "Acces interzis: adaugati-va in grupul " + group);
 }
 
 TEST_F(PortAccess, UserInTheGroupWhoseSessionLacksItIsToldToLogInAgain) {
