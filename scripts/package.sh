@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh default
 rm -rf build/package
-cpack -G DEB --config build/default/CPackConfig.cmake -B build/package > /dev/null
+cpack -G DEB --config build/default/CPackConfig.cmake -B build/package > build/cpack.log 2>&1 ||
+  { cat build/cpack.log; exit 1; }
 rm -rf build/package/_CPack_Packages
 ls "$PWD"/build/package/*.deb
