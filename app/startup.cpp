@@ -1,8 +1,10 @@
 #include "app/startup.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/callbacks.h"
+#include "app/startup_report.h"
 #include "platform/platform.h"
 #include "link/watchdog.h"
 #include "protocol/link_state.h"
@@ -39,6 +41,7 @@ void ShutDown() {
 
 int TalvornMain(int argc, char** argv) {
   if (!StartUp(argc, argv)) return 1;
+  if (std::getenv("TALVORN_STARTUP_REPORT")) return ReportStartUpAndQuit();
   RunUserInterface();
   ShutDown();
   return 0;

@@ -29,20 +29,23 @@ bool IsAdapter(const char* description) {
 
 }  // namespace
 
-int GetDevices() {
+int FindAdapter() {
   char descriptions[LISTED_DEVICES][DESCRIPTION_SIZE] = {};
   char* list[LISTED_DEVICES + 1] = {descriptions[0], descriptions[1], descriptions[2],
                                     descriptions[3], nullptr};
   int count = 0;
   if (FT_ListDevices(list, &count, D2XX_LIST_ALL | D2XX_LIST_BY_DESCRIPTION) != D2XX_OK)
     count = 0;
-  for (int i = 0; i < count && i < LISTED_DEVICES; ++i) {
-    if (IsAdapter(descriptions[i])) {
-      device_number = AflaPortul(i);
-      return device_number;
-    }
-  }
+  for (int i = 0; i < count && i < LISTED_DEVICES; ++i)
+    if (IsAdapter(descriptions[i])) return i;
   return -1;
+}
+
+int GetDevices() {
+  const int index = FindAdapter();
+  if (index < 0) return -1;
+  device_number = AflaPortul(index);
+  return device_number;
 }
 
 // Opens the device only long enough to ask for its port; the port itself is

@@ -6,6 +6,7 @@
 //
 //   GetDevices     the COM port of the first of the first four listed devices
 //                  whose description begins with MESAJ; -1 none, 0 refused
+//   FindAdapter    the list position of that device; -1 none
 //   AflaPortul     the COM port of the device at a list position; 0 when it
 //                  cannot be opened, -1 when it has no COM port
 //   OpenDevice     open a device by index (message box on failure); driver status
@@ -27,6 +28,7 @@ extern D2xxHandle FTDIHandle;  // the device open through this module; null: non
 extern int port_val;           // the pin byte last read by GetBit
 
 int GetDevices();
+int FindAdapter();
 int AflaPortul(int index);
 
 int OpenDevice(int index);

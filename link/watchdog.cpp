@@ -1,9 +1,12 @@
 // The connection watchdog: one tick per second of the main window's timer.
 #include "link/watchdog.h"
 
+#include <string>
+
 #include "platform/platform.h"
 #include "ui/main_panel.h"
 #include "link/ftdi_comms.h"
+#include "link/port_diagnosis.h"
 #include "protocol/receive.h"
 #include "ui/talvorn_ui.h"
 
@@ -18,15 +21,24 @@ bool WritePoll(int port) {
   return written == static_cast<int>(poll.size());
 }
 
-void SetStatus(const char* text) { SetCtrlVal(main_panel, ui::panel::COM_STATUS, text); }
+void SetStatus(const std::string& text) { SetCtrlVal(main_panel, ui::panel::COM_STATUS, text); }
 
-// Discovery, and the port opened if an adapter is there.
+// Discovery, and the port opened if an adapter is there. When the adapter is
+// there but cannot be used, the status says why; the text stays the same for
+// as long as the cause does, and the next attempt opens the port as usual once
+// the cause has gone.
 void Connect(bool reopening) {
   g_link.com_port = GetDevices();
   if (g_link.com_port < 1) {
-    SetStatus(kNoAdapter);
+    // -1: none listed, or listed without a COM port (its tty taken away)
+    const std::string why =
+        g_link.com_port == -1 ? PortProblemText(GatherClaimedAdapterFacts()) : "";
+    SetStatus(why.empty() ? kNoAdapter : why);
   } else {
-    OpenComLink(g_link.com_port, reopening);
+    const int opened = OpenComLink(g_link.com_port, reopening);
+    const std::string why =
+        PortProblemText(GatherPortFacts(ComPortDevice(g_link.com_port), opened));
+    if (!why.empty()) SetStatus(why);
   }
   g_link.reconnect_ticks = 1;
 }
@@ -62,9 +74,9 @@ WatchdogState WatchdogStateOf(const LinkState& link) {
 
 void StartLink() { Connect(false); }
 
-void OpenComLink(int port, bool reopening) {
+int OpenComLink(int port, bool reopening) {
   OpenCom(port, "");
-  OpenComConfig(port, "", 9600, 0, 8, 1, 48, 48);
+  const int opened = OpenComConfig(port, "", 9600, 0, 8, 1, 48, 48);
   if (reopening) {
     FlushInQ(port);
     FlushOutQ(port);
@@ -72,6 +84,7 @@ void OpenComLink(int port, bool reopening) {
   InstallComCallback(port, LWRS_RXFLAG, 1, '\n', receiveCB, nullptr);
   WritePoll(port);
   g_link.awaiting_reply = true;
+  return opened;
 }
 
 int UpdateTime(int, int, int event, void*, int, int) {

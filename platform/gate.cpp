@@ -205,6 +205,8 @@ int InitPlatform(int argc, char** argv) {
     CreatePlatformApplication(s_argc, argv);
   }
   QApplication::setApplicationName("talvorn");
+  // Desktops match windows to the launcher entry by this name (Wayland's app_id).
+  QGuiApplication::setDesktopFileName("ro.vemora.talvorn");
   QApplication::setQuitOnLastWindowClosed(false);
   InstallAccessibility();
   return 1;

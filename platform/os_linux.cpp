@@ -2,6 +2,7 @@
 
 #include <linux/serial.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <QStandardPaths>
 #include <cstdlib>
@@ -27,6 +28,11 @@ void RequestLowLatency(qintptr handle) {
   if (ioctl(static_cast<int>(handle), TIOCGSERIAL, &ss) != 0) return;
   ss.flags |= ASYNC_LOW_LATENCY;
   ioctl(static_cast<int>(handle), TIOCSSERIAL, &ss);
+}
+
+// Asks the kernel with this process's own user and groups, as the open did.
+bool MayOpenDevice(const QString& path) {
+  return access(path.toLocal8Bit().constData(), R_OK | W_OK) == 0;
 }
 
 // Machine-wide settings are not writable by ordinary users here, so the store

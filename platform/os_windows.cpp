@@ -10,6 +10,9 @@ bool DisplayAvailable() { return true; }
 
 void RequestLowLatency(qintptr /*handle*/) {}  // set in the driver's port settings on Windows
 
+// A COM port refused on Windows is one that another program has open.
+bool MayOpenDevice(const QString& /*path*/) { return true; }
+
 // The machine-wide registry, as the remembered file location always lived there.
 std::unique_ptr<QSettings> OpenSettings(const char* key) {
   return std::make_unique<QSettings>(QStringLiteral("HKEY_LOCAL_MACHINE\\") + QString::fromUtf8(key),

@@ -147,6 +147,22 @@ int InstallPanelCallback(int panel, PanelCallbackPtr callback, void* callbackDat
   return 0;
 }
 
+int GetPanelAttribute(int panel, int attribute, int* value) {
+  Panel* p = FindPanel(panel);
+  if (!p) return PLAT_ERR_BAD_HANDLE;
+  if (attribute != ATTR_VISIBLE) return PLAT_ERR_FAILED;
+  *value = p->window->isVisible() ? 1 : 0;
+  return PLAT_OK;
+}
+
+int GetPanelAttribute(int panel, int attribute, std::string* value) {
+  Panel* p = FindPanel(panel);
+  if (!p) return PLAT_ERR_BAD_HANDLE;
+  if (attribute != ATTR_TITLE) return PLAT_ERR_FAILED;
+  *value = p->window->windowTitle().toStdString();
+  return PLAT_OK;
+}
+
 QWidget* PanelWidget(int panel) {
   Panel* p = FindPanel(panel);
   return p ? p->window : nullptr;

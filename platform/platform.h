@@ -11,7 +11,7 @@
 //   QuitUserInterface     make RunUserInterface return the given value
 // Windows (panels) and controls
 //   LoadPanel             create a window from the program's window definitions
-//   DisplayPanel / HidePanel / DiscardPanel
+//   DisplayPanel / HidePanel / DiscardPanel / GetPanelAttribute
 //   SetCtrlVal / GetCtrlVal             a control's value in its own type
 //   SetCtrlAttribute / GetCtrlAttribute dimmed, timer enabled, value, table state
 //   SetActiveCtrl         move the keyboard focus to a control
@@ -58,6 +58,8 @@ enum PlatformResult : int {
   PLAT_ERR_PORT_NOT_OPEN = -3,   // no open port with that number
   PLAT_ERR_WRITE_FAILED = -4,    // the port's device is gone
   PLAT_ERR_OPEN_FAILED = -6,     // the port could not be opened or configured
+  PLAT_ERR_PORT_DENIED = -7,     // this user may not open the port's device
+  PLAT_ERR_PORT_BUSY = -8,       // another program holds the port
   PLAT_ERR_FILE = -10,           // a file could not be opened, read or written:
                                  // LastFileErrorText() says why
   PLAT_ERR_BAD_HANDLE = -42,     // no such panel or control
@@ -126,6 +128,10 @@ int LoadPanel(int parentPanel, const char* resource, int panelNumber);
 int DisplayPanel(int panel);
 int HidePanel(int panel);
 int DiscardPanel(int panel);
+// ATTR_TITLE or ATTR_VISIBLE of a panel: PLAT_OK; PLAT_ERR_BAD_HANDLE for an
+// unknown panel, PLAT_ERR_FAILED for another attribute (*value untouched then).
+int GetPanelAttribute(int panel, int attribute, int* value);
+int GetPanelAttribute(int panel, int attribute, std::string* value);
 
 enum Attribute : int {
   ATTR_DIMMED = 1,             // int: 1 = unavailable (greyed, no events at all)
@@ -134,6 +140,8 @@ enum Attribute : int {
   ATTR_FIRST_VISIBLE_ROW = 4,  // int: table row shown at the top
   ATTR_TABLE_RUN_STATE = 5,    // int: 0 selecting cells, 1 editing a cell's text
   ATTR_INTERVAL = 6,           // double: timer interval in seconds
+  ATTR_TITLE = 7,              // panels, string: the window's title
+  ATTR_VISIBLE = 8,            // panels, int: 1 = shown on screen
 };
 enum TableRunState : int { VAL_SELECT_STATE = 0, VAL_EDIT_STATE = 1 };
 
@@ -217,8 +225,9 @@ std::string ComPortDevice(int port);
 
 // Every operation on a port number that is not open gives PLAT_ERR_PORT_NOT_OPEN
 // and changes nothing.
-// PLAT_OK, or PLAT_ERR_OPEN_FAILED when the device cannot be opened or takes no
-// such settings; the port is not open then. An empty deviceName uses the path
+// PLAT_OK, or why the port could not be opened (it is not open then):
+// PLAT_ERR_PORT_DENIED, PLAT_ERR_PORT_BUSY, or PLAT_ERR_OPEN_FAILED for any other
+// reason, a device that takes no such settings included. An empty deviceName uses the path
 // registered with SetComPortDevice.
 int OpenCom(int port, const char* deviceName);
 int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, int dataBits,

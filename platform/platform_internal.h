@@ -104,6 +104,7 @@ void ShowIndicatorValue(QWidget* widget, double value);
 
 bool DisplayAvailable();                 // false: no desktop to show windows on
 void RequestLowLatency(qintptr handle);  // serial driver hint; refusals ignored
+bool MayOpenDevice(const QString& path);  // this user may read and write it
 // The settings store opened at a key ("Software\\Vemora"): machine-wide registry
 // on Windows, a settings file in the user's configuration folder elsewhere.
 std::unique_ptr<QSettings> OpenSettings(const char* key);

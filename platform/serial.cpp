@@ -85,6 +85,14 @@ void OnError(int number, QSerialPort::SerialPortError error) {
   }
 }
 
+// Qt reports both a refused open and a port held by another program (its lock
+// file, or the tty opened for exclusive use) as PermissionError; whether this
+// user may open the device at all tells the two apart.
+int OpenFailure(const QSerialPort& port, const QString& path) {
+  if (port.error() != QSerialPort::PermissionError) return PLAT_ERR_OPEN_FAILED;
+  return platform_detail::MayOpenDevice(path) ? PLAT_ERR_PORT_BUSY : PLAT_ERR_PORT_DENIED;
+}
+
 int Configure(QSerialPort& port, long baudRate, int parity, int dataBits, int stopBits) {
   static const QSerialPort::Parity parities[] = {QSerialPort::NoParity, QSerialPort::OddParity,
                                                  QSerialPort::EvenParity, QSerialPort::MarkParity,
@@ -119,8 +127,9 @@ int OpenComConfig(int number, const char* deviceName, long baudRate, int parity,
     return Configure(*existing->port, baudRate, parity, dataBits, stopBits);
   if (existing) CloseCom(number);
 
-  auto port = std::make_unique<QSerialPort>(DevicePath(number, deviceName));
-  if (!port->open(QIODevice::ReadWrite)) return PLAT_ERR_OPEN_FAILED;
+  const QString path = DevicePath(number, deviceName);
+  auto port = std::make_unique<QSerialPort>(path);
+  if (!port->open(QIODevice::ReadWrite)) return OpenFailure(*port, path);
   if (Configure(*port, baudRate, parity, dataBits, stopBits) != 0) return PLAT_ERR_OPEN_FAILED;
   platform_detail::RequestLowLatency(port->handle());
   port->setReadBufferSize(0);

@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
 #include "app/startup.h"
+#include "link/d2xx_testing.h"
 #include "protocol/link_state.h"
 #include "tools/panel_sim/panel_sim.h"
 #include "ui/talvorn_ui.h"
@@ -37,6 +38,7 @@ class LinkFixture : public ::testing::Test {
   void TearDown() override {
     if (main_panel > 0) ShutDown();
     SetDialogResponder({});
+    SetD2xxDeviceSourceForTesting({});
     sim.Stop();
     unsetenv("TALVORN_ADAPTER_TTY");
     g_link = LinkState{};

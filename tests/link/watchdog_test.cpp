@@ -2,6 +2,11 @@
 // panel simulator at the other end of a pseudo-terminal; ticks fired by the test.
 #include "link/watchdog.h"
 
+#include <QProcess>
+#include <QSerialPort>
+#include <fstream>
+#include <memory>
+
 #include "tests/link/link_fixture.h"
 
 namespace {
@@ -201,6 +206,65 @@ TEST_F(Watchdog, ProgressDisplaysFollowTheBlockCount) {
   EXPECT_EQ(progress, 0.0);
   EXPECT_EQ(blocks, 256);  // the block count keeps its last value
   EXPECT_EQ(g_link.block_count, 0);
+}
+
+std::string OwnProcessName() {
+  std::ifstream comm("/proc/self/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
+// Another program holds the adapter's port: the status says so at start-up and
+// keeps that one text while the port stays held (no poll goes out); once the
+// port is free, the next search opens it as usual.
+TEST_F(Watchdog, PortHeldByAnotherProgramIsToldUntilItIsFreed) {
+  QSerialPort other(QString::fromStdString(sim.Path()));
+  ASSERT_TRUE(other.open(QIODevice::ReadWrite));
+  PlugAdapterIn();
+  StartProgram();
+  // The holder shows by name to its own user; here that is this test.
+  const std::string held = "Portul este folosit de " + OwnProcessName();
+  EXPECT_EQ(Status(), held);
+  for (int tick = 0; tick < 6; ++tick) {
+    Tick();
+    EXPECT_EQ(Status(), held) << "tick " << tick;
+  }
+  EXPECT_EQ(Polls(), 0);
+
+  other.close();
+  for (int tick = 0; tick < 3 && !ComIsOpen(g_link.com_port); ++tick) Tick();
+  ASSERT_TRUE(ComIsOpen(g_link.com_port));
+  ASSERT_TRUE(WaitForStatus(kMorvaneWaiting));
+}
+
+// brltty takes some FTDI chips for braille displays: it claims the chip over
+// USB, the serial driver lets go and the tty vanishes, while discovery still
+// lists the adapter.
+TEST_F(Watchdog, AdapterClaimedByTheBrailleDriverIsTold) {
+  auto tty = std::make_shared<std::string>();  // none while the chip is claimed
+  SetD2xxDeviceSourceForTesting([tty] {
+    return std::vector<D2xxTestDevice>{{"FT232R USB UART", false, *tty, {}, {}}};
+  });
+  StartProgram();
+  EXPECT_EQ(Status(), kNoAdapter);  // no braille driver: nothing more to tell
+
+  const QString brltty = folder.filePath("brltty");  // a process by that name
+  ASSERT_TRUE(QFile::link("/bin/sleep", brltty));
+  QProcess driver;
+  driver.start(brltty, {"600"});
+  ASSERT_TRUE(driver.waitForStarted());
+  Tick();
+  Tick();
+  EXPECT_EQ(Status(), "Interfata ocupata de brltty (afisaj braille)");
+
+  driver.kill();
+  driver.waitForFinished();
+  *tty = sim.Path();
+  Tick();
+  Tick();
+  ASSERT_TRUE(ComIsOpen(g_link.com_port));
+  ASSERT_TRUE(WaitForStatus(kMorvaneWaiting));
 }
 
 }  // namespace

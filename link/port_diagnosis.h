@@ -1,0 +1,29 @@
+#pragma once
+// Why the adapter's port cannot be used, told to the user in COM_STATUS.
+//
+//   PortFacts              what the system shows about a port that would not open
+//   PortProblemText        the status text for those facts; empty: nothing to tell
+//   GatherPortFacts        the facts of a device whose open gave a result (POSIX reads)
+//   GatherClaimedAdapterFacts  the facts of an adapter listed without its tty
+//
+// The decision is a plain function of the facts, so every cause is pinned by a
+// table; gathering the facts only reads the device node, the user and group
+// databases and /proc, and never opens the device.
+
+#include <string>
+
+struct PortFacts {
+  int open_result = 0;              // what OpenComConfig gave (PlatformResult)
+  bool adapter_without_tty = false; // the adapter is listed, its serial tty is gone
+  std::string group{};              // the device node's group ("dialout"); empty: unknown
+  bool group_may_use = false;       // that group may read and write the node
+  bool user_in_group = false;       // the group database puts this user in it
+  bool session_has_group = false;   // this process already runs with it
+  bool brltty_running = false;      // a braille-display driver (brltty) is running
+  std::string holder{};             // the program that has the device open, where it shows
+};
+
+std::string PortProblemText(const PortFacts& facts);
+
+PortFacts GatherPortFacts(const std::string& device, int openResult);
+PortFacts GatherClaimedAdapterFacts();

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The Debian package, as a user would get it: built with CPack from the build
+# tree (no second build), unpacked into a scratch root, its files and control
+# data checked, and the unpacked program started on the offscreen platform,
+# where it must show its main window and find its help page.
+#   package_test.sh CPACK BUILD_DIR
+set -euo pipefail
+cpack="$1"
+build="$2"
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$dir/out" > "$dir/cpack.log" 2>&1 ||
+  { cat "$dir/cpack.log"; fail "cpack"; }
+debs=("$dir"/out/*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb, got: ${debs[*]}"
+deb="${debs[0]}"
+echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
+
+# Control data: computed library dependencies plus the window-system plugins,
+# and the udev steps.
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for d in libqt6widgets6 libqt6serialport6 libftdi1-2 libudev1 qt6-qpa-plugins; do
+  [[ "$depends" == *"$d"* ]] || fail "Depends lacks $d"
+done
+dpkg-deb -e "$deb" "$dir/control"
+for script in postinst postrm; do
+  [ -x "$dir/control/$script" ] || fail "no executable $script"
+  sh -n "$dir/control/$script" || fail "$script does not parse"
+  grep -q "udevadm control --reload-rules" "$dir/control/$script" || fail "$script does not reload udev rules"
+done
+
+root="$dir/root"
+dpkg-deb -x "$deb" "$root"
+id=ro.vemora.talvorn
+for f in usr/bin/talvorn usr/bin/talvorn-panel-sim usr/lib/talvorn/talvorn \
+         usr/lib/talvorn/Ajutor/TALVORN.htm usr/lib/udev/rules.d/70-talvorn.rules \
+         usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
+         usr/share/icons/hicolor/scalable/apps/$id.svg \
+         usr/share/icons/hicolor/48x48/apps/$id.png usr/share/icons/hicolor/256x256/apps/$id.png; do
+  [ -e "$root/$f" ] || fail "missing /$f"
+done
+[ "$(readlink "$root/usr/bin/talvorn")" = "../lib/talvorn/talvorn" ] || fail "/usr/bin/talvorn is no relative link"
+[ "$(head -c 8 "$root/usr/share/icons/hicolor/48x48/apps/$id.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+  fail "48x48 icon is no PNG"
+
+# The installed program, started through its link in bin.
+report=$(cd "$dir" && env -u TALVORN_ADAPTER_TTY QT_QPA_PLATFORM=offscreen TALVORN_STARTUP_REPORT=1 \
+  "$root/usr/bin/talvorn" 2>/dev/null) || { echo "$report"; fail "the unpacked program failed"; }
+echo "$report"
+grep -qx "window shown: TALVORN V1.0" <<< "$report" || fail "main window not shown"
+grep -qx "help page: $root/usr/lib/talvorn/Ajutor/TALVORN.htm (found)" <<< "$report" ||
+  fail "help page not found beside the installed program"
+"$root/usr/bin/talvorn-panel-sim" --help > /dev/null || fail "talvorn-panel-sim --help"
+echo "package test passed"
