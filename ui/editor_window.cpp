@@ -82,7 +82,7 @@ std::vector<ControlDef> Controls() {
        .callback = "modifiedCB", .initial = 1, .minimum = 1, .maximum = 4},
       // An access code is stored in 24 bits: the cell takes no more than that.
       {.id = LISTA_TAG, .constant = "LISTA_TAG", .kind = K::Table,
-       .text = "Codurile de acces RFID", .x = 16, .y = 78, .width = 176, .height = 588,
+       .text = "Codurile de acces RFID", .x = 16, .y = 70, .width = 176, .height = 596,
        .callback = "deleteCodeCB", .columns = {{nullptr, CellKind::Numeric, 0, 16777215, 153}}},
       {.id = DECORATION, .constant = "DECORATION", .kind = K::Frame, .x = 545, .y = 270,
        .width = 385, .height = 190},
@@ -90,8 +90,9 @@ std::vector<ControlDef> Controls() {
        .text = "Parametri de configurare", .x = 560, .y = 261, .width = 170, .height = 18},
       {.id = PICTURE, .constant = "PICTURE", .kind = K::Picture, .x = 762, .y = 12, .width = 168,
        .height = 28, .image = ":/images/talvorn_logo.png"},
-      {.id = DECORATION_2, .constant = "DECORATION_2", .kind = K::Frame, .x = 10, .y = 44,
-       .width = 188, .height = 30},
+      // Frames the table's label, which stands just above the table.
+      {.id = DECORATION_2, .constant = "DECORATION_2", .kind = K::Frame, .x = 10, .y = 46,
+       .width = 188, .height = 25},
       {.id = TEXT_PANEL_TYPE, .constant = "TEXT_PANEL_TYPE", .kind = K::TextMessage,
        .text = "Model panou:", .x = 12, .y = 14, .width = 190, .height = 18},
   };
