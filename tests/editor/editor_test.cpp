@@ -529,6 +529,38 @@ TEST_F(EditorTest, AnOpenedFileIsSavedByteForByte) {
   EXPECT_EQ(g_link.panel_model, MODEL_MORVANE);
 }
 
+// Every byte from 0x01 to 0xFF in the names, and to 0xFE in the texts, is saved as it was read.
+TEST_F(EditorTest, EveryByteOfTextsAndNamesIsSavedAsItWasRead) {
+  PanelImage image;
+  WriteParameters(image, {.lock_time = 1, .panel_address = 1, .address_time = 1, .advert_time = 1});
+  AddressText address;
+  AdvertText advert;
+  for (int k = 0; k < 96; ++k) (k < 32 ? address[k] : advert[k - 32]) = static_cast<std::uint8_t>(k + 1);
+  WriteAddressText(image, address);
+  WriteAdvertText(image, advert);
+  std::vector<Resident> residents;
+  for (int first = 1; first <= 0xFF; first += 16) {
+    std::vector<std::uint8_t> name;
+    for (int b = first; b < first + 16 && b <= 0xFF; ++b) name.push_back(static_cast<std::uint8_t>(b));
+    const NameBytes stored = FormatName(name);
+    residents.push_back({static_cast<std::uint16_t>(first), {stored.begin(), stored.end()}});
+  }
+  WriteResidents(image, residents);
+  WriteAccessCodes(image, {});
+  // The bytes above 0x60 in the texts too, but for 0xFF, which a text reads as a space.
+  for (int b = 97; b < 0xFF; ++b) advert[(b - 97) % 64] = static_cast<std::uint8_t>(b);
+  PanelImage rest = image;
+  WriteAdvertText(rest, advert);
+
+  for (const PanelImage& fixture : {image, rest}) {
+    const std::vector<std::uint8_t> original = FileBytes(MODEL_MORVANE, fixture);
+    Open(WriteFile("bytes.mss", original));
+    Save(Path("bytes-again.mss"));
+    EXPECT_EQ(ReadFile(Path("bytes-again.mss")), original);
+    DispatchPanelEvent(editor(), EVENT_CLOSE, 0, 0);
+  }
+}
+
 TEST_F(EditorTest, ParametersOutsideTheirRangeAreBroughtToTheNearestBound) {
   PanelImage erased;  // all 0xFF
   Open(WriteFile("erased.mss", FileBytes(MODEL_MORVANE, erased)));
