@@ -5,6 +5,10 @@
 #include "app/callbacks.h"
 #include "app/help.h"
 #include "app/startup.h"
+#include "editor/char_grid.h"
+#include "editor/editor_commands.h"
+#include "editor/new_database.h"
+#include "editor/tables.h"
 #include "link/watchdog.h"
 #include "platform/program.h"
 #include "ui/window_defs.h"
@@ -23,10 +27,22 @@ struct PanelEntry {
 const CtrlEntry kCtrlCallbacks[] = {
     {"btAjutor", btAjutor},
     {"UpdateTime", UpdateTime},
+    {"btNewDB", btNewDB},
+    {"btOpenDB", btOpenDB},
+    {"ctrlKestrinType", ctrlKestrinType},
+    {"ctrlMorvaneType", ctrlMorvaneType},
+    {"btSaveDB", btSaveDB},
+    {"btNewInh", btNewInh},
+    {"tableCB", tableCB},
+    {"deleteCodeCB", deleteCodeCB},
+    {"modifiedCB", modifiedCB},
+    {"StrCB", StrCB},
 };
 
 const PanelEntry kPanelCallbacks[] = {
     {"panelCB", panelCB},
+    {"BazaDate_CB", BazaDate_CB},
+    {"SelectPanelCB", SelectPanelCB},
 };
 
 template <class Entry, std::size_t N>

@@ -20,6 +20,15 @@
 namespace platform_detail {
 namespace {
 
+// An option button: a square marker with its caption; a click anywhere on it commits.
+class OptionButton : public QCheckBox {
+ public:
+  using QCheckBox::QCheckBox;
+
+ protected:
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 QWidget* MakeWidget(int panel, const ControlDef& d, Control& c, QWidget* parent) {
   switch (d.kind) {
     case ControlKind::CommandButton: {
@@ -30,7 +39,7 @@ QWidget* MakeWidget(int panel, const ControlDef& d, Control& c, QWidget* parent)
       return b;
     }
     case ControlKind::OptionButton: {
-      auto* b = new QCheckBox(QString::fromUtf8(d.text), parent);
+      auto* b = new OptionButton(QString::fromUtf8(d.text), parent);
       QObject::connect(b, &QCheckBox::clicked,
                        [panel, id = d.id] { SendCtrlEvent(panel, id, EVENT_COMMIT, 0, 0); });
       return b;

@@ -190,13 +190,18 @@ struct Rect {
 int InsertTableRows(int panel, int control, int position, int count, int cellType);
 int DeleteTableRows(int panel, int control, int firstRow, int count);
 int GetNumTableRows(int panel, int control, int* rows);
+// A numeric column holds whole numbers in its definition's range: a value
+// outside it is brought to the nearest bound (the user's typing is refused instead).
 int SetTableCellVal(int panel, int control, Point cell, long long value);
 int SetTableCellVal(int panel, int control, Point cell, const std::string& text);
 int GetTableCellVal(int panel, int control, Point cell, long long* value);
 int GetTableCellVal(int panel, int control, Point cell, std::string* text);
 int GetActiveTableCell(int panel, int control, Point* cell);  // {0,0} when none
 int SetActiveTableCell(int panel, int control, Point cell);
-int GetTableSelection(int panel, int control, Rect* selection);  // height 0 = none
+// Height 0: nothing selected. A plain click (or arrow key) only makes a cell
+// active; a selection is what the user drags over, Shift- or Ctrl-clicks, or
+// extends with Shift and the arrows.
+int GetTableSelection(int panel, int control, Rect* selection);
 
 // ---- key-press event data (the eventData2 of EVENT_KEYPRESS) ---------------
 

@@ -1,10 +1,18 @@
 // Table controls: cells addressed (column, row) from 1, rows inserted and
-// deleted, the active cell, the selection and the run state.
+// deleted, the active cell, the selection and the run state. Numeric columns
+// hold whole numbers in their definition's range: typed in place in decimal,
+// refused while typing when out of range, and brought to the nearest bound when
+// the program puts a value outside the range there.
 
 #include <QAbstractItemView>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QValidator>
+#include <algorithm>
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
@@ -12,9 +20,71 @@
 namespace platform_detail {
 namespace {
 
+// Decimal whole numbers from minimum to maximum. A number above the maximum is
+// refused as it is typed; one below the minimum (or nothing) cannot be entered.
+class WholeNumberValidator : public QValidator {
+ public:
+  WholeNumberValidator(long long minimum, long long maximum, QObject* parent)
+      : QValidator(parent), minimum_(minimum), maximum_(maximum) {}
+  State validate(QString& input, int&) const override {
+    if (input.isEmpty()) return Intermediate;
+    for (QChar c : input)
+      if (c < u'0' || c > u'9') return Invalid;
+    bool ok = false;
+    const qulonglong v = input.toULongLong(&ok);
+    if (!ok || v > static_cast<qulonglong>(maximum_)) return Invalid;
+    return static_cast<long long>(v) < minimum_ ? Intermediate : Acceptable;
+  }
+
+ private:
+  long long minimum_, maximum_;
+};
+
+class NumericCellDelegate : public QStyledItemDelegate {
+ public:
+  NumericCellDelegate(long long minimum, long long maximum, QObject* parent)
+      : QStyledItemDelegate(parent), minimum_(minimum), maximum_(maximum) {}
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                        const QModelIndex&) const override {
+    auto* editor = new QLineEdit(parent);
+    editor->setFrame(false);
+    editor->setValidator(new WholeNumberValidator(minimum_, maximum_, editor));
+    return editor;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    static_cast<QLineEdit*>(editor)->setText(index.data(Qt::EditRole).toString());
+  }
+  // An entry that is not a number in range leaves the cell as it was.
+  void setModelData(QWidget* editor, QAbstractItemModel* model,
+                    const QModelIndex& index) const override {
+    auto* line = static_cast<QLineEdit*>(editor);
+    if (!line->hasAcceptableInput()) return;
+    model->setData(index, QVariant::fromValue(line->text().toLongLong()), Qt::EditRole);
+  }
+
+ private:
+  long long minimum_, maximum_;
+};
+
 class TableControl : public QTableWidget {
  public:
   using QTableWidget::QTableWidget;
+  // A plain click (or a plain arrow key) makes a cell active without selecting
+  // it; a selection is what the user selects: dragging, Shift- or Ctrl-click,
+  // Shift with the arrows.
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event) const override {
+    const auto plain = [](const QInputEvent* e) {
+      return !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier));
+    };
+    if (event && event->type() == QEvent::MouseButtonPress &&
+        plain(static_cast<const QInputEvent*>(event)))
+      return QItemSelectionModel::Clear;
+    if (event && event->type() == QEvent::KeyPress &&
+        plain(static_cast<const QInputEvent*>(event)))
+      return QItemSelectionModel::Clear;
+    return QTableWidget::selectionCommand(index, event);
+  }
   bool editing() const { return state() == QAbstractItemView::EditingState; }
   // The view lays itself out lazily; scrolling needs the scroll bar's range now.
   void showRowAtTop(int row) {
@@ -58,6 +128,14 @@ QWidget* MakeTable(int panel, const ControlDef& d, QWidget* parent) {
     headings = headings || col.heading;
   }
   t->horizontalHeader()->setVisible(headings);
+  for (std::size_t i = 0; i < d.columns.size(); ++i)
+    if (d.columns[i].kind == CellKind::Numeric)
+      t->setItemDelegateForColumn(
+          static_cast<int>(i),
+          new NumericCellDelegate(d.columns[i].minimum, d.columns[i].maximum, t));
+  // Cells are typed in place: any key starts editing the active cell.
+  t->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                     QAbstractItemView::AnyKeyPressed);
   QObject::connect(t, &QTableWidget::itemChanged, [panel, id = d.id](QTableWidgetItem* item) {
     SendCtrlEvent(panel, id, EVENT_VAL_CHANGED, item->row() + 1, item->column() + 1);
   });
@@ -120,6 +198,8 @@ int SetTableCellVal(int panel, int control, Point cell, long long value) {
   TableControl* t = TableOf(panel, control);
   QTableWidgetItem* item = CellItem(t, cell);
   if (!item) return PLAT_ERR_FAILED;
+  const ColumnDef& column = FindControl(panel, control)->def->columns[cell.x - 1];
+  if (column.kind == CellKind::Numeric) value = std::clamp(value, column.minimum, column.maximum);
   QSignalBlocker block(t);
   item->setData(Qt::EditRole, QVariant::fromValue(value));
   return 0;

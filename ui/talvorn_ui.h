@@ -2,7 +2,10 @@
 // Panel numbers of the program's windows and the constants of their controls.
 // Each window numbers its controls from 2 upward in definition order; controls
 // of different windows share names (SAVE_DB, TEXTMSG, ...), so each window has
-// a scope of its own: ui::panel for the main window PANEL.
+// a scope of its own: ui::panel for the main window PANEL, ui::baza_date for
+// the database editor BAZA_DATE, ui::panel_type for the model choice PANEL_TYPE.
+
+#include <array>
 
 namespace ui {
 
@@ -39,5 +42,45 @@ enum : int {
   PICTURE_3,
 };
 }  // namespace panel
+
+namespace baza_date {
+enum : int {
+  NEW_INH = 2,
+  SAVE_DB,
+  TABLE,
+  NUMERIC_ACCESS,
+  NUMERIC_ADD_TIME,
+  NUMERIC_ADV_TIME,
+  NUMERIC_PANEL_ADDRESS,
+  LISTA_TAG,
+  DECORATION,
+  TEXTMSG,
+  PICTURE,
+  DECORATION_2,
+  TEXT_PANEL_TYPE,
+  // The 96 character cells STRING, STRING_2 ... STRING_96 follow here in the
+  // definition's own order; the program reaches them only through cell_ctrls.
+  FIRST_CELL_CTRL,
+  TEXTMSG_2 = FIRST_CELL_CTRL + 96,
+  DECORATION_3,
+  TEXTMSG_3,
+};
+
+inline constexpr int kCellCount = 96;
+inline constexpr int kAddressCells = 32;  // cells 0 to 31; 32 to 95 hold the advertisement text
+
+// Entry k is the control of cell k (STRING for k = 0, STRING_<k+1> otherwise):
+// the only link between a cell index and a control. Made by the same loop that
+// defines the cells (editor_window.cpp).
+extern const std::array<int, kCellCount>& cell_ctrls;
+}  // namespace baza_date
+
+namespace panel_type {
+enum : int {
+  KESTRIN_PANEL = 2,
+  MORVANE_PANEL,
+  TEXTMSG,
+};
+}  // namespace panel_type
 
 }  // namespace ui

@@ -7,6 +7,8 @@
 
 namespace ui {
 const PanelDef& MainWindowDef();
+const PanelDef& EditorWindowDef();
+const PanelDef& PanelTypeWindowDef();
 }
 
 // The windows' pictures are compiled into the program library; a static
@@ -19,6 +21,8 @@ const PanelDef* FindPanelDef(const char* resource, int panelNumber) {
   if (!resource || std::strcmp(resource, ui::kResource) != 0) return nullptr;
   switch (panelNumber) {
     case ui::PANEL: return &ui::MainWindowDef();
+    case ui::BAZA_DATE: return &ui::EditorWindowDef();
+    case ui::PANEL_TYPE: return &ui::PanelTypeWindowDef();
     default: return nullptr;
   }
 }

@@ -1,0 +1,94 @@
+#include "editor/editor_commands.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/folder_memory.h"
+#include "db/mss_file.h"
+#include "editor/editor_image.h"
+#include "editor/editor_state.h"
+#include "editor/file_errors.h"
+#include "platform/platform.h"
+#include "protocol/link_state.h"
+#include "ui/talvorn_ui.h"
+
+namespace {
+
+// The file's database, or false after the box that says why not: a file that
+// cannot be read, one above 20000 bytes, one that is no whole database.
+bool ReadDatabaseFile(const std::string& path, MssDecodeResult* decoded) {
+  long long size = 0;
+  if (GetFileSize(path, &size) != PLAT_OK) {
+    ReportFileError(FileAccess::Read, path);
+    return false;
+  }
+  MssRejection rejection = CheckMssFileSize(static_cast<std::uintmax_t>(size));
+  if (rejection == MssRejection::NONE) {
+    std::vector<std::uint8_t> bytes;
+    if (ReadFileBytes(path, &bytes) != PLAT_OK) {
+      ReportFileError(FileAccess::Read, path);
+      return false;
+    }
+    *decoded = DecodeMssFile(bytes);
+    rejection = decoded->rejection;
+  }
+  if (rejection != MssRejection::NONE) {
+    MessagePopup(kMssRejectionTitle, RejectionText(rejection));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int btOpenDB(int, int, int event, void*, int, int) {
+  if (event != EVENT_COMMIT) return 0;
+  g_editor.modified = 0;
+  std::string path;
+  if (ChooseMssFile(FileCommand::OpenInEditor, &path)) {
+    MssDecodeResult decoded;
+    // After a refusal nothing changes, not even the main window's display.
+    if (!ReadDatabaseFile(path, &decoded)) return 0;
+    g_editor.model = decoded.model;
+    OpenEditorWindow(decoded.model, EditorWay::OpenedFile);
+    ShowDatabase(g_editor.editor_panel, decoded.model, decoded.image);
+  }
+  ResetLoadedFileDisplay();
+  return 0;
+}
+
+// The bytes are built before the file is chosen, whatever the user then does:
+// the resident rows added to reach three stay in the table. A cancelled dialog
+// or a failed write leaves `modified` as it was.
+int btSaveDB(int panel, int, int event, void*, int, int) {
+  if (event != EVENT_COMMIT) return 0;
+  const MssFileBytes bytes = EncodeMssFile(g_editor.model, DatabaseOfEditor(panel));
+  std::string path;
+  if (!ChooseMssFile(FileCommand::SaveFromEditor, &path)) return 0;
+  if (WriteFileAtomically(path, bytes.data(), bytes.size()) != PLAT_OK) {
+    ReportFileError(FileAccess::Write, path);
+    return 0;
+  }
+  ResetLink(false);
+  g_editor.modified = 0;
+  return 0;
+}
+
+// "Da" runs the save and keeps the editor open; whatever the save did not
+// write stays marked as changed, so the next close asks again.
+int BazaDate_CB(int panel, int event, void*, int, int) {
+  if (event != EVENT_CLOSE) return 0;
+  if (g_editor.modified && ConfirmPopup(kCloseQuestionTitle, kCloseQuestionText)) {
+    btSaveDB(panel, ui::baza_date::SAVE_DB, EVENT_COMMIT, nullptr, 0, 0);
+    return 0;
+  }
+  g_editor.modified = 0;
+  CloseEditorWindow();
+  return 0;
+}
+
+int modifiedCB(int, int, int event, void*, int, int) {
+  if (event == EVENT_VAL_CHANGED) g_editor.modified = 1;
+  return 0;
+}

@@ -1,0 +1,43 @@
+#include "editor/editor_state.h"
+
+#include "platform/platform.h"
+#include "ui/main_panel.h"
+#include "ui/talvorn_ui.h"
+
+EditorState g_editor;
+
+const char* ModelLineText(EditorWay way, PanelModel model) {
+  const bool kestrin = model == MODEL_KESTRIN;
+  if (way == EditorWay::NewDatabase) return kestrin ? "Panou de bloc Kestrin" : "Panou de bloc Morvane";
+  return kestrin ? "Model panou: Bloc Kestrin" : "Model panou: Bloc Morvane";
+}
+
+void DimKestrinSet(int panel) {
+  using namespace ui::baza_date;
+  SetCtrlAttribute(panel, TABLE, ATTR_DIMMED, 1);
+  SetCtrlAttribute(panel, NEW_INH, ATTR_DIMMED, 1);
+  for (int control : cell_ctrls) SetCtrlAttribute(panel, control, ATTR_DIMMED, 1);
+  SetCtrlAttribute(panel, NUMERIC_ADD_TIME, ATTR_DIMMED, 1);
+  SetCtrlAttribute(panel, NUMERIC_ADV_TIME, ATTR_DIMMED, 1);
+  SetCtrlAttribute(panel, NUMERIC_PANEL_ADDRESS, ATTR_DIMMED, 1);
+}
+
+void OpenEditorWindow(PanelModel model, EditorWay way) {
+  g_editor.editor_panel = LoadPanel(0, ui::kResource, ui::BAZA_DATE);
+  DisplayPanel(g_editor.editor_panel);
+  HidePanel(main_panel);
+  if (model == MODEL_KESTRIN) DimKestrinSet(g_editor.editor_panel);
+  SetCtrlVal(g_editor.editor_panel, ui::baza_date::TEXT_PANEL_TYPE, ModelLineText(way, model));
+}
+
+void CloseEditorWindow() {
+  DiscardPanel(g_editor.editor_panel);
+  g_editor.editor_panel = 0;
+  DisplayPanel(main_panel);
+}
+
+void ResetLoadedFileDisplay() {
+  SetCtrlVal(main_panel, ui::panel::LOAD_TYPE, "Panel Type:");
+  SetCtrlAttribute(main_panel, ui::panel::SEND_DB, ATTR_DIMMED, 1);
+  SetCtrlVal(main_panel, ui::panel::LOAD_PATH, "");
+}

@@ -1,0 +1,112 @@
+// Figures of the database editor with a full Morvane database (both texts,
+// 255 residents, 1000 access codes) on the offscreen platform:
+//  (a) "Deschide" with the file chosen: the command itself (file read, window
+//      loaded and filled), and until the editor is shown (its window's first
+//      paint has been handled);
+//  (b) "Salveaza B.D." with the file chosen: image built from the controls,
+//      encoded and written atomically.
+// Prints figures only.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/callbacks.h"
+#include "db/mss_file.h"
+#include "editor/editor_state.h"
+#include "platform/platform.h"
+#include "platform/platform_testing.h"
+#include "tests/support/full_database.h"
+#include "ui/main_panel.h"
+#include "ui/talvorn_ui.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kRounds = 20;
+
+// Notes the first paint of a window.
+class PaintWatch : public QObject {
+ public:
+  bool painted = false;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) painted = true;
+    return false;
+  }
+};
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void Print(const char* what, std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  std::printf("  %-40s median %8.3f ms   best %8.3f ms   worst %8.3f ms   (%zu)\n", what,
+              values[values.size() / 2], values.front(), values.back(), values.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QTemporaryDir folder;
+  setenv("XDG_CONFIG_HOME", folder.path().toLocal8Bit().constData(), 1);
+  if (!InitPlatform(argc, argv)) return 1;
+  InstallTalvorn();
+  main_panel = LoadPanel(0, ui::kResource, ui::PANEL);
+  DisplayPanel(main_panel);
+  QApplication::processEvents();
+
+  const std::string full = folder.filePath("full.mss").toStdString();
+  const std::string saved = folder.filePath("saved.mss").toStdString();
+  const MssFileBytes bytes = EncodeMssFile(MODEL_MORVANE, FullMorvaneImage());
+  WriteFileAtomically(full, bytes.data(), bytes.size());
+  std::string answer;
+  SetDialogResponder([&answer](const DialogRequest&) { return DialogAnswer{.result = 1, .path = answer}; });
+
+  std::vector<double> command, shown, save;
+  for (int round = 0; round < kRounds; ++round) {
+    answer = full;
+    const Clock::time_point start = Clock::now();
+    DispatchCtrlEvent(main_panel, ui::panel::OPEN_DB, EVENT_COMMIT, 0, 0);
+    const Clock::time_point opened = Clock::now();
+    QWidget* window = PanelWidget(g_editor.editor_panel);
+    if (!window || !window->isVisible()) {
+      std::fprintf(stderr, "editor_bench: the editor did not open\n");
+      return 1;
+    }
+    PaintWatch watch;
+    window->installEventFilter(&watch);
+    const Clock::time_point deadline = opened + std::chrono::seconds(5);
+    while (!watch.painted && Clock::now() < deadline) QApplication::processEvents();
+    const Clock::time_point painted = Clock::now();
+    window->removeEventFilter(&watch);
+    if (!watch.painted) {
+      std::fprintf(stderr, "editor_bench: the editor was never painted\n");
+      return 1;
+    }
+    command.push_back(Ms(opened - start));
+    shown.push_back(Ms(painted - start));
+
+    answer = saved;
+    const Clock::time_point saveStart = Clock::now();
+    DispatchCtrlEvent(g_editor.editor_panel, ui::baza_date::SAVE_DB, EVENT_COMMIT, 0, 0);
+    save.push_back(Ms(Clock::now() - saveStart));
+
+    DispatchPanelEvent(g_editor.editor_panel, EVENT_CLOSE, 0, 0);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+  }
+  std::printf("(a) open a full database (255 residents, 1000 codes)\n");
+  Print("open command", command);
+  Print("open until the editor is shown", shown);
+  std::printf("(b) save it\n");
+  Print("save command", save);
+  DiscardPanel(main_panel);
+  main_panel = 0;
+  ClosePlatform();
+  return 0;
+}

@@ -1,0 +1,934 @@
+// The database editor on the offscreen platform: the editor window and the
+// model dialog, open, save and close with real files, the two tables and the
+// character grid, driven with real mouse and key events; dialogs answered by
+// the test.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "db/charset.h"
+#include "db/mss_file.h"
+#include "editor/char_grid.h"
+#include "editor/editor_commands.h"
+#include "editor/editor_state.h"
+#include "editor/file_errors.h"
+#include "editor/tables.h"
+#include "platform/platform.h"
+#include "platform/platform_testing.h"
+#include "protocol/link_state.h"
+#include "tests/support/full_database.h"
+#include "ui/main_panel.h"
+#include "ui/talvorn_ui.h"
+#include "ui/window_defs.h"
+
+namespace {
+
+using namespace ui::baza_date;
+namespace main_window = ui::panel;
+namespace model_dialog = ui::panel_type;
+
+constexpr int kDeadlineMs = 5000;
+
+// A Morvane database whose texts and names use letters of the character set
+// beyond ASCII, and whose codes reach the 24-bit limit.
+PanelImage MorvaneFixture() {
+  PanelImage image;
+  WriteParameters(image, {.lock_time = 12, .panel_address = 3, .address_time = 4, .advert_time = 15});
+  AddressText address = TextOfAscii<AddressText>("Str. Lalelelor 12");
+  address[20] = 0xE3;  // ă
+  WriteAddressText(image, address);
+  WriteAdvertText(image, TextOfAscii<AdvertText>("Bine ati venit"));
+  const std::vector<std::uint8_t> romanian = {'I', 'o', 'n', 'e', 0xBA, 't', 'i'};  // Ioneşti
+  const std::vector<std::uint8_t> sixteen(16, 'Z');
+  std::vector<Resident> residents;
+  for (auto [apartment, name] : {std::pair{1, romanian}, {2, sixteen}, {17, romanian}}) {
+    const NameBytes stored = FormatName(name);
+    residents.push_back({static_cast<std::uint16_t>(apartment), {stored.begin(), stored.end()}});
+  }
+  WriteResidents(image, residents);
+  const std::uint32_t codes[] = {1193046, 0, 16777215};
+  WriteAccessCodes(image, codes);
+  return image;
+}
+
+// A Kestrin file that also holds texts and residents, which the editor must not read.
+PanelImage KestrinFixture() {
+  PanelImage image = MorvaneFixture();
+  WriteParameters(image, {.lock_time = 9, .panel_address = 2, .address_time = 6, .advert_time = 7});
+  return image;
+}
+
+std::vector<std::uint8_t> FileBytes(PanelModel model, const PanelImage& image) {
+  const MssFileBytes bytes = EncodeMssFile(model, image);
+  return {bytes.begin(), bytes.end()};
+}
+
+class EditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_editor = {};
+    g_link = {};
+    main_panel = LoadPanel(0, ui::kResource, ui::PANEL);
+    DisplayPanel(main_panel);
+    SetProjectDirForTesting(folder.path().toStdString());
+    SetDialogResponder([this](const DialogRequest& r) {
+      asked.push_back(r);
+      if (answers.empty()) return DialogAnswer{};  // cancel, or "no"
+      DialogAnswer a = answers.front();
+      answers.pop_front();
+      return a;
+    });
+  }
+  void TearDown() override {
+    ResetPlatformForTesting();
+    main_panel = 0;
+    g_editor = {};
+  }
+
+  std::string Path(const char* name) { return folder.filePath(name).toStdString(); }
+
+  std::string WriteFile(const char* name, const std::vector<std::uint8_t>& bytes) {
+    QFile f(folder.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    return Path(name);
+  }
+
+  std::vector<std::uint8_t> ReadFile(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray b = f.readAll();
+    return {b.begin(), b.end()};
+  }
+
+  void Click(int panel, int control) {
+    QTest::mouseClick(ControlWidget(panel, control), Qt::LeftButton);
+  }
+
+  // "Deschide" with the file dialog answered by a path (empty: cancelled).
+  void Open(const std::string& path) {
+    if (!path.empty()) answers.push_back({.result = 1, .path = path});
+    Click(main_panel, main_window::OPEN_DB);
+  }
+
+  // "Salveaza B.D." with the file dialog answered by a path (empty: cancelled).
+  void Save(const std::string& path) {
+    if (!path.empty()) answers.push_back({.result = 2, .path = path});
+    Click(editor(), SAVE_DB);
+  }
+
+  void NewDatabase(int modelControl) {
+    Click(main_panel, main_window::NEW_DB);
+    Click(g_editor.editor_panel, modelControl);
+  }
+
+  int editor() const { return g_editor.editor_panel; }
+
+  std::string Text(int panel, int control) {
+    std::string t;
+    GetCtrlVal(panel, control, &t);
+    return t;
+  }
+  int Value(int control) {
+    int v = -1;
+    GetCtrlVal(editor(), control, &v);
+    return v;
+  }
+  int Dimmed(int panel, int control) {
+    int d = -1;
+    GetCtrlAttribute(panel, control, ATTR_DIMMED, &d);
+    return d;
+  }
+  int Rows(int table) {
+    int rows = -1;
+    GetNumTableRows(editor(), table, &rows);
+    return rows;
+  }
+  long long Number(int table, int column, int row) {
+    long long v = -1;
+    GetTableCellVal(editor(), table, MakePoint(column, row), &v);
+    return v;
+  }
+  std::string Name(int row) {
+    std::string t;
+    GetTableCellVal(editor(), TABLE, MakePoint(2, row), &t);
+    return t;
+  }
+  std::string Cell(int k) { return Text(editor(), cell_ctrls[k]); }
+  QWidget* CellWidget(int k) { return ControlWidget(editor(), cell_ctrls[k]); }
+  QTableWidget* Table(int table) {
+    return static_cast<QTableWidget*>(ControlWidget(editor(), table));
+  }
+  // The cell that has the editor window's keyboard focus, or -1.
+  int FocusedCell() {
+    QWidget* focus = PanelWidget(editor())->focusWidget();
+    for (int k = 0; k < kCellCount; ++k)
+      if (CellWidget(k) == focus) return k;
+    return -1;
+  }
+
+  // A plain click on a table cell (column, row from 1).
+  void ClickCell(int table, int column, int row, Qt::KeyboardModifiers modifiers = {}) {
+    QTableWidget* t = Table(table);
+    t->scrollToItem(t->item(row - 1, column - 1));
+    const QRect r = t->visualRect(t->model()->index(row - 1, column - 1));
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, modifiers, r.center());
+  }
+
+  // Types into the active cell of a table, as a user does: the first key
+  // starts editing in place, the rest go to the cell's editor; Return ends it.
+  void TypeInActiveCell(int table, const QString& text) {
+    QTableWidget* t = Table(table);
+    QTest::keyClick(t, text[0].toLatin1());
+    QWidget* cellEditor = t->indexWidget(t->currentIndex());
+    ASSERT_NE(cellEditor, nullptr);
+    QTest::keyClicks(cellEditor, text.mid(1));
+    EndEditing(t, cellEditor);
+  }
+
+  // Return in a cell's editor: the view takes the value once the key has been handled.
+  void EndEditing(QTableWidget* t, QWidget* cellEditor) {
+    const QModelIndex cell = t->currentIndex();
+    QTest::keyClick(cellEditor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t->indexWidget(cell) == nullptr; }, kDeadlineMs));
+  }
+
+  std::vector<DialogRequest> Messages() {
+    std::vector<DialogRequest> m;
+    for (const DialogRequest& r : asked)
+      if (r.kind != DialogRequest::FileSelect) m.push_back(r);
+    return m;
+  }
+
+  QTemporaryDir folder;
+  std::deque<DialogAnswer> answers;
+  std::vector<DialogRequest> asked;
+};
+
+// ---- the window and the model dialog ---------------------------------------------------
+
+TEST_F(EditorTest, ANewMorvaneDatabaseShowsTheEditorInItsInitialState) {
+  NewDatabase(model_dialog::MORVANE_PANEL);
+  QWidget* window = PanelWidget(editor());
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(PanelWidget(main_panel)->isVisible());
+  EXPECT_EQ(window->windowTitle(), "Gestionare Baza de date");
+  EXPECT_EQ(window->size(), QSize(942, 678));
+  EXPECT_EQ(g_editor.model, MODEL_MORVANE);
+  EXPECT_EQ(g_editor.modified, 0);
+
+  EXPECT_EQ(Text(editor(), TEXT_PANEL_TYPE), "Panou de bloc Morvane");
+  EXPECT_EQ(Text(editor(), NEW_INH), "Locatar nou");
+  EXPECT_EQ(Text(editor(), SAVE_DB), "Salveaza B.D.");
+  EXPECT_EQ(ControlWidget(editor(), NEW_INH)->size(), QSize(98, 26));
+  EXPECT_EQ(ControlWidget(editor(), SAVE_DB)->size(), QSize(107, 26));
+  EXPECT_EQ(Text(editor(), TEXTMSG), "Parametri de configurare");
+  EXPECT_EQ(Text(editor(), TEXTMSG_2), "Adresa");
+  EXPECT_EQ(Text(editor(), TEXTMSG_3), "Reclama");
+
+  struct Parameter {
+    int control;
+    const char* label;
+    int initial, minimum, maximum;
+  } parameters[] = {
+      {NUMERIC_ACCESS, "Temporizare yala (secunde)", 5, 1, 20},
+      {NUMERIC_ADD_TIME, "Timp ecran adresa (secunde)", 5, 1, 15},
+      {NUMERIC_ADV_TIME, "Timp ecran reclama (secunde)", 5, 1, 15},
+      {NUMERIC_PANEL_ADDRESS, "Adresa panoului", 1, 1, 4},
+  };
+  for (const Parameter& p : parameters) {
+    QWidget* box = ControlWidget(editor(), p.control);
+    EXPECT_EQ(Value(p.control), p.initial) << p.label;
+    EXPECT_EQ(box->accessibleName().toStdString(), p.label);
+    // The arrows stop at the range's ends.
+    for (int i = 0; i < 25; ++i) QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(Value(p.control), p.minimum) << p.label;
+    for (int i = 0; i < 25; ++i) QTest::keyClick(box, Qt::Key_Up);
+    EXPECT_EQ(Value(p.control), p.maximum) << p.label;
+  }
+
+  QTableWidget* residents = Table(TABLE);
+  EXPECT_EQ(residents->rowCount(), 0);
+  EXPECT_EQ(residents->horizontalHeaderItem(0)->text(), "Nr.Ap.");
+  EXPECT_EQ(residents->horizontalHeaderItem(1)->text(), "Nume");
+  EXPECT_EQ(residents->columnWidth(0), 59);
+  EXPECT_EQ(residents->columnWidth(1), 236);
+  QTableWidget* codes = Table(LISTA_TAG);
+  EXPECT_EQ(codes->rowCount(), 0);
+  EXPECT_EQ(codes->columnWidth(0), 153);
+  EXPECT_EQ(codes->accessibleName(), "Codurile de acces RFID");
+
+  // Six rows of 16 cells, 18 x 21, neighbours sharing their border; cell k
+  // is STRING for k = 0 and STRING_<k+1> after it.
+  const PanelDef* def = FindPanelDef(ui::kResource, ui::BAZA_DATE);
+  const QPoint origin = CellWidget(0)->pos();
+  for (int k = 0; k < kCellCount; ++k) {
+    QWidget* cell = CellWidget(k);
+    EXPECT_EQ(Cell(k), "");
+    EXPECT_EQ(cell->size(), QSize(18, 21)) << k;
+    EXPECT_EQ(cell->x(), origin.x() + 17 * (k % 16)) << k;
+    const int row = k / 16;
+    if (row == 1 || row > 2) {
+      EXPECT_EQ(cell->y(), CellWidget(k - 16)->y() + 20) << k;
+    }
+    auto it = std::find_if(def->controls.begin(), def->controls.end(),
+                           [&](const ControlDef& d) { return d.id == cell_ctrls[k]; });
+    ASSERT_NE(it, def->controls.end());
+    EXPECT_EQ(std::string(it->constant), k == 0 ? "STRING" : "STRING_" + std::to_string(k + 1));
+  }
+  // The advertisement block stands below the heading "Reclama", under the address block.
+  EXPECT_GT(CellWidget(32)->y(), ControlWidget(editor(), TEXTMSG_3)->y());
+  EXPECT_GT(ControlWidget(editor(), TEXTMSG_3)->y(), CellWidget(16)->y());
+  for (int control : {TABLE, NEW_INH, NUMERIC_ADD_TIME, NUMERIC_ACCESS, LISTA_TAG, SAVE_DB})
+    EXPECT_EQ(Dimmed(editor(), control), 0);
+}
+
+TEST_F(EditorTest, ANewKestrinDatabaseDimsTheKestrinSet) {
+  NewDatabase(model_dialog::KESTRIN_PANEL);
+  EXPECT_EQ(g_editor.model, MODEL_KESTRIN);
+  EXPECT_EQ(Text(editor(), TEXT_PANEL_TYPE), "Panou de bloc Kestrin");
+  for (int control : {TABLE, NEW_INH, NUMERIC_ADD_TIME, NUMERIC_ADV_TIME, NUMERIC_PANEL_ADDRESS})
+    EXPECT_EQ(Dimmed(editor(), control), 1) << control;
+  for (int k = 0; k < kCellCount; ++k) EXPECT_EQ(Dimmed(editor(), cell_ctrls[k]), 1) << k;
+  for (int control : {NUMERIC_ACCESS, LISTA_TAG, SAVE_DB}) EXPECT_EQ(Dimmed(editor(), control), 0);
+}
+
+TEST_F(EditorTest, TheModelDialogAsksOverTheMainWindow) {
+  Click(main_panel, main_window::NEW_DB);
+  QWidget* dialog = PanelWidget(editor());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_TRUE(PanelWidget(main_panel)->isVisible());
+  EXPECT_EQ(dialog->windowTitle(), "Select Panel Type");
+  EXPECT_EQ(dialog->size(), QSize(265, 132));
+  EXPECT_EQ(Text(editor(), model_dialog::TEXTMSG), "Selectati modelul panoului :");
+  EXPECT_EQ(Text(editor(), model_dialog::MORVANE_PANEL), "BLOC MORVANE");
+  EXPECT_EQ(Text(editor(), model_dialog::KESTRIN_PANEL), "BLOC KESTRIN");
+  QWidget* morvane = ControlWidget(editor(), model_dialog::MORVANE_PANEL);
+  QWidget* kestrin = ControlWidget(editor(), model_dialog::KESTRIN_PANEL);
+  EXPECT_LT(morvane->y(), kestrin->y());
+  EXPECT_EQ(morvane->x(), kestrin->x());
+  EXPECT_FALSE(static_cast<QCheckBox*>(morvane)->isChecked());
+
+  // Other keys and the close box do nothing.
+  QTest::keyClick(dialog, Qt::Key_A);
+  QTest::keyClick(morvane, Qt::Key_Return);
+  dialog->close();
+  EXPECT_EQ(PanelWidget(editor()), dialog);
+  EXPECT_TRUE(dialog->isVisible());
+
+  QTest::keyClick(morvane, Qt::Key_Escape);
+  EXPECT_EQ(PanelWidget(editor()), nullptr);
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_TRUE(PanelWidget(main_panel)->isVisible());
+  EXPECT_EQ(g_editor.model, MODEL_NONE);
+  EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(EditorTest, TheModelDialogClosesWhenTheMainWindowTakesTheFocus) {
+  Click(main_panel, main_window::NEW_DB);
+  QWidget* dialog = PanelWidget(editor());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isActiveWindow(); }, kDeadlineMs));
+  PanelWidget(main_panel)->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, kDeadlineMs));
+  EXPECT_EQ(PanelWidget(editor()), nullptr);
+  EXPECT_TRUE(PanelWidget(main_panel)->isVisible());
+}
+
+TEST_F(EditorTest, AModelChoiceOpensTheEditorExactlyOnce) {
+  Click(main_panel, main_window::NEW_DB);
+  const int dialog = editor();
+  QWidget* dialogWindow = PanelWidget(dialog);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialogWindow->isActiveWindow(); }, kDeadlineMs));
+  Click(dialog, model_dialog::KESTRIN_PANEL);
+  const int opened = editor();
+  ASSERT_NE(opened, dialog);
+  QWidget* window = PanelWidget(opened);
+  ASSERT_NE(window, nullptr);
+  // The dialog's loss of focus comes after the choice; it must close nothing.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }, kDeadlineMs));
+  DispatchPanelEvent(dialog, EVENT_LOST_FOCUS, 0, 0);
+  EXPECT_EQ(editor(), opened);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(PanelWidget(main_panel)->isVisible());
+  int editors = 0;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) editors += w->windowTitle() == "Gestionare Baza de date" ? 1 : 100;
+  EXPECT_EQ(editors, 1);  // the editor, and no other window on screen
+  EXPECT_EQ(Text(editor(), TEXT_PANEL_TYPE), "Panou de bloc Kestrin");
+}
+
+// ---- open ---------------------------------------------------------------------------------
+
+TEST_F(EditorTest, OpeningAMorvaneFileFillsEveryControl) {
+  SetCtrlAttribute(main_panel, main_window::SEND_DB, ATTR_DIMMED, 0);
+  SetCtrlVal(main_panel, main_window::LOAD_TYPE, "Panou bloc Morvane");
+  SetCtrlVal(main_panel, main_window::LOAD_PATH, "/tmp/loaded.mss");
+  g_editor.modified = 1;
+  Open(WriteFile("morvane.mss", FileBytes(MODEL_MORVANE, MorvaneFixture())));
+
+  ASSERT_NE(PanelWidget(editor()), nullptr);
+  EXPECT_FALSE(PanelWidget(main_panel)->isVisible());
+  EXPECT_EQ(g_editor.model, MODEL_MORVANE);
+  EXPECT_EQ(g_editor.modified, 0);
+  EXPECT_EQ(asked.at(0).typeList, ".mss");
+  EXPECT_EQ(asked.at(0).buttonCode, 3);
+  EXPECT_EQ(Text(editor(), TEXT_PANEL_TYPE), "Model panou: Bloc Morvane");
+  EXPECT_EQ(Value(NUMERIC_ACCESS), 12);
+  EXPECT_EQ(Value(NUMERIC_PANEL_ADDRESS), 3);
+  EXPECT_EQ(Value(NUMERIC_ADD_TIME), 4);
+  EXPECT_EQ(Value(NUMERIC_ADV_TIME), 15);
+  EXPECT_EQ(Cell(0), "S");
+  EXPECT_EQ(Cell(16), "2");
+  EXPECT_EQ(Cell(17), " ");
+  EXPECT_EQ(Cell(20), "\u0103");
+  EXPECT_EQ(Cell(32), "B");
+  EXPECT_EQ(Cell(95), " ");
+  ASSERT_EQ(Rows(TABLE), 3);
+  EXPECT_EQ(Number(TABLE, 1, 3), 17);
+  EXPECT_EQ(Name(1), "Ione\u015Fti         ");
+  EXPECT_EQ(Name(2), "ZZZZZZZZZZZZZZZZ");
+  ASSERT_EQ(Rows(LISTA_TAG), 3);
+  EXPECT_EQ(Number(LISTA_TAG, 1, 1), 1193046);
+  EXPECT_EQ(Number(LISTA_TAG, 1, 3), 16777215);
+  for (int control : std::initializer_list<int>{TABLE, NEW_INH, NUMERIC_PANEL_ADDRESS, cell_ctrls[5]})
+    EXPECT_EQ(Dimmed(editor(), control), 0);
+
+  EXPECT_EQ(Text(main_panel, main_window::LOAD_TYPE), "Panel Type:");
+  EXPECT_EQ(Text(main_panel, main_window::LOAD_PATH), "");
+  EXPECT_EQ(Dimmed(main_panel, main_window::SEND_DB), 1);
+}
+
+TEST_F(EditorTest, OpeningAKestrinFileReadsNeitherTextsNorResidents) {
+  Open(WriteFile("kestrin.mss", FileBytes(MODEL_KESTRIN, KestrinFixture())));
+  EXPECT_EQ(g_editor.model, MODEL_KESTRIN);
+  EXPECT_EQ(Text(editor(), TEXT_PANEL_TYPE), "Model panou: Bloc Kestrin");
+  EXPECT_EQ(Value(NUMERIC_ACCESS), 9);
+  EXPECT_EQ(Value(NUMERIC_PANEL_ADDRESS), 2);
+  EXPECT_EQ(Value(NUMERIC_ADD_TIME), 6);
+  EXPECT_EQ(Value(NUMERIC_ADV_TIME), 7);
+  EXPECT_EQ(Rows(TABLE), 0);
+  EXPECT_EQ(Rows(LISTA_TAG), 3);
+  EXPECT_EQ(Cell(0), "");
+  for (int control : std::initializer_list<int>{TABLE, NEW_INH, NUMERIC_ADD_TIME, NUMERIC_ADV_TIME,
+                                                NUMERIC_PANEL_ADDRESS, cell_ctrls[0], cell_ctrls[95]})
+    EXPECT_EQ(Dimmed(editor(), control), 1);
+
+  // Saved again: empty texts and no residents; the dimmed parameters as read.
+  Save(Path("kestrin-again.mss"));
+  PanelImage expected;
+  WriteParameters(expected, {.lock_time = 9, .panel_address = 2, .address_time = 6, .advert_time = 7});
+  WriteAddressText(expected, TextOfAscii<AddressText>(""));
+  WriteAdvertText(expected, TextOfAscii<AdvertText>(""));
+  WriteResidents(expected, {});
+  const std::uint32_t codes[] = {1193046, 0, 16777215};
+  WriteAccessCodes(expected, codes);
+  EXPECT_EQ(ReadFile(Path("kestrin-again.mss")), FileBytes(MODEL_KESTRIN, expected));
+}
+
+TEST_F(EditorTest, OpeningResetsTheLoadedFileDisplayUnlessTheFileIsRefused) {
+  const auto loaded = [&] {
+    SetCtrlAttribute(main_panel, main_window::SEND_DB, ATTR_DIMMED, 0);
+    SetCtrlVal(main_panel, main_window::LOAD_TYPE, "Panou bloc Kestrin");
+    SetCtrlVal(main_panel, main_window::LOAD_PATH, "/tmp/loaded.mss");
+  };
+  const auto displayKept = [&] {
+    return Text(main_panel, main_window::LOAD_TYPE) == "Panou bloc Kestrin" &&
+           Text(main_panel, main_window::LOAD_PATH) == "/tmp/loaded.mss" &&
+           Dimmed(main_panel, main_window::SEND_DB) == 0;
+  };
+  std::vector<std::uint8_t> badModel = FileBytes(MODEL_MORVANE, MorvaneFixture());
+  badModel[1] = 0xF3;
+  std::vector<std::uint8_t> shortFile = FileBytes(MODEL_MORVANE, MorvaneFixture());
+  shortFile.resize(8709);
+  const std::string folderPath = folder.path().toStdString();
+  struct Case {
+    const char* name;
+    std::string path;
+    const char* message;  // nullptr: none
+  } cases[] = {
+      {"bad model", WriteFile("f3.mss", badModel), kMssInvalidText},
+      {"too short", WriteFile("short.mss", shortFile), kMssInvalidText},
+      {"too long", WriteFile("long.mss", std::vector<std::uint8_t>(20001, 0xF2)), kMssTooLongText},
+  };
+  for (const Case& c : cases) {
+    loaded();
+    asked.clear();
+    Open(c.path);
+    EXPECT_EQ(editor(), 0) << c.name;
+    EXPECT_TRUE(displayKept()) << c.name;
+    const std::vector<DialogRequest> boxes = Messages();
+    ASSERT_EQ(boxes.size(), 1u) << c.name;
+    EXPECT_EQ(boxes[0].title, "Eroare");
+    EXPECT_EQ(boxes[0].text, c.message) << c.name;
+  }
+
+  // A file that cannot be read: its path and the system's reason; nothing reset.
+  loaded();
+  asked.clear();
+  const std::string unreadable = WriteFile("locked.mss", FileBytes(MODEL_MORVANE, MorvaneFixture()));
+  QFile::setPermissions(QString::fromStdString(unreadable), QFileDevice::WriteOwner);
+  if (ReadFile(unreadable).empty()) {  // (root reads it all the same)
+    Open(unreadable);
+    EXPECT_EQ(editor(), 0);
+    EXPECT_TRUE(displayKept());
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].title, "Eroare");
+    EXPECT_EQ(Messages()[0].text, FileErrorText(FileAccess::Read, unreadable, "Permission denied"));
+  }
+  loaded();
+  asked.clear();
+  Open(Path("missing.mss"));
+  EXPECT_EQ(editor(), 0);
+  EXPECT_TRUE(displayKept());
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].text, FileErrorText(FileAccess::Read, Path("missing.mss"), "No such file or directory"));
+
+  // Cancelled: the display is reset all the same.
+  loaded();
+  Open("");
+  EXPECT_EQ(editor(), 0);
+  EXPECT_EQ(Text(main_panel, main_window::LOAD_TYPE), "Panel Type:");
+  EXPECT_EQ(Text(main_panel, main_window::LOAD_PATH), "");
+  EXPECT_EQ(Dimmed(main_panel, main_window::SEND_DB), 1);
+}
+
+// ---- save ---------------------------------------------------------------------------------
+
+TEST_F(EditorTest, AnOpenedFileIsSavedByteForByte) {
+  const std::vector<std::uint8_t> original = FileBytes(MODEL_MORVANE, MorvaneFixture());
+  Open(WriteFile("morvane.mss", original));
+  SetCtrlAttribute(main_panel, main_window::SAVE_DB, ATTR_DIMMED, 0);
+  g_link.programming_mode = true;
+  g_link.panel_model = MODEL_MORVANE;
+  g_editor.modified = 1;
+  Save(Path("copy.mss"));
+
+  EXPECT_EQ(ReadFile(Path("copy.mss")), original);
+  EXPECT_EQ(asked.back().buttonCode, 1);
+  EXPECT_EQ(asked.back().typeList, "");
+  EXPECT_EQ(g_editor.modified, 0);
+  EXPECT_NE(PanelWidget(editor()), nullptr);  // the editor stays open
+  // The link forgets the panel's mode but not its model.
+  EXPECT_EQ(Text(main_panel, main_window::COM_STATUS), "Panou neconectat");
+  EXPECT_EQ(Dimmed(main_panel, main_window::SAVE_DB), 1);
+  EXPECT_FALSE(g_link.programming_mode);
+  EXPECT_EQ(g_link.panel_model, MODEL_MORVANE);
+}
+
+// Every byte from 0x01 to 0xFF in the names, and to 0xFE in the texts, is saved as it was read.
+TEST_F(EditorTest, EveryByteOfTextsAndNamesIsSavedAsItWasRead) {
+  PanelImage image;
+  WriteParameters(image, {.lock_time = 1, .panel_address = 1, .address_time = 1, .advert_time = 1});
+  AddressText address;
+  AdvertText advert;
+  for (int k = 0; k < 96; ++k) (k < 32 ? address[k] : advert[k - 32]) = static_cast<std::uint8_t>(k + 1);
+  WriteAddressText(image, address);
+  WriteAdvertText(image, advert);
+  std::vector<Resident> residents;
+  for (int first = 1; first <= 0xFF; first += 16) {
+    std::vector<std::uint8_t> name;
+    for (int b = first; b < first + 16 && b <= 0xFF; ++b) name.push_back(static_cast<std::uint8_t>(b));
+    const NameBytes stored = FormatName(name);
+    residents.push_back({static_cast<std::uint16_t>(first), {stored.begin(), stored.end()}});
+  }
+  WriteResidents(image, residents);
+  WriteAccessCodes(image, {});
+  // The bytes above 0x60 in the texts too, but for 0xFF, which a text reads as a space.
+  for (int b = 97; b < 0xFF; ++b) advert[(b - 97) % 64] = static_cast<std::uint8_t>(b);
+  PanelImage rest = image;
+  WriteAdvertText(rest, advert);
+
+  for (const PanelImage& fixture : {image, rest}) {
+    const std::vector<std::uint8_t> original = FileBytes(MODEL_MORVANE, fixture);
+    Open(WriteFile("bytes.mss", original));
+    Save(Path("bytes-again.mss"));
+    EXPECT_EQ(ReadFile(Path("bytes-again.mss")), original);
+    DispatchPanelEvent(editor(), EVENT_CLOSE, 0, 0);
+  }
+}
+
+TEST_F(EditorTest, ParametersOutsideTheirRangeAreBroughtToTheNearestBound) {
+  PanelImage erased;  // all 0xFF
+  Open(WriteFile("erased.mss", FileBytes(MODEL_MORVANE, erased)));
+  EXPECT_EQ(Value(NUMERIC_ACCESS), 20);
+  EXPECT_EQ(Value(NUMERIC_PANEL_ADDRESS), 4);
+  EXPECT_EQ(Value(NUMERIC_ADD_TIME), 15);
+  EXPECT_EQ(Value(NUMERIC_ADV_TIME), 15);
+  EXPECT_EQ(Rows(TABLE), 0);
+  EXPECT_EQ(Rows(LISTA_TAG), 0);
+  EXPECT_EQ(Cell(0), " ");
+
+  Save(Path("saved.mss"));
+  PanelImage expected;
+  WriteParameters(expected, {.lock_time = 20, .panel_address = 4, .address_time = 15, .advert_time = 15});
+  WriteAddressText(expected, TextOfAscii<AddressText>(""));
+  WriteAdvertText(expected, TextOfAscii<AdvertText>(""));
+  WriteResidents(expected, {});
+  WriteAccessCodes(expected, {});
+  EXPECT_EQ(ReadFile(Path("saved.mss")), FileBytes(MODEL_MORVANE, expected));
+}
+
+TEST_F(EditorTest, OneOrTwoResidentRowsAreFilledUpToThreeBeforeSaving) {
+  for (int rows : {1, 2}) {
+    NewDatabase(model_dialog::MORVANE_PANEL);
+    for (int i = 0; i < rows; ++i) Click(editor(), NEW_INH);
+    SetTableCellVal(editor(), TABLE, MakePoint(2, 1), "Pop");
+    Save("");  // cancelled: the rows are added all the same and stay
+    ASSERT_EQ(Rows(TABLE), 3) << rows;
+    EXPECT_EQ(g_editor.modified, 1);
+    Save(Path("filled.mss"));
+    ASSERT_EQ(Rows(TABLE), 3);
+    EXPECT_EQ(Number(TABLE, 1, 3), 0);
+    EXPECT_EQ(Name(3), "            ");
+
+    const MssDecodeResult saved = DecodeMssFile(ReadFile(Path("filled.mss")));
+    EXPECT_EQ(saved.image.bytes[kLastResidentOffset], 2);
+    const std::vector<Resident> residents = ReadResidents(saved.image);
+    ASSERT_EQ(residents.size(), 3u);
+    EXPECT_EQ(residents[0].apartment, 1);
+    EXPECT_EQ(BytesToUtf8(residents[0].name), "Pop             ");
+    EXPECT_EQ(residents[2].apartment, 0);
+    EXPECT_EQ(BytesToUtf8(residents[2].name), "                ");
+    // Reopened, the database has three rows.
+    DispatchPanelEvent(editor(), EVENT_CLOSE, 0, 0);
+    Open(Path("filled.mss"));
+    EXPECT_EQ(Rows(TABLE), 3);
+    DispatchPanelEvent(editor(), EVENT_CLOSE, 0, 0);
+  }
+}
+
+TEST_F(EditorTest, AFailedWriteIsReportedAndChangesNothing) {
+  Open(WriteFile("morvane.mss", FileBytes(MODEL_MORVANE, MorvaneFixture())));
+  SetCtrlAttribute(main_panel, main_window::SAVE_DB, ATTR_DIMMED, 0);
+  g_editor.modified = 1;
+  asked.clear();
+  const std::string target = Path("no-such-folder/x.mss");
+  Save(target);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].title, "Eroare");
+  EXPECT_EQ(Messages()[0].text.rfind("Fisierul " + target + " nu poate fi scris: ", 0), 0u)
+      << Messages()[0].text;
+  EXPECT_EQ(g_editor.modified, 1);
+  EXPECT_EQ(Dimmed(main_panel, main_window::SAVE_DB), 0);
+  EXPECT_EQ(Text(main_panel, main_window::COM_STATUS), "");
+}
+
+// ---- close --------------------------------------------------------------------------------
+
+TEST_F(EditorTest, CloseAsksOnlyWhenSomethingChanged) {
+  const std::string file = WriteFile("morvane.mss", FileBytes(MODEL_MORVANE, MorvaneFixture()));
+  QWidget* closed = nullptr;
+  const auto closeBox = [&] {
+    closed = PanelWidget(editor());
+    closed->close();
+  };
+
+  // Nothing changed: no question.
+  Open(file);
+  closeBox();
+  EXPECT_EQ(editor(), 0);
+  EXPECT_FALSE(closed->isVisible());
+  EXPECT_TRUE(PanelWidget(main_panel)->isVisible());
+  EXPECT_TRUE(Messages().empty());
+
+  // "Nu": closed without saving.
+  Open(file);
+  QTest::keyClick(ControlWidget(editor(), NUMERIC_ACCESS), Qt::Key_Up);
+  EXPECT_EQ(g_editor.modified, 1);
+  asked.clear();
+  closeBox();
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].kind, DialogRequest::Confirm);
+  EXPECT_EQ(Messages()[0].title, "Atentie");
+  EXPECT_EQ(Messages()[0].text, "Doriti salvarea modificarilor efectuate asupra bazei de date?");
+  EXPECT_EQ(editor(), 0);
+  EXPECT_EQ(g_editor.modified, 0);
+  EXPECT_EQ(asked.size(), 1u);  // no file dialog
+
+  // "Da" then a cancelled file dialog: nothing written, the editor stays, and
+  // the next close asks again.
+  Open(file);
+  QTest::keyClick(ControlWidget(editor(), NUMERIC_ACCESS), Qt::Key_Up);
+  asked.clear();
+  answers.push_back({.result = 1, .path = ""});
+  closeBox();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1].kind, DialogRequest::FileSelect);
+  EXPECT_NE(editor(), 0);
+  EXPECT_EQ(g_editor.modified, 1);
+
+  // "Da" and a file: saved; the editor stays; the next close asks nothing.
+  asked.clear();
+  answers.push_back({.result = 1, .path = ""});
+  answers.push_back({.result = 2, .path = Path("closed.mss")});
+  closeBox();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_NE(editor(), 0);
+  EXPECT_EQ(g_editor.modified, 0);
+  const MssDecodeResult saved = DecodeMssFile(ReadFile(Path("closed.mss")));
+  EXPECT_EQ(ReadLockTime(saved.image), 13);
+  asked.clear();
+  closeBox();
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(editor(), 0);
+}
+
+// ---- tables -------------------------------------------------------------------------------
+
+TEST_F(EditorTest, NewResidentTakesTheNextApartmentAndTheFocus) {
+  NewDatabase(model_dialog::MORVANE_PANEL);
+  Click(editor(), NEW_INH);
+  EXPECT_EQ(g_editor.modified, 1);
+  ASSERT_EQ(Rows(TABLE), 1);
+  EXPECT_EQ(Number(TABLE, 1, 1), 1);
+  EXPECT_EQ(Name(1), "");
+  Point active{};
+  GetActiveTableCell(editor(), TABLE, &active);
+  EXPECT_EQ(active.x, 2);
+  EXPECT_EQ(active.y, 1);
+  EXPECT_EQ(PanelWidget(editor())->focusWidget(), Table(TABLE));
+
+  // The name is typed at once, in place.
+  TypeInActiveCell(TABLE, "Radu");
+  EXPECT_EQ(Name(1), "Radu");
+
+  SetTableCellVal(editor(), TABLE, MakePoint(1, 1), 17);
+  Click(editor(), NEW_INH);
+  EXPECT_EQ(Number(TABLE, 1, 2), 18);
+  // After 255 the column's range holds the new number at 255.
+  SetTableCellVal(editor(), TABLE, MakePoint(1, 2), 255);
+  Click(editor(), NEW_INH);
+  EXPECT_EQ(Number(TABLE, 1, 3), 255);
+  int first = 0;
+  GetCtrlAttribute(editor(), TABLE, ATTR_FIRST_VISIBLE_ROW, &first);
+  EXPECT_GE(first, 1);
+}
+
+TEST_F(EditorTest, TheResidentTableStopsAt255Rows) {
+  Open(WriteFile("full.mss", FileBytes(MODEL_MORVANE, FullMorvaneImage())));
+  ASSERT_EQ(Rows(TABLE), 255);
+  EXPECT_EQ(g_editor.modified, 0);
+  Click(editor(), NEW_INH);
+  EXPECT_EQ(Rows(TABLE), 255);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].title, "Atentie");
+  EXPECT_EQ(Messages()[0].text, "S-a ajuns la numarul maxim de locuitori (255)");
+  EXPECT_EQ(g_editor.modified, 1);
+}
+
+TEST_F(EditorTest, DeleteRemovesTheActiveResidentRowUnlessANameIsBeingTyped) {
+  Open(WriteFile("full.mss", FileBytes(MODEL_MORVANE, FullMorvaneImage())));
+  QTableWidget* t = Table(TABLE);
+  ClickCell(TABLE, 2, 3);
+  QTest::keyClick(t, Qt::Key_Delete);
+  ASSERT_EQ(Rows(TABLE), 254);
+  EXPECT_EQ(Number(TABLE, 1, 2), 2);
+  EXPECT_EQ(Number(TABLE, 1, 3), 4);  // the rows below moved up, numbers unchanged
+  EXPECT_EQ(g_editor.modified, 1);
+
+  // While a name is being typed, Delete edits the text.
+  ClickCell(TABLE, 2, 5);
+  TypeInActiveCell(TABLE, "Ana");  // ends editing; edit again and delete inside the text
+  QTest::keyClick(t, Qt::Key_F2);
+  QWidget* cellEditor = t->indexWidget(t->currentIndex());
+  ASSERT_NE(cellEditor, nullptr);
+  QTest::keyClick(cellEditor, Qt::Key_Home);
+  QTest::keyClick(cellEditor, Qt::Key_Delete);
+  EndEditing(t, cellEditor);
+  EXPECT_EQ(Rows(TABLE), 254);
+  EXPECT_EQ(Name(5), "na");
+
+  // No active cell: nothing goes.
+  t->setCurrentIndex(QModelIndex());
+  QTest::keyClick(t, Qt::Key_Delete);
+  EXPECT_EQ(Rows(TABLE), 254);
+}
+
+TEST_F(EditorTest, DeleteInTheCodeTableRemovesAsManyRowsAsTheSelectionIsHigh) {
+  // Codes 1000, each row holds its own number: code of row r = (r - 1) * 16777 + 1.
+  const auto rowOfCode = [](long long code) { return static_cast<int>((code - 1) / 16777 + 1); };
+  struct Case {
+    const char* name;
+    int anchorRow, activeRow;  // a click on the first, Shift-click on the second
+    int removedFirst, removedCount;
+  } cases[] = {
+      {.name = "active at the top", .anchorRow = 6, .activeRow = 4, .removedFirst = 4, .removedCount = 3},
+      {.name = "active at the bottom", .anchorRow = 4, .activeRow = 6, .removedFirst = 6, .removedCount = 3},
+      {.name = "past the last row", .anchorRow = 997, .activeRow = 999, .removedFirst = 999, .removedCount = 2},
+  };
+  const std::string file = WriteFile("full.mss", FileBytes(MODEL_MORVANE, FullMorvaneImage()));
+  for (const Case& c : cases) {
+    Open(file);
+    ClickCell(LISTA_TAG, 1, c.anchorRow);
+    ClickCell(LISTA_TAG, 1, c.activeRow, Qt::ShiftModifier);
+    Rect selection{};
+    GetTableSelection(editor(), LISTA_TAG, &selection);
+    EXPECT_EQ(selection.height, 3) << c.name;
+    QTest::keyClick(Table(LISTA_TAG), Qt::Key_Delete);
+    ASSERT_EQ(Rows(LISTA_TAG), 1000 - c.removedCount) << c.name;
+    for (int row = 1; row <= Rows(LISTA_TAG); ++row) {
+      const int original = rowOfCode(Number(LISTA_TAG, 1, row));
+      EXPECT_EQ(original, row < c.removedFirst ? row : row + c.removedCount) << c.name << " row " << row;
+    }
+    EXPECT_EQ(g_editor.modified, 1);
+    g_editor.modified = 0;
+    DispatchPanelEvent(editor(), EVENT_CLOSE, 0, 0);
+  }
+
+  // A plain click makes a cell active without selecting: Delete does nothing.
+  Open(file);
+  ClickCell(LISTA_TAG, 1, 5);
+  Point active{};
+  GetActiveTableCell(editor(), LISTA_TAG, &active);
+  EXPECT_EQ(active.y, 5);
+  QTest::keyClick(Table(LISTA_TAG), Qt::Key_Delete);
+  EXPECT_EQ(Rows(LISTA_TAG), 1000);
+  EXPECT_EQ(g_editor.modified, 0);
+}
+
+TEST_F(EditorTest, NumericCellsTakeWholeNumbersInTheirRangeOnly) {
+  Open(WriteFile("morvane.mss", FileBytes(MODEL_MORVANE, MorvaneFixture())));
+  struct Case {
+    int table, row;
+    const char* typed;
+    long long expected;
+  } cases[] = {
+      {TABLE, 1, "300", 30},           // the last 0 would take it past 255
+      {TABLE, 2, "255", 255},
+      {TABLE, 3, "x", 17},             // letters are refused
+      {LISTA_TAG, 1, "16777216", 1677721},
+      {LISTA_TAG, 2, "16777215", 16777215},
+      {LISTA_TAG, 3, "0", 0},
+  };
+  for (const Case& c : cases) {
+    g_editor.modified = 0;
+    ClickCell(c.table, 1, c.row);
+    QTableWidget* t = Table(c.table);
+    QTest::keyClick(t, c.typed[0]);
+    if (QWidget* cellEditor = t->indexWidget(t->currentIndex())) {
+      QTest::keyClicks(cellEditor, QString(c.typed).mid(1));
+      EndEditing(t, cellEditor);
+    }
+    EXPECT_EQ(Number(c.table, 1, c.row), c.expected) << c.typed;
+    EXPECT_EQ(g_editor.modified, c.expected != 17) << c.typed;  // an edit marks the change
+  }
+  // The program's own out-of-range values are brought to the nearest bound.
+  SetTableCellVal(editor(), LISTA_TAG, MakePoint(1, 1), 4294967295LL);
+  EXPECT_EQ(Number(LISTA_TAG, 1, 1), 16777215);
+}
+
+TEST_F(EditorTest, ANameKeepsOnlyCharactersThePanelCanStore) {
+  NewDatabase(model_dialog::MORVANE_PANEL);
+  Click(editor(), NEW_INH);
+  QTableWidget* t = Table(TABLE);
+  QTest::keyClick(t, Qt::Key_I);
+  QWidget* cellEditor = t->indexWidget(t->currentIndex());
+  ASSERT_NE(cellEditor, nullptr);
+  QTest::sendKeyEvent(QTest::Click, cellEditor, Qt::Key_unknown, QString::fromUtf8("\u0219"), Qt::NoModifier);
+  QTest::sendKeyEvent(QTest::Click, cellEditor, Qt::Key_unknown, QString::fromUtf8("\u0436"), Qt::NoModifier);
+  EndEditing(t, cellEditor);
+  EXPECT_EQ(Name(1), "i\u015F");  // ș is stored as 1250's ş
+  EXPECT_EQ(g_editor.modified, 1);
+}
+
+// ---- the character grid ----------------------------------------------------------------
+
+TEST_F(EditorTest, GridMovementFollowsTheBlocks) {
+  NewDatabase(model_dialog::MORVANE_PANEL);
+  struct Case {
+    int cell;
+    Qt::Key key;
+    int focus;           // the cell that has the focus afterwards
+    const char* value;   // the first cell's value afterwards ("x" before the key)
+  } cases[] = {
+      {0, Qt::Key_Up, 0, "x"},      {0, Qt::Key_Down, 16, "x"},    {0, Qt::Key_Left, 0, "x"},
+      {0, Qt::Key_Right, 1, "x"},   {0, Qt::Key_A, 1, "a"},        {15, Qt::Key_Up, 15, "x"},
+      {15, Qt::Key_Down, 31, "x"},  {15, Qt::Key_Left, 14, "x"},   {15, Qt::Key_Right, 16, "x"},
+      {15, Qt::Key_A, 16, "a"},     {16, Qt::Key_Up, 0, "x"},      {16, Qt::Key_Down, 32, "x"},
+      {16, Qt::Key_Left, 15, "x"},  {16, Qt::Key_Right, 17, "x"},  {16, Qt::Key_A, 17, "a"},
+      {31, Qt::Key_Up, 15, "x"},    {31, Qt::Key_Down, 47, "x"},   {31, Qt::Key_Left, 30, "x"},
+      {31, Qt::Key_Right, 31, "x"}, {31, Qt::Key_A, 31, "a"},      {32, Qt::Key_Up, 16, "x"},
+      {32, Qt::Key_Down, 48, "x"},  {32, Qt::Key_Left, 32, "x"},   {32, Qt::Key_Right, 33, "x"},
+      {32, Qt::Key_A, 33, "a"},     {47, Qt::Key_Up, 31, "x"},     {47, Qt::Key_Down, 63, "x"},
+      {47, Qt::Key_Left, 46, "x"},  {47, Qt::Key_Right, 48, "x"},  {47, Qt::Key_A, 48, "a"},
+      {80, Qt::Key_Up, 64, "x"},    {80, Qt::Key_Down, 80, "x"},   {80, Qt::Key_Left, 79, "x"},
+      {80, Qt::Key_Right, 81, "x"}, {80, Qt::Key_A, 81, "a"},      {95, Qt::Key_Up, 79, "x"},
+      {95, Qt::Key_Down, 95, "x"},  {95, Qt::Key_Left, 94, "x"},   {95, Qt::Key_Right, 95, "x"},
+      {95, Qt::Key_A, 95, "a"},
+      // Backspace blanks the cell and moves back, except at a block's start.
+      {5, Qt::Key_Backspace, 4, " "}, {0, Qt::Key_Backspace, 0, "x"}, {32, Qt::Key_Backspace, 32, "x"},
+      {33, Qt::Key_Backspace, 32, " "},
+      // Other special keys are the cell's own: Delete empties it.
+      {40, Qt::Key_Delete, 40, ""},
+  };
+  for (const Case& c : cases) {
+    for (int k = 0; k < kCellCount; ++k) SetCtrlVal(editor(), cell_ctrls[k], "x");
+    SetActiveCtrl(editor(), cell_ctrls[c.cell]);
+    QLineEdit* box = static_cast<QLineEdit*>(CellWidget(c.cell));
+    box->home(false);
+    QTest::keyClick(box, c.key);
+    const std::string what = std::to_string(c.cell) + " " + std::to_string(c.key);
+    EXPECT_EQ(FocusedCell(), c.focus) << what;
+    EXPECT_EQ(Cell(c.cell), c.value) << what;
+    if (c.focus != c.cell) {
+      EXPECT_EQ(Cell(c.focus), "x") << what;  // the cell moved to is untouched
+    }
+  }
+}
+
+TEST_F(EditorTest, TypingFillsTheCellsAndStopsAtABlocksEnd) {
+  NewDatabase(model_dialog::MORVANE_PANEL);
+  SetActiveCtrl(editor(), cell_ctrls[30]);
+  QTest::keyClick(CellWidget(30), Qt::Key_A);
+  EXPECT_EQ(g_editor.modified, 1);
+  QTest::keyClick(CellWidget(31), Qt::Key_B);
+  QTest::keyClick(CellWidget(31), Qt::Key_C);  // replaces B; the focus stays in 31
+  EXPECT_EQ(Cell(30), "a");
+  EXPECT_EQ(Cell(31), "c");
+  EXPECT_EQ(Cell(32), "");
+  EXPECT_EQ(FocusedCell(), 31);
+  QTest::keyClick(CellWidget(31), Qt::Key_Space);
+  EXPECT_EQ(Cell(31), " ");
+
+  // A letter of the character set is stored as its byte; one without a byte is
+  // refused and the cell keeps its value.
+  SetActiveCtrl(editor(), cell_ctrls[2]);
+  QTest::sendKeyEvent(QTest::Click, CellWidget(2), Qt::Key_unknown, QString::fromUtf8("\u021B"), Qt::NoModifier);
+  EXPECT_EQ(Cell(2), "\u0163");
+  EXPECT_EQ(FocusedCell(), 3);
+  SetCtrlVal(editor(), cell_ctrls[3], "q");
+  QTest::sendKeyEvent(QTest::Click, CellWidget(3), Qt::Key_unknown, QString::fromUtf8("\u0436"), Qt::NoModifier);
+  EXPECT_EQ(Cell(3), "q");
+  EXPECT_EQ(FocusedCell(), 3);
+
+  Save(Path("typed.mss"));
+  const AddressText address = ReadAddressText(DecodeMssFile(ReadFile(Path("typed.mss"))).image);
+  EXPECT_EQ(address[2], 0xFE);
+  EXPECT_EQ(address[3], 'q');
+  EXPECT_EQ(address[30], 'a');
+  EXPECT_EQ(address[31], ' ');
+}
+
+TEST_F(EditorTest, DimmedCellsTakeNoKeys) {
+  NewDatabase(model_dialog::KESTRIN_PANEL);
+  QTest::keyClick(CellWidget(4), Qt::Key_A);
+  QTest::keyClick(CellWidget(4), Qt::Key_Backspace);
+  EXPECT_EQ(Cell(4), "");
+  EXPECT_EQ(g_editor.modified, 0);
+}
+
+}  // namespace
