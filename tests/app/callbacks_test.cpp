@@ -16,8 +16,7 @@ namespace {
 // Commands whose callbacks are not built yet. The list only shrinks: a name
 // that resolves must leave it.
 const std::set<std::string> kNotBuiltYet = {
-    "btMainSaveDB", "btOpenDB",       "btNewDB",        "btErasePanel",
-    "btReadDatabase", "btSendDatabase", "btLoadDatabase",
+    "btMainSaveDB", "btErasePanel", "btReadDatabase", "btSendDatabase", "btLoadDatabase",
 };
 
 struct Named {
