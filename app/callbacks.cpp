@@ -5,6 +5,8 @@
 #include "app/help.h"
 #include "app/startup.h"
 #include "link/watchdog.h"
+#include "protocol/panel_commands.h"
+#include "protocol/transfer_files.h"
 #include "ui/callbacks.h"
 
 namespace {
@@ -20,6 +22,11 @@ struct PanelEntry {
 
 const CtrlEntry kCtrlCallbacks[] = {
     {"btAjutor", btAjutor},
+    {"btReadDatabase", btReadDatabase},
+    {"btErasePanel", btErasePanel},
+    {"btSendDatabase", btSendDatabase},
+    {"btLoadDatabase", btLoadDatabase},
+    {"btMainSaveDB", btMainSaveDB},
     {"UpdateTime", UpdateTime},
 };
 

@@ -11,10 +11,12 @@
 //   ShowProgress            block-count display and progress display from block_count
 //   EndTransferFields / ResetLinkFields / ProgressPercent
 //                           the same three on a record, without touching the window
+//   SendData                the bytes the running write sends: the erase image or the loaded file
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,7 +44,11 @@ struct LinkState {
   int image_offset = 0;             // sending: offset of the last block; reading: bytes stored
   int reply_ticks = 0;
   std::unique_ptr<std::uint8_t[]> receive_buffer;  // kReceiveBufferSize bytes, or none yet
-  std::vector<std::uint8_t> send_buffer;           // the send data; its count is size()
+  std::vector<std::uint8_t> send_buffer;           // the loaded file, exactly its bytes
+  // The erase image has a buffer of its own, so that an erase, accepted or
+  // refused, never replaces a loaded file: a later send still transmits it.
+  std::vector<std::uint8_t> erase_buffer;
+  bool sending_erase = false;       // the running write sends erase_buffer, not send_buffer
   bool file_loaded = false;
   std::string loaded_path;          // up to kMaxPathLength characters
   // Set by the receive handler at the first chunk of a read and cleared by
@@ -65,3 +71,5 @@ void EndTransferFields(LinkState& link);
 void ResetLinkFields(LinkState& link, bool clear_model);
 // 0.39 per block: 256 lines show 99.84, 255 blocks 99.45.
 double ProgressPercent(int block_count);
+// The data of the running write: erase_buffer while an erase runs, else send_buffer.
+std::span<const std::uint8_t> SendData(const LinkState& link);

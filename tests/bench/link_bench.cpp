@@ -31,6 +31,8 @@
 
 namespace {
 
+using namespace panel_sim;
+
 using Clock = std::chrono::steady_clock;
 
 struct Exchange {

@@ -16,6 +16,8 @@
 
 namespace {
 
+using namespace panel_sim;
+
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using namespace std::chrono_literals;

@@ -17,6 +17,8 @@
 
 #include "tools/panel_sim/panel_sim.h"
 
+using namespace panel_sim;
+
 namespace {
 
 constexpr int kExitBadArguments = 2;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <span>
 
+namespace panel_sim {
+
 namespace {
 
 std::vector<std::uint8_t> BytesOf(const MessageBytes& m) { return {m.begin(), m.end()}; }
@@ -156,3 +158,5 @@ void SetPanelProgramming(PanelBehaviour& panel, bool programming) {
   panel.transfer = PanelTransfer::IDLE;
   panel.step = 0;
 }
+
+}  // namespace panel_sim

@@ -32,6 +32,8 @@
 #include "protocol/messages.h"
 #include "tools/panel_sim/panel_memory.h"
 
+namespace panel_sim {
+
 constexpr int kFaultOff = -1;
 
 struct PanelFaults {
@@ -77,3 +79,5 @@ PanelAnswers GiveUpPartialBlock(PanelBehaviour& panel);
 bool AwaitsRestOfBlock(const PanelBehaviour& panel);
 void SetPanelProgramming(PanelBehaviour& panel, bool programming);
 MessageBytes StatusMessageOf(PanelModel model, bool programming);
+
+}  // namespace panel_sim

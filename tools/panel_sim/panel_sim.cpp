@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
+namespace panel_sim {
+
 namespace {
 
 constexpr std::chrono::milliseconds kHangUpBackoff{20};
@@ -379,3 +381,5 @@ bool PanelSimulator::WaitFor(const std::function<bool(const PortCounters&)>& don
     return done(c);
   });
 }
+
+}  // namespace panel_sim

@@ -30,6 +30,8 @@
 #include "tools/panel_sim/panel_behaviour.h"
 #include "tools/panel_sim/pty.h"
 
+namespace panel_sim {
+
 // One byte on the wire at 9600 baud, 8N1: ten bits.
 constexpr std::chrono::microseconds kByteTime{1042};
 // A data block arrives in one burst; a block with no byte for this long was given up by the PC.
@@ -125,3 +127,5 @@ class PanelSimulator {
   int wake_[2] = {-1, -1};
   std::thread thread_;
 };
+
+}  // namespace panel_sim

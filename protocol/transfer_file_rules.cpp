@@ -1,0 +1,35 @@
+// The decisions and the bytes of the transfer files, without dialogs or files.
+#include <algorithm>
+
+#include "db/mss_file.h"
+#include "protocol/transfer_files.h"
+
+const char* LoadRefusalText(std::span<const std::uint8_t> file) {
+  return file.size() < kShortestSendFile ? RejectionText(MssRejection::INVALID) : nullptr;
+}
+
+const char* LoadTypeText(std::span<const std::uint8_t> file) {
+  if (file.size() <= kMssModelCodeOffset) return nullptr;
+  switch (ModelOfCode(file[kMssModelCodeOffset])) {
+    case MODEL_KESTRIN: return "Panou bloc Kestrin";
+    case MODEL_MORVANE: return "Panou bloc Morvane";
+    default: return nullptr;
+  }
+}
+
+std::vector<std::uint8_t> SavedFileBytes(PanelModel model, const std::uint8_t* receive_buffer) {
+  const MessageBytes header = WaitingMessageFor(model);
+  std::vector<std::uint8_t> file(header.begin(), header.end());
+  // After a complete read the last of these bytes is the 0x1C that opened the
+  // stored end message: it stands where the file keeps image byte 8192.
+  file.insert(file.end(), receive_buffer, receive_buffer + (kMssFileLength - kMssHeaderLength));
+  return file;
+}
+
+std::string ReadErrorText(const std::string& path, const std::string& reason) {
+  return "Fisierul " + path + " nu poate fi citit: " + reason;
+}
+
+std::string WriteErrorText(const std::string& path, const std::string& reason) {
+  return "Fisierul " + path + " nu poate fi scris: " + reason;
+}
