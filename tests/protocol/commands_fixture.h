@@ -3,6 +3,7 @@
 // the real buttons), with the panel simulator at the other end of a real
 // pseudo-terminal, files in a temporary folder and file dialogs answered with
 // the paths the test gives.
+#include <QEventLoop>
 #include <QTimer>
 #include <deque>
 #include <fstream>
@@ -25,6 +26,26 @@ class CommandsFixture : public LinkFixture {
       answers.pop_front();
       return DialogAnswer{path.empty() ? 0 : 1, path};
     });
+  }
+
+  // Waits on a condition with the event loop running all the while (QTest's
+  // wait sleeps 10 ms between passes, which would add that to every exchange
+  // of a transfer).
+  template <typename Pred>
+  static bool WaitUntil(Pred pred, int ms = 5000) {
+    if (pred()) return true;
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+      if (pred()) loop.quit();
+    });
+    check.start(1);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    return pred();
+  }
+  bool WaitForStatus(const std::string& text) {
+    return WaitUntil([&] { return Status() == text; });
   }
 
   // The program started with the simulator plugged in, its first answer in.
