@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include "protocol/trace_line.h"
+
 namespace platform_detail {
 
 // The one-at-a-time gate. Every callback runs through RunCallback; timer ticks
@@ -30,6 +32,23 @@ void ResetFilesForTesting();
 void InstallAccessibility();
 void MarkDisplayOnly(QWidget* widget, double value);
 void ShowIndicatorValue(QWidget* widget, double value);
+
+// Traffic trace of the serial ports (platform_trace.cpp): OpenTrafficTrace
+// looks at TALVORN_TRACE once per port opened and gives nullptr when it is
+// unset (or its file cannot be opened and kept private); Record appends one
+// line for one write or read.
+class TrafficTrace {
+ public:
+  explicit TrafficTrace(int fd) : fd_(fd) {}
+  ~TrafficTrace();
+  TrafficTrace(const TrafficTrace&) = delete;
+  TrafficTrace& operator=(const TrafficTrace&) = delete;
+  void Record(TraceDirection direction, const char* bytes, qint64 count);
+
+ private:
+  int fd_;
+};
+std::unique_ptr<TrafficTrace> OpenTrafficTrace();
 
 // Operating-system details (platform_linux.cpp, platform_windows.cpp).
 bool DisplayAvailable();               // false: no desktop to show windows on
