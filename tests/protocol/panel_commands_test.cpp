@@ -128,7 +128,8 @@ TEST_F(Commands, RefusedBeforeAnyStatusAndInWaitingModeWithNothingButPollsSent) 
 
 // The read of a Morvane panel whose lines hold 0x0A and 0x0D, paced at 9600
 // baud, then the save: the file is the header, the memory in line form and
-// the 0x1C of the end message. A second save needs a new read.
+// the 0x1C of the end message. A second save needs a new read. The saved file
+// sent back to a blank panel restores its memory.
 TEST_F(Commands, PacedReadThenSaveWritesTheHeaderTheLinesAndTheEndByte) {
   const PanelMemory memory = MemoryWithLineFeeds();
   sim.LoadMemory(memory);
@@ -168,6 +169,16 @@ TEST_F(Commands, PacedReadThenSaveWritesTheHeaderTheLinesAndTheEndByte) {
   EXPECT_EQ(g_link.panel_model, MODEL_NONE);
   Click(SAVE_DB);  // dimmed: nothing happens
   EXPECT_EQ(dialogs.size(), 1u);
+
+  // The saved file, loaded and sent to a blank panel, becomes its memory.
+  sim.LoadMemory(PanelMemory{});
+  sim.SetPaced(false);
+  Tick();
+  ASSERT_TRUE(WaitForStatus(kMorvaneProgramming));
+  Load(path);
+  Click(SEND_DB);
+  ASSERT_TRUE(RunTransfer());
+  EXPECT_EQ(sim.Memory(), memory);
 }
 
 // A file read back from a panel is loaded and sent to a blank panel of
