@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -77,6 +80,10 @@ void PanelSimulator::Stop() {
 // --- the thread ---------------------------------------------------------------
 
 void PanelSimulator::Run() {
+#ifdef __linux__
+  // Paced bytes are 1042 us apart: wake at their due time, not up to 50 us later.
+  prctl(PR_SET_TIMERSLACK, 1000UL);
+#endif
   std::unique_lock lock(mutex_);
   while (!stopping_) {
     while (!jobs_.empty()) {
@@ -170,18 +177,21 @@ void PanelSimulator::Log(TraceDirection direction, const std::uint8_t* bytes, st
   [[maybe_unused]] ssize_t n = write(log_fd_, line.data(), line.size());
 }
 
+// Paced, each byte of an answer reaches the PC when its last bit has crossed
+// the wire: one byte time after the one before it, the first one byte time
+// after the panel began to answer.
 void PanelSimulator::Queue(const PanelAnswers& answers) {
   if (answers.empty()) return;
   Clock::time_point at = Clock::now() + std::chrono::milliseconds(slow_ms_);
-  if (!output_.empty()) at = std::max(at, output_.back().due + (paced_ ? kByteTime : Clock::duration{}));
+  if (!output_.empty()) at = std::max(at, output_.back().due);
   for (const std::vector<std::uint8_t>& answer : answers) {
     if (!paced_) {
       output_.push_back({at, answer});
       continue;
     }
     for (std::uint8_t byte : answer) {
-      output_.push_back({at, {byte}});
       at += kByteTime;
+      output_.push_back({at, {byte}});
     }
   }
 }
