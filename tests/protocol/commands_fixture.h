@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <deque>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -21,6 +22,7 @@ class CommandsFixture : public LinkFixture {
       dialogs.push_back(r);
       transfer_active_at_dialog.push_back(g_link.transfer_active);
       if (r.kind != DialogRequest::FileSelect) return DialogAnswer{1, {}};
+      if (while_file_dialog_open) while_file_dialog_open();
       if (answers.empty()) return DialogAnswer{0, {}};
       const std::string path = answers.front();
       answers.pop_front();
@@ -110,4 +112,5 @@ class CommandsFixture : public LinkFixture {
   }
 
   std::deque<std::string> answers;  // file dialogs: "" cancels
+  std::function<void()> while_file_dialog_open;
 };

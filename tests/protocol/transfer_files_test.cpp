@@ -162,9 +162,13 @@ TEST_F(SaveReceived, SaveThatCannotBeWrittenWholeLeavesThePreviousFileIntact) {
 TEST_F(SaveReceived, SaveWritesTheFileAndResetsTheLink) {
   AfterARead();
   const std::string path = WriteFile("citit.mss", FileOf(0xF2, 100, 0x77));  // replaced whole
+  const Bytes expected = SavedFileBytes(MODEL_KESTRIN, g_link.receive_buffer.get());
+  // The file is built before the dialog opens: what the buffer holds once it
+  // is open does not go into the file.
+  while_file_dialog_open = [] { g_link.receive_buffer[100] ^= 0xFF; };
   answers.push_back(path);
   Click(SAVE_DB);
-  EXPECT_EQ(ReadFile(path), SavedFileBytes(MODEL_KESTRIN, g_link.receive_buffer.get()));
+  EXPECT_EQ(ReadFile(path), expected);
   EXPECT_EQ(ReadFile(path).size(), 8710u);
   EXPECT_EQ(Dimmed(SAVE_DB), 1);
   EXPECT_EQ(Status(), "Panou neconectat");
