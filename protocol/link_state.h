@@ -30,7 +30,6 @@ constexpr std::size_t kReceiveBufferSize = kImageBufferLength;
 // The status line while no panel answers.
 constexpr const char* kNoPanelText = "Panou neconectat";
 constexpr int kReplyTicks = 2;        // ticks the panel has to answer one step of a transfer
-constexpr std::size_t kMaxPathLength = 260;
 
 struct LinkState {
   int com_port = 0;                 // open COM port, 0 or less: none
@@ -50,7 +49,7 @@ struct LinkState {
   std::vector<std::uint8_t> erase_buffer;
   bool sending_erase = false;       // the running write sends erase_buffer, not send_buffer
   bool file_loaded = false;
-  std::string loaded_path;          // up to kMaxPathLength characters
+  std::string loaded_path;          // full path of the loaded file, however long
   // Set by the receive handler at the first chunk of a read and cleared by
   // every chunk served outside a read, by EndTransfer and by ResetLink: a read
   // that finds it clear starts at the beginning of receive_buffer.
