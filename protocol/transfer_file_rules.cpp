@@ -18,11 +18,12 @@ const char* LoadTypeText(std::span<const std::uint8_t> file) {
 }
 
 std::vector<std::uint8_t> SavedFileBytes(PanelModel model, const std::uint8_t* receive_buffer) {
+  std::vector<std::uint8_t> file(kMssFileLength);
   const MessageBytes header = WaitingMessageFor(model);
-  std::vector<std::uint8_t> file(header.begin(), header.end());
+  std::copy(header.begin(), header.end(), file.begin());
   // After a complete read the last of these bytes is the 0x1C that opened the
   // stored end message: it stands where the file keeps image byte 8192.
-  file.insert(file.end(), receive_buffer, receive_buffer + (kMssFileLength - kMssHeaderLength));
+  std::copy_n(receive_buffer, kMssFileLength - kMssHeaderLength, file.begin() + kMssHeaderLength);
   return file;
 }
 
