@@ -11,6 +11,8 @@
 #include "editor/tables.h"
 #include "link/watchdog.h"
 #include "platform/program.h"
+#include "protocol/panel_commands.h"
+#include "protocol/transfer_files.h"
 #include "ui/window_defs.h"
 
 namespace {
@@ -26,6 +28,11 @@ struct PanelEntry {
 
 const CtrlEntry kCtrlCallbacks[] = {
     {"btAjutor", btAjutor},
+    {"btReadDatabase", btReadDatabase},
+    {"btErasePanel", btErasePanel},
+    {"btSendDatabase", btSendDatabase},
+    {"btLoadDatabase", btLoadDatabase},
+    {"btMainSaveDB", btMainSaveDB},
     {"UpdateTime", UpdateTime},
     {"btNewDB", btNewDB},
     {"btOpenDB", btOpenDB},

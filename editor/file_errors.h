@@ -1,6 +1,7 @@
 #pragma once
 // The "Eroare" box for a file that cannot be read or written: its path and the
-// system's reason. Nothing is changed after such a failure.
+// system's reason, for the main window's and the editor's file commands alike.
+// Nothing is changed after such a failure.
 //
 //   FileErrorText     the box's text
 //   ReportFileError   shows the box with the reason of the last failed file operation

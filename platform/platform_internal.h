@@ -11,6 +11,7 @@
 //   serial.cpp      serial ports on QSerialPort
 //   files.cpp       files, the program's folder, settings, the help viewer
 //   accessible.cpp  accessibility of display-only indicators
+//   trace.cpp       the traffic trace of the serial ports
 //   os_linux.cpp / os_windows.cpp   what differs by operating system
 
 #include <QSettings>
@@ -22,6 +23,7 @@
 
 #include "platform/platform.h"
 #include "platform/program.h"
+#include "protocol/trace_line.h"
 
 class QLabel;
 class QTimer;
@@ -99,6 +101,24 @@ void ResetFilesForTesting();
 void InstallAccessibility();
 void MarkDisplayOnly(QWidget* widget, double value);
 void ShowIndicatorValue(QWidget* widget, double value);
+
+// ---- traffic trace of the serial ports (trace.cpp) ---------------------------
+
+// OpenTrafficTrace looks at TALVORN_TRACE once per port opened and gives
+// nullptr when it is unset (or its file cannot be opened and kept private);
+// Record appends one line for one write or read.
+class TrafficTrace {
+ public:
+  explicit TrafficTrace(int fd) : fd_(fd) {}
+  ~TrafficTrace();
+  TrafficTrace(const TrafficTrace&) = delete;
+  TrafficTrace& operator=(const TrafficTrace&) = delete;
+  void Record(TraceDirection direction, const char* bytes, qint64 count);
+
+ private:
+  int fd_;
+};
+std::unique_ptr<TrafficTrace> OpenTrafficTrace();
 
 // ---- operating-system details (os_linux.cpp, os_windows.cpp) ---------------------
 

@@ -24,6 +24,7 @@ struct ComPort {
   char eventCharacter = '\n';
   bool notificationOwed = false;  // the event character came, the routine has not run
   bool lost = false;              // the device went away; writes fail from now on
+  std::unique_ptr<platform_detail::TrafficTrace> trace;  // TALVORN_TRACE, or none
 };
 
 std::map<int, ComPort> g_ports;
@@ -51,6 +52,7 @@ void Drain(ComPort& p) {
   if (!p.port || !p.port->isOpen()) return;
   const QByteArray bytes = p.port->readAll();
   if (bytes.isEmpty()) return;
+  if (p.trace) p.trace->Record(TraceDirection::FromPanel, bytes.constData(), bytes.size());
   if (bytes.contains(p.eventCharacter)) p.notificationOwed = true;
   p.queue.append(bytes);
 }
@@ -144,6 +146,7 @@ int OpenComConfig(int number, const char* deviceName, long baudRate, int parity,
   ComPort& p = g_ports[number];
   p = ComPort{};
   p.port = std::move(port);
+  p.trace = platform_detail::OpenTrafficTrace();
   return 0;
 }
 
@@ -176,6 +179,7 @@ int ComWrt(int number, const char* buffer, int count) {
   if (p->lost || !p->port->isOpen()) return PLAT_ERR_WRITE_FAILED;
   const qint64 written = p->port->write(buffer, count);
   if (written < 0) return PLAT_ERR_WRITE_FAILED;
+  if (p->trace) p->trace->Record(TraceDirection::ToPanel, buffer, written);
   // Hand the bytes to the device now rather than on the next pass of the loop.
   p->port->flush();
   return p->lost ? PLAT_ERR_WRITE_FAILED : static_cast<int>(written);

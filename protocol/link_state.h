@@ -11,10 +11,12 @@
 //   ShowProgress            block-count display and progress display from block_count
 //   EndTransferFields / ResetLinkFields / ProgressPercent
 //                           the same three on a record, without touching the window
+//   SendData                the bytes the running write sends: the erase image or the loaded file
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,6 @@ constexpr std::size_t kReceiveBufferSize = kImageBufferLength;
 // The status line while no panel answers.
 constexpr const char* kNoPanelText = "Panou neconectat";
 constexpr int kReplyTicks = 2;        // ticks the panel has to answer one step of a transfer
-constexpr std::size_t kMaxPathLength = 260;
 
 struct LinkState {
   int com_port = 0;                 // open COM port, 0 or less: none
@@ -42,9 +43,13 @@ struct LinkState {
   int image_offset = 0;             // sending: offset of the last block; reading: bytes stored
   int reply_ticks = 0;
   std::unique_ptr<std::uint8_t[]> receive_buffer;  // kReceiveBufferSize bytes, or none yet
-  std::vector<std::uint8_t> send_buffer;           // the send data; its count is size()
+  std::vector<std::uint8_t> send_buffer;           // the loaded file, exactly its bytes
+  // The erase image has a buffer of its own, so that an erase, accepted or
+  // refused, never replaces a loaded file: a later send still transmits it.
+  std::vector<std::uint8_t> erase_buffer;
+  bool sending_erase = false;       // the running write sends erase_buffer, not send_buffer
   bool file_loaded = false;
-  std::string loaded_path;          // up to kMaxPathLength characters
+  std::string loaded_path;          // full path of the loaded file, however long
   // Set by the receive handler at the first chunk of a read and cleared by
   // every chunk served outside a read, by EndTransfer and by ResetLink: a read
   // that finds it clear starts at the beginning of receive_buffer.
@@ -65,3 +70,5 @@ void EndTransferFields(LinkState& link);
 void ResetLinkFields(LinkState& link, bool clear_model);
 // 0.39 per block: 256 lines show 99.84, 255 blocks 99.45.
 double ProgressPercent(int block_count);
+// The data of the running write: erase_buffer while an erase runs, else send_buffer.
+std::span<const std::uint8_t> SendData(const LinkState& link);

@@ -24,3 +24,7 @@ void ResetLinkFields(LinkState& link, bool clear_model) {
 }
 
 double ProgressPercent(int block_count) { return 0.39 * static_cast<double>(block_count); }
+
+std::span<const std::uint8_t> SendData(const LinkState& link) {
+  return link.sending_erase ? link.erase_buffer : link.send_buffer;
+}

@@ -34,10 +34,15 @@ MessageBytes WaitingMessageFor(PanelModel model) {
                                                : Message::MSG_MORVANE_WAITING);
 }
 
-std::array<std::uint8_t, kDataBlockLength> MakeDataBlock(
-    std::span<const std::uint8_t, kImageLineLength> line) {
-  std::array<std::uint8_t, kDataBlockLength> block{};
+DataBlock MakeDataBlock(std::span<const std::uint8_t, kImageLineLength> line) {
+  DataBlock block{};
   block[0] = kStartByte;
   std::copy(line.begin(), line.end(), block.begin() + 1);
   return block;
+}
+
+std::optional<DataBlock> DataBlockAt(std::span<const std::uint8_t> data, long long offset) {
+  const long long line = static_cast<long long>(kImageLineLength);
+  if (offset < 0 || offset + line > static_cast<long long>(data.size())) return std::nullopt;
+  return MakeDataBlock(data.subspan(static_cast<std::size_t>(offset)).first<kImageLineLength>());
 }

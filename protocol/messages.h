@@ -10,6 +10,7 @@
 //   StatusOf                model and mode of a status message, if the chunk is one
 //   WaitingMessageFor       the waiting message (= .mss header) of a model
 //   MakeDataBlock           0x1C and the 34 bytes of an image line
+//   DataBlockAt             the data block of the 34 bytes at an offset of the send data, if all are there
 
 #include <array>
 #include <cstddef>
@@ -77,4 +78,8 @@ PanelModel ModelOfCode(std::uint8_t code);
 MessageBytes WaitingMessageFor(PanelModel model);
 
 // The data block that carries the 34 bytes at `line`: 0x1C, then those bytes.
-std::array<std::uint8_t, kDataBlockLength> MakeDataBlock(std::span<const std::uint8_t, kImageLineLength> line);
+using DataBlock = std::array<std::uint8_t, kDataBlockLength>;
+DataBlock MakeDataBlock(std::span<const std::uint8_t, kImageLineLength> line);
+// The block of the 34 bytes of `data` that begin at `offset`, or nothing when
+// any of them lies outside `data`: nothing is ever sent past the send data's end.
+std::optional<DataBlock> DataBlockAt(std::span<const std::uint8_t> data, long long offset);

@@ -50,15 +50,13 @@ void ApplyStatus(LinkState& link, PanelStatus status, ReceiveOutcome& out) {
 void ServeSend(LinkState& link, std::span<const std::uint8_t> chunk, ReceiveOutcome& out) {
   if (Matches(chunk, Message::MSG_WRITE)) {
     const long long next = static_cast<long long>(link.image_offset) + kLine;
-    const long long size = static_cast<long long>(link.send_buffer.size());
-    if (next < 0 || next + kLine > size) return;
+    const std::optional<DataBlock> block = DataBlockAt(SendData(link), next);
+    if (!block) return;
     link.reply_ticks = kReplyTicks;
     ++link.block_count;
     link.image_offset = static_cast<int>(next);
-    const auto block = MakeDataBlock(
-        std::span<const std::uint8_t, kImageLineLength>(link.send_buffer.data() + next, kImageLineLength));
     out.show_progress = true;
-    out.writes.emplace_back(block.begin(), block.end());
+    out.writes.emplace_back(block->begin(), block->end());
   } else if (IsExactlyEnd(chunk)) {
     EndTransferFields(link);
     out.transfer_ended = true;

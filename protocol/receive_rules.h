@@ -28,5 +28,6 @@ const char* StatusText(PanelStatus status);
 
 // Serves one chunk on `link`. Stores read bytes only inside link.receive_buffer
 // (kReceiveBufferSize bytes; nothing when it is not allocated) and takes data
-// blocks only from inside link.send_buffer, whatever the record's counters say.
+// blocks only from inside the running write's data (SendData: the erase image
+// or the loaded file), whatever the record's counters say.
 ReceiveOutcome ServeChunk(LinkState& link, std::span<const std::uint8_t> chunk);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the panel simulator (a Morvane
 # panel in programming mode, unless other options are given) with TALVORN
-# connected to it. Type simulator commands here (tag, unplug, plug, status,
+# connected to it. The link is paced at 9600 baud both ways, so a transfer takes
+# its real time (about ten seconds) and the progress bar moves; type
+# "paced off" to have it answer at once. Type simulator commands here (tag, unplug, plug, status,
 # quit, ...). Closing TALVORN's window stops the simulator, and quitting the
 # simulator closes TALVORN.
 set -euo pipefail
@@ -10,6 +12,7 @@ scripts/build.sh default
 dir=$(mktemp -d)
 link="$dir/ttyPANEL"
 [ $# -gt 0 ] || set -- --programming
+set -- --paced "$@"
 
 build/default/talvorn-panel-sim --link "$link" "$@" <&0 &
 sim=$!

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
 #include "app/callbacks.h"
@@ -12,12 +11,6 @@
 #include "ui/window_defs.h"
 
 namespace {
-
-// Commands whose callbacks are not built yet. The list only shrinks: a name
-// that resolves must leave it.
-const std::set<std::string> kNotBuiltYet = {
-    "btMainSaveDB", "btErasePanel", "btReadDatabase", "btSendDatabase", "btLoadDatabase",
-};
 
 struct Named {
   std::string window, control, name;
@@ -41,12 +34,8 @@ std::vector<Named> EveryCallbackName() {
 TEST(CallbackNames, EveryNameInTheWindowDefinitionsResolves) {
   const std::vector<Named> names = EveryCallbackName();
   ASSERT_FALSE(names.empty());
-  for (const Named& n : names) {
-    if (kNotBuiltYet.count(n.name))
-      EXPECT_FALSE(n.resolves) << n.name << " is built now: take it off the not-built-yet list";
-    else
-      EXPECT_TRUE(n.resolves) << n.window << " " << n.control << ": no callback named " << n.name;
-  }
+  for (const Named& n : names)
+    EXPECT_TRUE(n.resolves) << n.window << " " << n.control << ": no callback named " << n.name;
 }
 
 TEST(CallbackNames, AnUnknownNameResolvesToNothing) {

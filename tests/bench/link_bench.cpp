@@ -3,11 +3,15 @@
 //      handler's turnaround (notification of the line's last piece to the next
 //      MSG_READ written) and the exchange period (MSG_READ written to the next
 //      MSG_READ written: both pty transits, the panel and the handler);
-//  (b) the same read paced at 9600 baud, against the wire time of 256 lines of
-//      39 bytes (MSG_READ and the line) at 10 bits a byte;
+//  (b) a whole read through the program's own command (the "Citeste" button),
+//      the simulator paced at 9600 baud both ways, against the wire time: 257
+//      requests of 5 bytes, 256 lines of 34 and the end message, 10.41 s;
 //  (c) CPU time of the program's thread while it polls an idle panel for 30 s;
 //  (d) a whole erase with the simulator unpaced: the handler's turnaround per
-//      acknowledgement and the whole write.
+//      acknowledgement and the whole write;
+//  (e) a whole send of a loaded file through the program's own commands
+//      ("Incarca", "Trimite"), paced both ways, against the wire time: 256
+//      blocks of 35, MSG_WRITE, 255 acknowledgements and the end message, 10.67 s.
 // Prints figures only.
 #include <sys/resource.h>
 
@@ -19,9 +23,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/platform_testing.h"
 #include "tests/support/erase_image.h"
 #include "app/startup.h"
 #include "protocol/link_state.h"
@@ -30,6 +36,8 @@
 #include "ui/talvorn_ui.h"
 
 namespace {
+
+using namespace panel_sim;
 
 using Clock = std::chrono::steady_clock;
 
@@ -112,6 +120,47 @@ double TimedErase(PanelSimulator& sim) {
   return complete ? seconds : -1;
 }
 
+// Presses a button of the main window and waits for the transfer it starts to
+// end. Returns its duration in seconds, or a negative value when it did not
+// end within a minute.
+double TimedCommand(int control, const std::function<void()>& after_press = {}) {
+  QEventLoop loop;
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, [&] {
+    if (!g_link.transfer_active) loop.quit();
+  });
+  QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+  const Clock::time_point start = Clock::now();
+  DispatchCtrlEvent(main_panel, control, EVENT_COMMIT, 0, 0);
+  if (after_press) after_press();
+  check.start(1);
+  loop.exec();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  return g_link.transfer_active ? -1 : seconds;
+}
+
+// Bytes on the wire at 9600 baud, 10 bits a byte.
+double WireSeconds(int bytes) { return bytes * 10.0 / 9600; }
+
+// The whole transfer against the wire time, and the share of it that the
+// program's handler took (the rest is the pseudo-terminal and the simulator).
+void PrintAgainstWire(const char* what, double seconds, double wire) {
+  if (seconds < 0) {
+    std::printf("  %s did not complete\n", what);
+    return;
+  }
+  std::printf("  %s %.3f s, wire time %.3f s, ratio %.4f (%+.2f%%)\n", what, seconds, wire, seconds / wire,
+              100 * (seconds / wire - 1));
+  double handler = 0;
+  std::vector<double> turnaround;
+  for (const Exchange& e : g_exchanges) {
+    handler += std::chrono::duration<double>(e.answered - e.notified).count();
+    turnaround.push_back(Ms(e.answered - e.notified));
+  }
+  PrintSpread("handler turnaround", turnaround);
+  std::printf("  the handler's own time in all: %.3f s (%.2f%% of the wire time)\n", handler, 100 * handler / wire);
+}
+
 double CpuSeconds(int who) {
   rusage usage{};
   getrusage(who, &usage);
@@ -158,17 +207,13 @@ int main(int argc, char** argv) {
   PrintSpread("exchange period", period);
   std::printf("  whole read                          %8.3f s%s\n", unpaced, unpaced < 0 ? " (did not complete)" : "");
 
-  std::printf("(b) the same read paced at 9600 baud\n");
-  const double wire = 256.0 * 39 * 10 / 9600;
-  const double paced = TimedRead(sim, true);
-  // The simulator paces its own answers only; on a pty the PC's MSG_READ takes no wire time.
-  const double answers = 256.0 * 34 * 10 / 9600 + 5.0 * 10 / 9600;
-  std::printf("  whole read %.3f s, wire time %.3f s, ratio %.3f%s\n", paced, wire, paced / wire,
-              paced < 0 ? " (did not complete)" : "");
-  std::printf("  against the paced answers alone (%.3f s): ratio %.3f\n", answers, paced / answers);
-  std::vector<double> paced_turnaround;
-  for (const Exchange& e : g_exchanges) paced_turnaround.push_back(Ms(e.answered - e.notified));
-  PrintSpread("handler turnaround", paced_turnaround);
+  std::printf("(b) read through \"Citeste\", simulator paced at 9600 baud both ways\n");
+  sim.SetPaced(true);
+  g_exchanges.clear();
+  InstallComCallback(g_link.com_port, LWRS_RXFLAG, 1, '\n', TimedReceiveCB, nullptr);
+  const double read = TimedCommand(ui::panel::READ_DB);
+  PrintAgainstWire("whole read", read, WireSeconds(257 * 5 + 256 * 34 + 5));
+  InstallComCallback(g_link.com_port, LWRS_RXFLAG, 1, '\n', receiveCB, nullptr);
 
   std::printf("(d) erase of 256 blocks, simulator unpaced\n");
   const double erase = TimedErase(sim);
@@ -176,6 +221,24 @@ int main(int argc, char** argv) {
   for (const Exchange& e : g_exchanges) ack_turnaround.push_back(Ms(e.answered - e.notified));
   PrintSpread("handler turnaround", ack_turnaround);
   std::printf("  whole erase                         %8.3f s%s\n", erase, erase < 0 ? " (did not complete)" : "");
+
+  std::printf("(e) send through \"Incarca\" and \"Trimite\", simulator paced at 9600 baud both ways\n");
+  const std::string file = folder.filePath("send.mss").toStdString();
+  const std::vector<std::uint8_t> bytes = EncodeMemoryMss(MODEL_MORVANE, memory);
+  WriteFileAtomically(file, bytes.data(), bytes.size());
+  SetDialogResponder([&](const DialogRequest&) { return DialogAnswer{1, file}; });
+  DispatchCtrlEvent(main_panel, ui::panel::LOAD_DB, EVENT_COMMIT, 0, 0);
+  SetDialogResponder({});
+  sim.LoadMemory(PanelMemory{});
+  sim.SetPaced(true);
+  g_exchanges.clear();
+  // The send command installs the plain handler; the stopwatch goes back around it.
+  const double send = TimedCommand(ui::panel::SEND_DB, [] {
+    InstallComCallback(g_link.com_port, LWRS_RXFLAG, 1, '\n', TimedReceiveCB, nullptr);
+  });
+  PrintAgainstWire("whole send", send, WireSeconds(256 * 35 + 5 + 255 * 5 + 5));
+  if (sim.Memory() != memory) std::printf("  (the panel does not hold the file's image)\n");
+  InstallComCallback(g_link.com_port, LWRS_RXFLAG, 1, '\n', receiveCB, nullptr);
 
   std::printf("(c) idle polling for 30 s\n");
   sim.SetPaced(false);

@@ -18,17 +18,23 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-// Sizes of send data worth starting from: the erase image, the shortest and
-// the usual loaded file, a short file, none at all.
-constexpr std::size_t kSendSizes[] = {8710, 8709, 8710, 100, 0};
+// Sizes of send data worth starting from: the erase image (8704, in its own
+// buffer), the shortest and the usual loaded file, a short file, none at all.
+constexpr std::size_t kSendSizes[] = {8704, 8709, 8710, 100, 0};
 
 void StartFrom(std::uint8_t pick, LinkState& link) {
   static const std::uint8_t modes[] = {TRANSFER_IDLE, TRANSFER_SEND, TRANSFER_READ, TRANSFER_IDLE};
   link.transfer_mode = modes[pick % 4];
   link.transfer_active = pick % 4 != 0;  // 3: stalled
-  link.send_buffer.resize(kSendSizes[(pick >> 5) % 5]);
-  for (std::size_t i = 0; i < link.send_buffer.size(); ++i)
-    link.send_buffer[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  // The erase image goes out from its own buffer, a loaded file from the send
+  // buffer; the other buffer holds bytes that must never go out.
+  const std::size_t size = kSendSizes[(pick >> 5) % 5];
+  link.sending_erase = size == kLineFormLength;
+  std::vector<std::uint8_t>& data = link.sending_erase ? link.erase_buffer : link.send_buffer;
+  std::vector<std::uint8_t>& other = link.sending_erase ? link.send_buffer : link.erase_buffer;
+  data.resize(size);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  other.assign(8710, 0xEE);
   switch ((pick >> 2) % 8) {
     case 0: break;                                                    // fresh
     case 1: link.block_count = 255; link.image_offset = 8670; break;  // last erase block
@@ -50,9 +56,10 @@ void CheckWrites(const LinkState& link, const ReceiveOutcome& out) {
     }
     // A data block: the 34 bytes at image_offset, all inside the send data.
     Check(w.size() == kDataBlockLength && w[0] == kStartByte);
+    const std::span<const std::uint8_t> data = SendData(link);
     Check(link.image_offset >= 0 &&
-          static_cast<std::size_t>(link.image_offset) + kImageLineLength <= link.send_buffer.size());
-    Check(std::memcmp(w.data() + 1, link.send_buffer.data() + link.image_offset, kImageLineLength) == 0);
+          static_cast<std::size_t>(link.image_offset) + kImageLineLength <= data.size());
+    Check(std::memcmp(w.data() + 1, data.data() + link.image_offset, kImageLineLength) == 0);
   }
 }
 

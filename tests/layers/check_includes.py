@@ -24,6 +24,9 @@ CORE_FILES = {
     "protocol/messages.h", "protocol/messages.cpp",
     "protocol/receive_rules.h", "protocol/receive_rules.cpp",
     "protocol/link_state.h", "protocol/link_state_fields.cpp",
+    "protocol/panel_commands.h", "protocol/panel_command_rules.cpp",
+    "protocol/transfer_files.h", "protocol/transfer_file_rules.cpp",
+    "protocol/trace_line.h", "protocol/trace_line.cpp",
 }
 FOLDER_LAYER = {"db": "core", "platform": "platform", "ui": "ui", "link": "program",
                 "protocol": "program", "editor": "program", "app": "app"}

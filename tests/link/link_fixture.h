@@ -76,7 +76,7 @@ class LinkFixture : public ::testing::Test {
   }
 
   QTemporaryDir folder;
-  PanelSimulator sim;
+  panel_sim::PanelSimulator sim;
   std::vector<DialogRequest> dialogs;
   std::vector<bool> transfer_active_at_dialog;
 };

@@ -1,6 +1,7 @@
 // The receive handler's decisions as a table: (record, chunk) -> (record,
 // bytes written, displays), on the pure ServeChunk.
 #include "protocol/receive_rules.h"
+#include "protocol/panel_commands.h"
 #include "tests/support/erase_image.h"
 
 #include <gtest/gtest.h>
@@ -330,23 +331,28 @@ TEST(ReceiveRead, StoresNothingWithoutAReceiveBuffer) {
   EXPECT_EQ(out.writes, std::vector<Bytes>{kRead});
 }
 
-// A whole write: each acknowledgement brings the next 34 bytes; the ack after
-// the last line that the send data holds sends nothing.
+// A whole write: each acknowledgement brings the next 34 bytes of the running
+// write's data (the erase image or the loaded file, whichever the other buffer
+// holds); the ack after the last line that the data holds sends nothing.
 struct SendCase {
   const char* name;
   Bytes data;
   int first_offset;
+  bool erase;
 };
 
 TEST(ReceiveSend, WholeWriteSendsEveryLineOnceAndNothingPastTheData) {
-  const SendCase cases[] = {{"erase", EraseSendData(), 0},
-                            {"file_8710", LoadedFile(8710), 5},
-                            {"file_8709", LoadedFile(8709), 5}};
+  const SendCase cases[] = {{"erase_8710", EraseSendData(), 0, true},
+                            {"erase_image", EraseImage(), 0, true},
+                            {"file_8710", LoadedFile(8710), 5, false},
+                            {"file_8709", LoadedFile(8709), 5, false}};
   for (const SendCase& c : cases) {
     SCOPED_TRACE(c.name);
     LinkState link;
     Prepare(link);
-    link.send_buffer = c.data;
+    link.sending_erase = c.erase;
+    link.erase_buffer = c.erase ? c.data : EraseImage();
+    link.send_buffer = c.erase ? LoadedFile(8710) : c.data;
     link.transfer_mode = TRANSFER_SEND;
     link.transfer_active = true;
     link.image_offset = c.first_offset;

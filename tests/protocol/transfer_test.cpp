@@ -6,26 +6,14 @@
 
 #include "protocol/receive.h"
 #include "tests/support/erase_image.h"
+#include "tests/support/sim_memory.h"
 #include "tests/link/link_fixture.h"
 
 namespace {
 
-using Transfer = LinkFixture;
+using namespace panel_sim;
 
-// Every line holds 0x0A and 0x0D among its image bytes, so that at 9600 baud
-// each line arrives in pieces; line 7 begins with the bytes of MSG_END.
-PanelMemory MemoryWithLineFeeds() {
-  PanelMemory memory{};
-  for (std::size_t i = 0; i < memory.size(); ++i) memory[i] = static_cast<std::uint8_t>(i * 31 + i / 32);
-  for (std::size_t line = 0; line < kImageLines; ++line) {
-    memory[line * 32 + 3] = 0x0A;
-    memory[line * 32 + 4] = 0x0D;
-    memory[line * 32 + 17] = 0x0A;
-  }
-  const MessageBytes end = MessageBytesOf(Message::MSG_END);
-  std::copy(end.begin(), end.end(), memory.begin() + 7 * 32);
-  return memory;
-}
+using Transfer = LinkFixture;
 
 void Write(Message m) {
   const MessageBytes bytes = MessageBytesOf(m);

@@ -1,7 +1,8 @@
 #pragma once
-// The erase image as the erase command builds its send data: 256 lines of 32
-// bytes 0xFF, each followed by 0x0D 0x0A, in an 8710-byte buffer whose last
-// six bytes belong to no line.
+// The erase image written out independently of the program's EraseImage():
+// 256 lines of 32 bytes 0xFF, each followed by 0x0D 0x0A, here in an 8710-byte
+// buffer whose last six bytes belong to no line (the erase command's own
+// buffer holds the 8704 line-form bytes alone).
 
 #include <cstdint>
 #include <vector>

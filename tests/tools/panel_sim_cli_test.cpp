@@ -35,7 +35,8 @@ TEST(PanelSimCli, HelpDescribesOptionsAndCommands) {
 }
 
 TEST(PanelSimCli, BadArgumentsExitWithStatusTwo) {
-  for (const char* args : {"--bogus", "--model panel", "--slow", "--stop-after x", "--memory /no/such/file"}) {
+  for (const char* args : {"--bogus", "--model panel", "--slow", "--stop-after x", "--memory /no/such/file",
+                           "--log /no/such/folder/panel.trace"}) {
     const ShellRun r = Shell(kSim + " " + args);
     EXPECT_EQ(r.status, 2) << args << ": " << r.out;
     EXPECT_NE(r.out.find("talvorn-panel-sim:"), std::string::npos) << r.out;

@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace panel_sim;
+
 namespace fs = std::filesystem;
 
 PanelMemory CountingMemory() {

@@ -16,6 +16,8 @@
 
 namespace {
 
+using namespace panel_sim;
+
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using namespace std::chrono_literals;
@@ -52,10 +54,10 @@ void Send(int fd, const Bytes& bytes) {
   }
 }
 
-// Up to `count` bytes, whatever has arrived when kGiveUp has passed.
-Bytes Receive(int fd, std::size_t count) {
+// Up to `count` bytes, whatever has arrived when `give_up` has passed.
+Bytes Receive(int fd, std::size_t count, std::chrono::milliseconds give_up = kGiveUp) {
   Bytes out;
-  const auto deadline = std::chrono::steady_clock::now() + kGiveUp;
+  const auto deadline = std::chrono::steady_clock::now() + give_up;
   while (out.size() < count) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
@@ -330,6 +332,73 @@ TEST_F(PanelSimTest, PollAfterAnAbandonedWriteIsAnswered) {
   const PortCounters c = sim_.Counters();
   EXPECT_EQ(c.panel.polls, 1);
   EXPECT_EQ(c.panel.blocks, 1);
+}
+
+// A MSG_WRITE with no block behind it, or a PC message that comes whole while
+// the next block is awaited, is taken as that message: the PC went back to
+// polling or reading.
+TEST_F(PanelSimTest, WholePcMessageWhileABlockIsAwaitedIsTakenAsThatMessage) {
+  Send(fd_, Msg(Message::MSG_WRITE));
+  ASSERT_TRUE(sim_.WaitFor([](const PortCounters& c) { return c.panel.writes == 1; }, kGiveUp));
+  EXPECT_EQ(Ask(Message::MSG_POLL, 5), Msg(Message::MSG_MORVANE_PROGRAMMING));
+
+  const PanelMemory memory = AwkwardMemory();
+  sim_.LoadMemory(memory);
+  Send(fd_, Cat(Msg(Message::MSG_WRITE), BlockOf(memory, 0)));
+  ASSERT_EQ(Receive(fd_, 5), Msg(Message::MSG_WRITE));
+  EXPECT_EQ(Ask(Message::MSG_READ, 34), LineOf(memory, 0));
+  const PortCounters c = sim_.Counters();
+  EXPECT_EQ(c.panel.blocks, 1);
+  EXPECT_EQ(c.panel.polls, 1);
+  EXPECT_EQ(c.panel.reads, 1);
+}
+
+// Half a block, then polls now and then, as the program's watchdog sends them
+// (faster here, 300 ms apart, but still far apart for a block whose bytes
+// follow each other): the half block is given up after a short gap, so the
+// polls are answered and never taken as the rest of the block.
+TEST_F(PanelSimTest, HalfABlockIsGivenUpSoTheFollowingPollsAreAnswered) {
+  const PanelMemory before = sim_.Memory();
+  PanelMemory zero{};
+  const Bytes block = BlockOf(zero, 0);
+  Send(fd_, Cat(Msg(Message::MSG_WRITE), Bytes(block.begin(), block.begin() + 12)));
+  Bytes answer;
+  for (int poll = 0; poll < 10 && answer.empty(); ++poll) {
+    Send(fd_, Msg(Message::MSG_POLL));
+    answer = Receive(fd_, 5, 300ms);
+  }
+  EXPECT_EQ(answer, Msg(Message::MSG_MORVANE_PROGRAMMING));
+  const PortCounters c = sim_.Counters();
+  EXPECT_EQ(c.panel.blocks, 0);
+  EXPECT_EQ(c.panel.acks_sent, 0);
+  EXPECT_EQ(sim_.Memory(), before);
+}
+
+// A block whose first byte is not 0x1C, or whose line does not end 0x0D 0x0A,
+// is refused, reported and not acknowledged.
+TEST_F(PanelSimTest, BadlyFramedBlocksAreRefusedReportedAndNotAcknowledged) {
+  std::vector<std::string> reports;
+  sim_.SetReporter([&](const std::string& why) { reports.push_back(why); });
+  const PanelMemory before = sim_.Memory();
+  Bytes no_start = BlockOf(PanelMemory{}, 0);
+  no_start[0] = 0x00;
+  no_start[33] = 0xAB;
+  no_start[34] = 0xCD;
+  Bytes bad_end = BlockOf(PanelMemory{}, 0);
+  bad_end[34] = 0x0D;
+  for (const Bytes& block : {no_start, bad_end}) {
+    Send(fd_, Cat(Msg(Message::MSG_WRITE), block));
+    // Answers come in order: the status first shows the block went unanswered.
+    EXPECT_EQ(Ask(Message::MSG_POLL, 5), Msg(Message::MSG_MORVANE_PROGRAMMING));
+  }
+  const PortCounters c = sim_.Counters();
+  EXPECT_EQ(c.panel.blocks_refused, 2);
+  EXPECT_EQ(c.panel.blocks_stored, 0);
+  EXPECT_EQ(c.panel.acks_sent, 0);
+  EXPECT_EQ(sim_.Memory(), before);
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_NE(reports[0].find("starts 00, ends AB CD"), std::string::npos) << reports[0];
+  EXPECT_NE(reports[1].find("starts 1C, ends 0D 0D"), std::string::npos) << reports[1];
 }
 
 TEST_F(PanelSimTest, PortClosedAndReopenedByThePcStillWorks) {

@@ -17,6 +17,8 @@
 
 #include "tools/panel_sim/panel_sim.h"
 
+using namespace panel_sim;
+
 namespace {
 
 constexpr int kExitBadArguments = 2;
@@ -38,7 +40,11 @@ const char kUsage[] =
     "  --stop-after N           answer N lines/blocks of a transfer, then nothing\n"
     "  --status-after N         after N lines/blocks, a status message instead\n"
     "  --slow MS                wait MS milliseconds before each answer\n"
-    "  --paced                  write answers one byte at a time, as at 9600 baud\n"
+    "  --paced                  the link at 9600 baud both ways: the PC's bytes count\n"
+    "                           their wire time before the panel acts on them, and the\n"
+    "                           answers go out one byte at a time\n"
+    "  --log FILE               append every read and write of the panel's side to FILE\n"
+    "                           (created for its owner only; same format as TALVORN_TRACE)\n"
     "  --help                   show this text\n"
     "\n"
     "commands on stdin, one per line:\n"
@@ -57,6 +63,7 @@ struct Options {
   std::string memory_file;
   std::string dump_file;
   std::string link;
+  std::string log;
   bool silent = false;
   int stop_after = kFaultOff;
   int status_after = kFaultOff;
@@ -113,9 +120,12 @@ int ParseArguments(int argc, char** argv, Options& options) {
     } else if (a == "--model") {
       if (!value(v) || !ParseModel(v)) return BadArguments("--model needs kestrin or morvane");
       options.model = *ParseModel(v);
-    } else if (a == "--memory" || a == "--dump" || a == "--link") {
+    } else if (a == "--memory" || a == "--dump" || a == "--link" || a == "--log") {
       if (!value(v) || v.empty()) return BadArguments(a + " needs a path");
-      (a == "--memory" ? options.memory_file : a == "--dump" ? options.dump_file : options.link) = v;
+      (a == "--memory" ? options.memory_file
+       : a == "--dump" ? options.dump_file
+       : a == "--link" ? options.link
+                       : options.log) = v;
     } else if (a == "--stop-after" || a == "--status-after" || a == "--slow") {
       if (!value(v) || !ParseCount(v)) return BadArguments(a + " needs a number (0 or more)");
       (a == "--stop-after" ? options.stop_after : a == "--status-after" ? options.status_after : options.slow_ms) =
@@ -141,7 +151,8 @@ void PrintStatus(const PanelSimulator& sim) {
             << " status-after " << FaultText(f.status_after) << " slow " << sim.SlowMs()
             << " paced " << OnOff(sim.Paced())
             << "\nreceived polls " << c.panel.polls << " reads " << c.panel.reads << " writes "
-            << c.panel.writes << " blocks " << c.panel.blocks << " skipped-bytes " << c.panel.skipped_bytes
+            << c.panel.writes << " blocks " << c.panel.blocks << " blocks-refused " << c.panel.blocks_refused
+            << " skipped-bytes " << c.panel.skipped_bytes
             << "\nsent statuses " << c.panel.statuses_sent << " lines " << c.panel.lines_sent << " acks "
             << c.panel.acks_sent << " ends " << c.panel.ends_sent << " reads-completed "
             << c.panel.reads_completed << " writes-completed " << c.panel.writes_completed << std::endl;
@@ -249,6 +260,9 @@ int main(int argc, char** argv) {
   if (!options.memory_file.empty() && !sim.LoadMemoryFile(options.memory_file, &error)) {
     return BadArguments("--memory: " + error);
   }
+  if (!options.log.empty() && !sim.SetLog(options.log, &error)) return BadArguments("--log: " + error);
+  // A PC fault in framing is told at once, not only counted.
+  sim.SetReporter([](const std::string& why) { std::cerr << "talvorn-panel-sim: " << why << std::endl; });
 
   if (pipe(signal_pipe) != 0) return 1;
   struct sigaction action {};

@@ -1,7 +1,10 @@
 #include "tools/panel_sim/panel_behaviour.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <span>
+
+namespace panel_sim {
 
 namespace {
 
@@ -67,10 +70,24 @@ void OnWrite(PanelBehaviour& panel) {
   panel.step = 0;
 }
 
+// A block is 0x1C and one image line: anything else is a fault of the PC's
+// framing, which a real panel would store as garbage or lose its place over.
+bool FramedAsALine(PanelBehaviour& panel, std::span<const std::uint8_t> block) {
+  const std::uint8_t first = block[0], cr = block[kDataBlockLength - 2], lf = block[kDataBlockLength - 1];
+  if (first == kStartByte && cr == 0x0D && lf == 0x0A) return true;
+  char text[128];
+  std::snprintf(text, sizeof text, "data block %d refused: starts %02X, ends %02X %02X (want 1C ... 0D 0A)",
+                panel.counters.blocks, first, cr, lf);
+  panel.last_refusal = text;
+  ++panel.counters.blocks_refused;
+  return false;
+}
+
 void OnBlock(PanelBehaviour& panel, std::span<const std::uint8_t> block, PanelAnswers& out) {
   ++panel.counters.blocks;
   panel.expect_block = false;
   if (panel.faults.silent || !panel.programming || panel.transfer != PanelTransfer::WRITING) return;
+  if (!FramedAsALine(panel, block)) return;
   if (FaultCutsStep(panel, out)) return;
   // Block byte 0 is the start byte; bytes 1..32 are the image line's data.
   std::copy_n(block.begin() + 1, kImageLineData,
@@ -120,6 +137,23 @@ bool ParseOne(PanelBehaviour& panel, PanelAnswers& out) {
   return true;
 }
 
+// Five bytes that came whole, while a block was expected and none of it had
+// come, and that are a message the PC sends: the PC gave the write up.
+bool WholePcMessage(const PanelBehaviour& panel, const std::uint8_t* bytes, std::size_t count) {
+  if (!panel.expect_block || !panel.pending.empty() || count != kMessageLength) return false;
+  const std::span<const std::uint8_t> head(bytes, count);
+  return Matches(head, Message::MSG_POLL) || Matches(head, Message::MSG_READ) ||
+         Matches(head, Message::MSG_WRITE);
+}
+
+void AbandonBlock(PanelBehaviour& panel) {
+  panel.expect_block = false;
+  if (panel.transfer == PanelTransfer::WRITING) {
+    panel.transfer = PanelTransfer::IDLE;
+    panel.step = 0;
+  }
+}
+
 }  // namespace
 
 MessageBytes StatusMessageOf(PanelModel model, bool programming) {
@@ -130,6 +164,7 @@ MessageBytes StatusMessageOf(PanelModel model, bool programming) {
 }
 
 PanelAnswers FeedPanel(PanelBehaviour& panel, const std::uint8_t* bytes, std::size_t count) {
+  if (WholePcMessage(panel, bytes, count)) AbandonBlock(panel);
   panel.pending.insert(panel.pending.end(), bytes, bytes + count);
   PanelAnswers out;
   while (ParseOne(panel, out)) {
@@ -143,11 +178,7 @@ bool AwaitsRestOfBlock(const PanelBehaviour& panel) {
 
 PanelAnswers GiveUpPartialBlock(PanelBehaviour& panel) {
   if (!AwaitsRestOfBlock(panel)) return {};
-  panel.expect_block = false;
-  if (panel.transfer == PanelTransfer::WRITING) {
-    panel.transfer = PanelTransfer::IDLE;
-    panel.step = 0;
-  }
+  AbandonBlock(panel);
   return FeedPanel(panel, nullptr, 0);
 }
 
@@ -156,3 +187,5 @@ void SetPanelProgramming(PanelBehaviour& panel, bool programming) {
   panel.transfer = PanelTransfer::IDLE;
   panel.step = 0;
 }
+
+}  // namespace panel_sim

@@ -14,8 +14,13 @@
 // Between messages, bytes that cannot begin a message are skipped until 0x1C.
 // After MSG_WRITE from the PC, and after each MSG_WRITE the panel answers, the
 // next 35 bytes are a data block, whatever values they hold (0x0A, 0x0D and 0x1C
-// included). A block comes in one burst; when it stops half-way (the PC gave the
-// write up and went back to polling) the caller calls GiveUpPartialBlock.
+// included), with two exceptions for a PC that gave the write up and went back
+// to polling: a PC message of 5 bytes that arrives whole (one FeedPanel) while
+// no byte of the block has come is taken as that message, and a block that
+// stops half-way is given up by the caller after a gap (GiveUpPartialBlock),
+// its bytes read again as messages. A block must be framed as a line: 0x1C
+// first, 0x0D 0x0A last. One that is not is refused: not stored, not answered,
+// counted in blocks_refused and described in last_refusal.
 //
 // Transfers: a read starts at the first MSG_READ that finds no read running and
 // sends line 0; each MSG_READ then brings the next line, and the one after line
@@ -27,10 +32,13 @@
 // blocks are ignored; only polls are answered.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "protocol/messages.h"
 #include "tools/panel_sim/panel_memory.h"
+
+namespace panel_sim {
 
 constexpr int kFaultOff = -1;
 
@@ -47,6 +55,7 @@ struct PanelCounters {
   int writes = 0;           // MSG_WRITE received
   int blocks = 0;           // data blocks received (stored or not)
   int blocks_stored = 0;
+  int blocks_refused = 0;   // framing not 0x1C ... 0x0D 0x0A: neither stored nor answered
   int skipped_bytes = 0;    // bytes that were no message and no block
   int statuses_sent = 0;
   int lines_sent = 0;
@@ -68,6 +77,7 @@ struct PanelBehaviour {
   int step = 0;                        // lines sent or blocks taken in this transfer
   bool expect_block = false;           // the next 35 bytes are a data block
   std::vector<std::uint8_t> pending;   // received, not yet parsed
+  std::string last_refusal;            // why the last refused block was refused
 };
 
 using PanelAnswers = std::vector<std::vector<std::uint8_t>>;
@@ -77,3 +87,5 @@ PanelAnswers GiveUpPartialBlock(PanelBehaviour& panel);
 bool AwaitsRestOfBlock(const PanelBehaviour& panel);
 void SetPanelProgramming(PanelBehaviour& panel, bool programming);
 MessageBytes StatusMessageOf(PanelModel model, bool programming);
+
+}  // namespace panel_sim

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace panel_sim {
+
 ImageLine LineOfMemory(const PanelMemory& memory, std::size_t n) {
   ImageLine line{};
   std::copy_n(memory.begin() + n * kImageLineData, kImageLineData, line.begin());
@@ -71,3 +73,5 @@ bool WriteMemoryFile(const std::string& path, PanelModel model, const PanelMemor
   }
   return true;
 }
+
+}  // namespace panel_sim

@@ -2,6 +2,11 @@
 // The simulated panel's memory and the files it is loaded from and dumped to.
 // Standard library only.
 //
+// This codec is deliberately independent of the program's own .mss code in
+// db/: the simulator checks the files the program writes instead of sharing
+// its faults. Its names live in the namespace panel_sim for the same reason,
+// so that both can be included together.
+//
 //   PanelMemory            the 8192 image bytes that the panel transfers
 //   LineOfMemory           image line n in line form (32 bytes, 0x0D 0x0A)
 //   DecodeMemoryFile       memory from a .mss file or a raw 8192/8193-byte image
@@ -18,6 +23,8 @@
 #include <vector>
 
 #include "protocol/messages.h"
+
+namespace panel_sim {
 
 constexpr std::size_t kPanelMemorySize = kImageLines * kImageLineData;  // 8192
 constexpr std::size_t kMssFileLength = kMessageLength + kLineFormLength + 1;  // 8710
@@ -38,3 +45,5 @@ std::vector<std::uint8_t> EncodeMemoryMss(PanelModel model, const PanelMemory& m
 std::optional<PanelMemory> ReadMemoryFile(const std::string& path, std::string* error);
 bool WriteMemoryFile(const std::string& path, PanelModel model, const PanelMemory& memory,
                      std::string* error);
+
+}  // namespace panel_sim

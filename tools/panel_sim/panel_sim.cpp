@@ -2,10 +2,16 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+
+namespace panel_sim {
 
 namespace {
 
@@ -25,7 +31,10 @@ PanelSimulator::PanelSimulator() {
   panel_.memory.fill(0xFF);
 }
 
-PanelSimulator::~PanelSimulator() { Stop(); }
+PanelSimulator::~PanelSimulator() {
+  Stop();
+  if (log_fd_ >= 0) close(log_fd_);
+}
 
 bool PanelSimulator::Start(std::string* error) {
   std::unique_lock lock(mutex_);
@@ -71,6 +80,10 @@ void PanelSimulator::Stop() {
 // --- the thread ---------------------------------------------------------------
 
 void PanelSimulator::Run() {
+#ifdef __linux__
+  // Paced bytes are 1042 us apart: wake at their due time, not up to 50 us later.
+  prctl(PR_SET_TIMERSLACK, 1000UL);
+#endif
   std::unique_lock lock(mutex_);
   while (!stopping_) {
     while (!jobs_.empty()) {
@@ -80,10 +93,16 @@ void PanelSimulator::Run() {
       ++jobs_done_;
     }
     Clock::time_point now = Clock::now();
-    if (AwaitsRestOfBlock(panel_) && now - last_byte_at_ >= kBlockGap) {
+    FeedDue(now);
+    const bool input_waiting = !input_.empty();
+    if (!input_waiting && AwaitsRestOfBlock(panel_) && now - last_byte_at_ >= kBlockGap) {
       Queue(GiveUpPartialBlock(panel_));
     }
     WriteDue();
+    if (panel_.counters.blocks_refused > refusals_reported_) {
+      refusals_reported_ = panel_.counters.blocks_refused;
+      if (reporter_) reporter_(panel_.last_refusal);
+    }
     changed_.notify_all();
 
     now = Clock::now();
@@ -92,7 +111,9 @@ void PanelSimulator::Run() {
     if (!output_.empty() && output_.front().due <= now) fds[1].events |= POLLOUT;
     std::chrono::nanoseconds wait = std::chrono::hours(1);
     if (!output_.empty()) wait = output_.front().due - now;
-    if (AwaitsRestOfBlock(panel_)) wait = std::min<std::chrono::nanoseconds>(wait, last_byte_at_ + kBlockGap - now);
+    if (input_waiting) wait = std::min<std::chrono::nanoseconds>(wait, input_.front().due - now);
+    if (!input_waiting && AwaitsRestOfBlock(panel_))
+      wait = std::min<std::chrono::nanoseconds>(wait, last_byte_at_ + kBlockGap - now);
     if (master_hung_up_) wait = std::min<std::chrono::nanoseconds>(wait, kHangUpBackoff);
     const timespec ts = ToTimespec(wait);
     master_hung_up_ = false;
@@ -116,30 +137,61 @@ void PanelSimulator::Run() {
   }
 }
 
+// Paced, the PC's bytes take their wire time at 9600 baud, one after the
+// other, and the panel sees each read's bytes only when the last of them has
+// crossed; unpaced, at once.
 void PanelSimulator::ReadMaster() {
   std::uint8_t buffer[4096];
   for (;;) {
     const ssize_t n = read(pty_.master, buffer, sizeof buffer);
     if (n <= 0) return;  // EAGAIN: all read; EIO: no slave open, nothing to read
-    last_byte_at_ = Clock::now();
+    const Clock::time_point now = Clock::now();
     received_.insert(received_.end(), buffer, buffer + n);
     counters_.bytes_received += static_cast<int>(n);
-    Queue(FeedPanel(panel_, buffer, static_cast<std::size_t>(n)));
+    if (!paced_ && input_.empty()) {
+      Feed(buffer, static_cast<std::size_t>(n), now);
+      continue;
+    }
+    wire_free_at_ = std::max(wire_free_at_, now) + static_cast<int>(n) * kByteTime;
+    input_.push_back({wire_free_at_, std::vector<std::uint8_t>(buffer, buffer + n)});
   }
 }
 
+void PanelSimulator::FeedDue(Clock::time_point now) {
+  while (!input_.empty() && input_.front().due <= now) {
+    const Output arrived = std::move(input_.front());
+    input_.pop_front();
+    Feed(arrived.bytes.data(), arrived.bytes.size(), arrived.due);
+  }
+}
+
+void PanelSimulator::Feed(const std::uint8_t* bytes, std::size_t count, Clock::time_point arrived) {
+  last_byte_at_ = arrived;
+  Log(TraceDirection::ToPanel, bytes, count);
+  Queue(FeedPanel(panel_, bytes, count));
+}
+
+void PanelSimulator::Log(TraceDirection direction, const std::uint8_t* bytes, std::size_t count) {
+  if (log_fd_ < 0) return;
+  const std::string line = TraceLine(std::chrono::system_clock::now(), direction, bytes, count);
+  [[maybe_unused]] ssize_t n = write(log_fd_, line.data(), line.size());
+}
+
+// Paced, each byte of an answer reaches the PC when its last bit has crossed
+// the wire: one byte time after the one before it, the first one byte time
+// after the panel began to answer.
 void PanelSimulator::Queue(const PanelAnswers& answers) {
   if (answers.empty()) return;
   Clock::time_point at = Clock::now() + std::chrono::milliseconds(slow_ms_);
-  if (!output_.empty()) at = std::max(at, output_.back().due + (paced_ ? kByteTime : Clock::duration{}));
+  if (!output_.empty()) at = std::max(at, output_.back().due);
   for (const std::vector<std::uint8_t>& answer : answers) {
     if (!paced_) {
       output_.push_back({at, answer});
       continue;
     }
     for (std::uint8_t byte : answer) {
-      output_.push_back({at, {byte}});
       at += kByteTime;
+      output_.push_back({at, {byte}});
     }
   }
 }
@@ -156,6 +208,7 @@ void PanelSimulator::WriteDue() {
     }
     ++counters_.port_writes;
     counters_.bytes_sent += static_cast<int>(n);
+    Log(TraceDirection::FromPanel, bytes.data(), static_cast<std::size_t>(n));
     sent_.insert(sent_.end(), bytes.begin(), bytes.begin() + n);
     if (static_cast<std::size_t>(n) < bytes.size()) {
       bytes.erase(bytes.begin(), bytes.begin() + n);
@@ -206,6 +259,8 @@ void PanelSimulator::UnplugLocked() {
   if (!link_.empty()) RemoveLink(link_);
   ClosePseudoTerminal(pty_);
   output_.clear();
+  input_.clear();
+  wire_free_at_ = {};
   panel_.pending.clear();
   panel_.expect_block = false;
   panel_.transfer = PanelTransfer::IDLE;
@@ -340,6 +395,23 @@ void PanelSimulator::SetPaced(bool paced) {
   paced_ = paced;
 }
 
+bool PanelSimulator::SetLog(const std::string& path, std::string* error) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (error) *error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::lock_guard lock(mutex_);
+  if (log_fd_ >= 0) close(log_fd_);
+  log_fd_ = fd;
+  return true;
+}
+
+void PanelSimulator::SetReporter(std::function<void(const std::string&)> reporter) {
+  std::lock_guard lock(mutex_);
+  reporter_ = std::move(reporter);
+}
+
 bool PanelSimulator::Paced() const {
   std::lock_guard lock(mutex_);
   return paced_;
@@ -379,3 +451,5 @@ bool PanelSimulator::WaitFor(const std::function<bool(const PortCounters&)>& don
     return done(c);
   });
 }
+
+}  // namespace panel_sim

@@ -9,7 +9,11 @@
 //   SetModel / SetProgramming / PressTag    what the next status message says
 //   LoadMemory / LoadMemoryFile / Memory / DumpMemoryFile   the 8192-byte memory
 //   SetSilent / SetStopAfter / SetStatusAfter               faults of the panel
-//   SetSlowMs / SetPaced      answers delayed; answers written one byte at a time at 9600 baud
+//   SetSlowMs / SetPaced      answers delayed; the link at 9600 baud both ways: the PC's
+//                             bytes reach the panel only after their wire time, and the
+//                             answers go out one byte at a time
+//   SetLog                    append a traffic trace of the panel's side to a file (trace_line.h)
+//   SetReporter               told (on the simulator's thread) of each data block it refuses
 //   Unplug / Plug / Plugged   the adapter vanishes (hang-up, symlink removed) / comes back on a new pty
 //   Counters / ReceivedBytes / SentBytes / ClearLogs        what went over the link
 //   WaitFor                   block until the counters satisfy a test, or time out
@@ -27,13 +31,17 @@
 #include <thread>
 #include <vector>
 
+#include "protocol/trace_line.h"
 #include "tools/panel_sim/panel_behaviour.h"
 #include "tools/panel_sim/pty.h"
 
+namespace panel_sim {
+
 // One byte on the wire at 9600 baud, 8N1: ten bits.
 constexpr std::chrono::microseconds kByteTime{1042};
-// A data block arrives in one burst; a block with no byte for this long was given up by the PC.
-constexpr std::chrono::milliseconds kBlockGap{1000};
+// A whole block takes 36 ms on the wire and its bytes follow each other without
+// a pause: a block that has had no byte for this long was given up by the PC.
+constexpr std::chrono::milliseconds kBlockGap{50};
 
 struct PortCounters {
   PanelCounters panel;
@@ -75,6 +83,9 @@ class PanelSimulator {
   void SetSlowMs(int ms);
   void SetPaced(bool paced);
   bool Paced() const;
+  // Opens (creating it for its owner only) and appends to `path`; false with a reason if it cannot.
+  bool SetLog(const std::string& path, std::string* error = nullptr);
+  void SetReporter(std::function<void(const std::string&)> reporter);
   int SlowMs() const;
 
   bool Unplug();
@@ -100,7 +111,10 @@ class PanelSimulator {
   bool PlugLocked(std::string* error);
   void UnplugLocked();
   void ReadMaster();
+  void Feed(const std::uint8_t* bytes, std::size_t count, Clock::time_point arrived);
+  void FeedDue(Clock::time_point now);
   void Queue(const PanelAnswers& answers);
+  void Log(TraceDirection direction, const std::uint8_t* bytes, std::size_t count);
   void WriteDue();
   int PollTimeoutMs(Clock::time_point now) const;
 
@@ -115,7 +129,12 @@ class PanelSimulator {
   std::vector<std::uint8_t> received_;
   std::vector<std::uint8_t> sent_;
   std::deque<Output> output_;
+  std::deque<Output> input_;          // paced: the PC's bytes until their wire time is over
+  Clock::time_point wire_free_at_{};  // paced: when the PC's last byte has crossed the wire
   Clock::time_point last_byte_at_{};
+  int log_fd_ = -1;
+  std::function<void(const std::string&)> reporter_;
+  int refusals_reported_ = 0;
   bool master_hung_up_ = false;
   std::deque<std::function<void()>> jobs_;
   std::uint64_t jobs_done_ = 0;
@@ -125,3 +144,5 @@ class PanelSimulator {
   int wake_[2] = {-1, -1};
   std::thread thread_;
 };
+
+}  // namespace panel_sim

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace panel_sim {
+
 struct PseudoTerminal {
   int master = -1;
   // Our own descriptor of the slave side. Held for the pty's whole life: with
@@ -22,3 +24,5 @@ bool OpenPseudoTerminal(PseudoTerminal& pty, std::string* error);
 void ClosePseudoTerminal(PseudoTerminal& pty);
 bool PointLink(const std::string& link, const std::string& target, std::string* error);
 void RemoveLink(const std::string& link);
+
+}  // namespace panel_sim

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace panel_sim {
+
 namespace {
 
 bool Fail(std::string* error, const char* what) {
@@ -82,3 +84,5 @@ bool PointLink(const std::string& link, const std::string& target, std::string* 
 }
 
 void RemoveLink(const std::string& link) { unlink(link.c_str()); }
+
+}  // namespace panel_sim

@@ -1,0 +1,42 @@
+#pragma once
+// The three transfer commands of the main window: read the panel's database,
+// erase the panel, send the loaded file. Each checks that the panel is ready,
+// sets up the link record and sends the opening message (and, for the two
+// writes, the first data block); the receive handler and the watchdog carry
+// the transfer on from there.
+//
+//   btReadDatabase / btErasePanel / btSendDatabase   the buttons' callbacks
+//   RefusalOf        why a command may not start now, or nothing: it may
+//   EraseImage       the erase image in line form: 256 lines of 32 bytes 0xFF
+//   kNotProgrammingText   the refusal for a panel that is not in programming mode
+
+#include <optional>
+#include <vector>
+
+#include "protocol/link_state.h"
+
+enum class PanelCommand { READ, ERASE, SEND };
+
+struct Refusal {
+  const char* title;
+  const char* text;
+};
+
+inline constexpr char kNotProgrammingText[] =
+    "Panoul nu este in modul de programare. Folositi tagul de programare pentru a intra in acest "
+    "regim.";
+
+// Ready means a programming status message came last. Otherwise the command is
+// refused: "Panou neconectat" while no panel has answered, else the programming
+// text, which the read shows under "Atentie" and the two writes under "Atention".
+std::optional<Refusal> RefusalOf(PanelCommand command, const LinkState& link);
+
+// 8704 bytes; the erase's own send data, sent from offset 0.
+std::vector<std::uint8_t> EraseImage();
+
+int btReadDatabase(int panel, int control, int event, void* callbackData, int eventData1,
+                   int eventData2);
+int btErasePanel(int panel, int control, int event, void* callbackData, int eventData1,
+                 int eventData2);
+int btSendDatabase(int panel, int control, int event, void* callbackData, int eventData1,
+                   int eventData2);

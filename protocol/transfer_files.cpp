@@ -1,0 +1,55 @@
+// The transfer files' commands, applied through the platform: the dialogs
+// through folder memory, every file access through the platform's whole-file
+// read and atomic write, and every failure told in a box titled "Eroare".
+#include "protocol/transfer_files.h"
+
+#include "app/folder_memory.h"
+#include "db/mss_file.h"
+#include "editor/file_errors.h"
+#include "platform/platform.h"
+#include "ui/main_panel.h"
+#include "ui/talvorn_ui.h"
+
+int btLoadDatabase(int, int, int event, void*, int, int) {
+  if (event != EVENT_COMMIT) return 0;
+  // A file that cannot be sent changes nothing: the previous file stays loaded.
+  const std::string previous_path = g_link.loaded_path;
+  g_link.loaded_path.clear();
+  std::string chosen;
+  if (!ChooseMssFile(FileCommand::LoadForSending, &chosen)) return 0;
+  g_link.loaded_path = chosen;
+
+  std::vector<unsigned char> file;
+  if (ReadFileBytes(chosen, &file) != PLAT_OK) {
+    g_link.loaded_path = previous_path;
+    ReportFileError(FileAccess::Read, chosen);
+    return 0;
+  }
+  if (const char* refusal = LoadRefusalText(file)) {
+    g_link.loaded_path = previous_path;
+    MessagePopup(kMssRejectionTitle, refusal);
+    return 0;
+  }
+  g_link.file_loaded = true;
+  g_link.send_buffer.assign(file.begin(), file.end());
+  SetCtrlAttribute(main_panel, ui::panel::SEND_DB, ATTR_DIMMED, 0);
+  if (const char* model = LoadTypeText(file)) SetCtrlVal(main_panel, ui::panel::LOAD_TYPE, model);
+  SetCtrlVal(main_panel, ui::panel::LOAD_PATH, g_link.loaded_path);
+  return 0;
+}
+
+int btMainSaveDB(int, int, int event, void*, int, int) {
+  if (event != EVENT_COMMIT || !g_link.receive_buffer) return 0;
+  // Built before the dialog opens: the file is the read as it stood when the
+  // user asked for it.
+  const std::vector<std::uint8_t> file = SavedFileBytes(g_link.panel_model, g_link.receive_buffer.get());
+  std::string chosen;
+  if (!ChooseMssFile(FileCommand::SaveReceived, &chosen)) return 0;
+  if (WriteFileAtomically(chosen, file.data(), file.size()) != PLAT_OK) {
+    // SAVE_DB stays available and the link is not reset: the user may try elsewhere.
+    ReportFileError(FileAccess::Write, chosen);
+    return 0;
+  }
+  ResetLink(true);
+  return 0;
+}
