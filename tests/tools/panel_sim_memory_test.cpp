@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "db/mss_file.h"
 #include "tools/panel_sim/panel_memory.h"
 
 namespace {
@@ -60,6 +61,24 @@ TEST_F(MemoryFileTest, MssDumpHasHeaderLinesAndTrailerAndReadsBack) {
   const std::optional<PanelMemory> back = ReadMemoryFile(file.string(), &error);
   ASSERT_TRUE(back) << error;
   EXPECT_EQ(*back, memory);
+}
+
+// The two codecs are independent on purpose; each reads what the other writes.
+TEST_F(MemoryFileTest, TheProgramsFilesAndTheSimulatorsAgree) {
+  const PanelMemory memory = CountingMemory();
+  PanelImage image;
+  std::copy(memory.begin(), memory.end(), image.bytes.begin());
+  const MssFileBytes programs = EncodeMssFile(MODEL_KESTRIN, image);
+  std::string error;
+  const auto loaded = DecodeMemoryFile(programs, &error);
+  ASSERT_TRUE(loaded) << error;
+  EXPECT_EQ(*loaded, memory);
+
+  const std::vector<std::uint8_t> simulators = EncodeMemoryMss(MODEL_MORVANE, memory);
+  ASSERT_EQ(simulators.size(), ::kMssFileLength);
+  const MssDecodeResult decoded = DecodeMssFile(simulators);
+  EXPECT_EQ(decoded.model, MODEL_MORVANE);
+  EXPECT_TRUE(std::equal(memory.begin(), memory.end(), decoded.image.bytes.begin()));
 }
 
 TEST_F(MemoryFileTest, RawImageIsTakenAsItStands) {
