@@ -5,8 +5,8 @@
 
 #include "app/callbacks.h"
 #include "app/startup_report.h"
-#include "platform/platform.h"
 #include "link/watchdog.h"
+#include "platform/platform.h"
 #include "protocol/link_state.h"
 #include "ui/main_panel.h"
 #include "ui/talvorn_ui.h"

@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "platform/platform.h"
-#include "ui/main_panel.h"
 #include "link/ftdi_comms.h"
 #include "link/port_diagnosis.h"
+#include "platform/platform.h"
 #include "protocol/receive.h"
+#include "ui/main_panel.h"
 #include "ui/talvorn_ui.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include "protocol/panel_commands.h"
 
 #include "platform/platform.h"
-#include "ui/main_panel.h"
 #include "protocol/receive.h"
+#include "ui/main_panel.h"
 #include "ui/talvorn_ui.h"
 
 namespace {

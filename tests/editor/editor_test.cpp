@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -340,10 +341,11 @@ TEST_F(EditorTest, TheModelDialogAsksOverTheMainWindow) {
 
 TEST_F(EditorTest, TheModelDialogClosesWhenTheMainWindowTakesTheFocus) {
   Click(main_panel, main_window::NEW_DB);
-  QWidget* dialog = PanelWidget(editor());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isActiveWindow(); }, kDeadlineMs));
+  // Discarded windows are deleted by the event loop that the wait runs.
+  QPointer<QWidget> dialog = PanelWidget(editor());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog && dialog->isActiveWindow(); }, kDeadlineMs));
   PanelWidget(main_panel)->activateWindow();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, kDeadlineMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, kDeadlineMs));
   EXPECT_EQ(PanelWidget(editor()), nullptr);
   EXPECT_TRUE(PanelWidget(main_panel)->isVisible());
 }
