@@ -5,6 +5,7 @@
 
 #include "protocol/panel_commands.h"
 #include "tests/protocol/commands_fixture.h"
+#include "tests/support/message_bytes.h"
 #include "tests/support/sim_memory.h"
 
 namespace {
@@ -12,21 +13,12 @@ namespace {
 using namespace panel_sim;
 
 using namespace ui::panel;
-using Bytes = std::vector<std::uint8_t>;
 using Commands = CommandsFixture;
 
 const char* const kMorvaneProgramming = "Panou Bloc Morvane : Mod Programare";
 const char* const kKestrinProgramming = "Panou Bloc Kestrin : Mod Programare";
 const std::string kNotProgramming = kNotProgrammingText;
 
-Bytes Msg(Message m) {
-  const MessageBytes b = MessageBytesOf(m);
-  return {b.begin(), b.end()};
-}
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 // What the PC sent holds polls and nothing else.
 bool OnlyPolls(const Bytes& sent) {

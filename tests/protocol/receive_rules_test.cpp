@@ -3,6 +3,7 @@
 #include "protocol/receive_rules.h"
 #include "protocol/panel_commands.h"
 #include "tests/support/erase_image.h"
+#include "tests/support/message_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +15,7 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 
-Bytes Msg(Message m) {
-  const MessageBytes b = MessageBytesOf(m);
-  return {b.begin(), b.end()};
-}
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 const Bytes kRead = Msg(Message::MSG_READ);
 const Bytes kWrite = Msg(Message::MSG_WRITE);
