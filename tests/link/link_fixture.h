@@ -5,8 +5,10 @@
 // watchdog's ticks itself.
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -61,9 +63,38 @@ class LinkFixture : public ::testing::Test {
     return text;
   }
 
+  // Waits on a condition with the event loop running all the while (QTest's
+  // wait sleeps 10 ms between passes, which would add that to every exchange
+  // of a transfer).
   template <typename Pred>
   static bool WaitUntil(Pred pred, int ms = 5000) {
-    return QTest::qWaitFor(pred, ms);
+    if (pred()) return true;
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+      if (pred()) loop.quit();
+    });
+    check.start(1);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    return pred();
+  }
+
+  // Waits for the running transfer to end. The watchdog ticks meanwhile, about
+  // as often as in the program (16 lines or blocks are half a second of wire
+  // time), but paced by the transfer's progress rather than the clock, so that
+  // a loaded machine cannot make the panel look silent.
+  bool RunTransfer(int ms = 60000) {
+    QTimer ticker;
+    int at_last_tick = 0;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+      if (g_link.block_count >= at_last_tick + 16) {
+        at_last_tick = g_link.block_count;
+        Tick();
+      }
+    });
+    ticker.start(20);
+    return WaitUntil([] { return !g_link.transfer_active; }, ms);
   }
 
   bool WaitForStatus(const std::string& text) {

@@ -3,8 +3,6 @@
 // the real buttons), with the panel simulator at the other end of a real
 // pseudo-terminal, files in a temporary folder and file dialogs answered with
 // the paths the test gives.
-#include <QEventLoop>
-#include <QTimer>
 #include <deque>
 #include <functional>
 #include <fstream>
@@ -28,26 +26,6 @@ class CommandsFixture : public LinkFixture {
       answers.pop_front();
       return DialogAnswer{path.empty() ? 0 : 1, path};
     });
-  }
-
-  // Waits on a condition with the event loop running all the while (QTest's
-  // wait sleeps 10 ms between passes, which would add that to every exchange
-  // of a transfer).
-  template <typename Pred>
-  static bool WaitUntil(Pred pred, int ms = 5000) {
-    if (pred()) return true;
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-      if (pred()) loop.quit();
-    });
-    check.start(1);
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-    return pred();
-  }
-  bool WaitForStatus(const std::string& text) {
-    return WaitUntil([&] { return Status() == text; });
   }
 
   // The program started with the simulator plugged in, its first answer in.
@@ -87,23 +65,6 @@ class CommandsFixture : public LinkFixture {
   void Load(const std::string& path) {
     answers.push_back(path);
     Click(ui::panel::LOAD_DB);
-  }
-
-  // Waits for the running transfer to end. The watchdog ticks meanwhile, about
-  // as often as in the program (16 lines or blocks are half a second of wire
-  // time), but paced by the transfer's progress rather than the clock, so that
-  // a loaded machine cannot make the panel look silent.
-  bool RunTransfer(int ms = 60000) {
-    QTimer ticker;
-    int at_last_tick = 0;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-      if (g_link.block_count >= at_last_tick + 16) {
-        at_last_tick = g_link.block_count;
-        Tick();
-      }
-    });
-    ticker.start(20);
-    return WaitUntil([] { return !g_link.transfer_active; }, ms);
   }
 
   // The last dialog's title and text, or "" when none was shown.

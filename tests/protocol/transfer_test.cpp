@@ -1,6 +1,5 @@
 // Whole transfers over a real QSerialPort, with the panel simulator at the
 // other end of a pseudo-terminal answering at 9600 baud, one byte at a time.
-#include <QTimer>
 #include <algorithm>
 #include <cstring>
 
@@ -39,27 +38,12 @@ TEST_F(Transfer, PacedReadOfLinesWithLineFeedsStoresTheWholeImage) {
   std::memset(g_link.receive_buffer.get(), 0x5A, kReceiveBufferSize);
   sim.ClearLogs();
 
-  // The watchdog ticks during the read, about as often as in the program (16
-  // lines are half a second of wire time), but paced by the read's progress
-  // rather than the clock, so that a loaded machine cannot make the panel look
-  // silent.
-  QTimer ticker;
-  int lines_at_last_tick = 0;
-  QObject::connect(&ticker, &QTimer::timeout, [&] {
-    if (g_link.block_count >= lines_at_last_tick + 16) {
-      lines_at_last_tick = g_link.block_count;
-      Tick();
-    }
-  });
-  ticker.start(20);
-
   // Started as the read command starts it.
   g_link.transfer_mode = TRANSFER_READ;
   g_link.transfer_active = true;
   g_link.reply_ticks = 2;
   Write(Message::MSG_READ);
-  ASSERT_TRUE(WaitUntil([] { return !g_link.transfer_active; }, 60000));
-  ticker.stop();
+  ASSERT_TRUE(RunTransfer());
 
   EXPECT_TRUE(dialogs.empty());
   for (std::size_t n = 0; n < kImageLines; ++n) {
