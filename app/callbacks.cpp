@@ -4,15 +4,15 @@
 
 #include "app/callbacks.h"
 #include "app/help.h"
-#include "app/startup.h"
+#include "app/main_panel_cb.h"
 #include "editor/char_grid.h"
 #include "editor/editor_commands.h"
 #include "editor/new_database.h"
 #include "editor/tables.h"
 #include "link/watchdog.h"
 #include "platform/program.h"
-#include "protocol/panel_commands.h"
-#include "protocol/transfer_files.h"
+#include "transfer/panel_commands.h"
+#include "transfer/transfer_files.h"
 #include "ui/window_defs.h"
 
 namespace {

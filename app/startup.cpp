@@ -7,7 +7,7 @@
 #include "app/startup_report.h"
 #include "link/watchdog.h"
 #include "platform/platform.h"
-#include "protocol/link_state.h"
+#include "transfer/link_record.h"
 #include "ui/main_panel.h"
 #include "ui/talvorn_ui.h"
 
@@ -41,16 +41,11 @@ void ShutDown() {
 
 int TalvornMain(int argc, char** argv) {
   if (!StartUp(argc, argv)) return 1;
-  if (std::getenv("TALVORN_STARTUP_REPORT")) return ReportStartUpAndQuit();
-  RunUserInterface();
+  int status = 0;
+  if (std::getenv("TALVORN_STARTUP_REPORT"))
+    status = ReportStartUp();
+  else
+    RunUserInterface();
   ShutDown();
-  return 0;
-}
-
-int panelCB(int, int event, void*, int, int) {
-  if (event == EVENT_CLOSE) {
-    ReleaseReceiveBuffer();
-    QuitUserInterface(0);
-  }
-  return 0;
+  return status;
 }

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "app/help.h"
-#include "app/startup.h"
 #include "platform/platform.h"
+#include "ui/main_panel.h"
 
-int ReportStartUpAndQuit() {
+int ReportStartUp() {
   int visible = 0;
   std::string title;
   if (GetPanelAttribute(main_panel, ATTR_VISIBLE, &visible) == PLAT_OK && visible &&
@@ -17,6 +17,5 @@ int ReportStartUpAndQuit() {
   const bool found = FileExists(page, nullptr) == 1;
   std::printf("help page: %s (%s)\n", page.c_str(), found ? "found" : "missing");
   std::fflush(stdout);
-  ShutDown();
   return found ? 0 : 1;
 }

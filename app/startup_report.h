@@ -1,9 +1,9 @@
 #pragma once
 // A check of an installed TALVORN where nobody looks at its windows (the
 // package test): with TALVORN_STARTUP_REPORT set in its environment, the
-// program starts up as usual, then prints the titles of the windows it shows
-// and where it looked for the help page, and ends.
+// program starts up as usual, prints the titles of the windows it shows and
+// where it looked for the help page, and ends.
 //
-//   ReportStartUpAndQuit   the report and shutdown; exit status 0 when the help page was found
+//   ReportStartUp   the report; exit status 0 when the help page was found
 
-int ReportStartUpAndQuit();
+int ReportStartUp();

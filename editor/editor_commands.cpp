@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "app/folder_memory.h"
+#include "ui/folder_memory.h"
 #include "db/mss_file.h"
 #include "editor/editor_image.h"
 #include "editor/editor_state.h"
-#include "editor/file_errors.h"
+#include "ui/file_errors.h"
 #include "platform/platform.h"
-#include "protocol/link_state.h"
+#include "transfer/link_record.h"
 #include "ui/talvorn_ui.h"
 
 namespace {

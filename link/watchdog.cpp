@@ -6,7 +6,7 @@
 #include "link/ftdi_comms.h"
 #include "link/port_diagnosis.h"
 #include "platform/platform.h"
-#include "protocol/receive.h"
+#include "transfer/receive.h"
 #include "ui/main_panel.h"
 #include "ui/talvorn_ui.h"
 

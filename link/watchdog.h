@@ -11,7 +11,7 @@
 //                     every second tick, abandons a transfer the panel stopped answering
 //   WatchdogStateOf   which of its four states the watchdog is in
 
-#include "protocol/link_state.h"
+#include "transfer/link_record.h"
 
 enum class WatchdogState { NoPortWaiting, NoPortSearching, Polling, Transfer };
 

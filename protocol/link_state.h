@@ -1,16 +1,14 @@
 #pragma once
-// The one record of link and transfer state, shared by start-up, the watchdog,
-// the receive handler, the transfer commands and the database saves. Everything
-// runs on the UI thread, so nothing here is locked.
+// The record of link and transfer state, shared by start-up, the watchdog,
+// the receive handler, the transfer commands and the database saves, and its
+// operations that need no window. Everything runs on the UI thread, so nothing
+// here is locked. The program's one record and the operations that also show
+// their effect on the main window are in transfer/link_record.h.
 //
-//   g_link                  the record, one per process
-//   AllocateReceiveBuffer   start-up: the 9000-byte receive buffer for the whole run
-//   ReleaseReceiveBuffer    panelCB: give it back when the main window closes
-//   EndTransfer             the transfer is over: counters 0, idle, progress display 0.0
-//   ResetLink               after a database file was saved: the link forgets the panel's mode
-//   ShowProgress            block-count display and progress display from block_count
-//   EndTransferFields / ResetLinkFields / ProgressPercent
-//                           the same three on a record, without touching the window
+//   LinkState               the record
+//   EndTransferFields       the transfer is over: counters 0, idle
+//   ResetLinkFields         after a database file was saved: the link forgets the panel's mode
+//   ProgressPercent         the progress display's value for a block count
 //   SendData                the bytes the running write sends: the erase image or the loaded file
 
 #include <cstddef>
@@ -56,16 +54,6 @@ struct LinkState {
   bool read_in_progress = false;
 };
 
-extern LinkState g_link;
-
-void AllocateReceiveBuffer();
-void ReleaseReceiveBuffer();
-
-void EndTransfer();
-void ResetLink(bool clear_model);
-void ShowProgress();
-
-// The record side of the operations above (no window involved).
 void EndTransferFields(LinkState& link);
 void ResetLinkFields(LinkState& link, bool clear_model);
 // 0.39 per block: 256 lines show 99.84, 255 blocks 99.45.

@@ -46,3 +46,13 @@ std::optional<DataBlock> DataBlockAt(std::span<const std::uint8_t> data, long lo
   if (offset < 0 || offset + line > static_cast<long long>(data.size())) return std::nullopt;
   return MakeDataBlock(data.subspan(static_cast<std::size_t>(offset)).first<kImageLineLength>());
 }
+
+std::vector<std::uint8_t> EraseImage() {
+  std::vector<std::uint8_t> image;
+  image.reserve(kLineFormLength);
+  for (std::size_t line = 0; line < kImageLines; ++line) {
+    image.insert(image.end(), kImageLineData, 0xFF);
+    image.insert(image.end(), {0x0D, 0x0A});
+  }
+  return image;
+}

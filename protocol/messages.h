@@ -11,12 +11,14 @@
 //   WaitingMessageFor       the waiting message (= .mss header) of a model
 //   MakeDataBlock           0x1C and the 34 bytes of an image line
 //   DataBlockAt             the data block of the 34 bytes at an offset of the send data, if all are there
+//   EraseImage              the erase image in line form: 256 lines of 32 bytes 0xFF
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 enum PanelModel : std::uint8_t { MODEL_NONE = 0, MODEL_KESTRIN = 1, MODEL_MORVANE = 2 };
 
@@ -83,3 +85,6 @@ DataBlock MakeDataBlock(std::span<const std::uint8_t, kImageLineLength> line);
 // The block of the 34 bytes of `data` that begin at `offset`, or nothing when
 // any of them lies outside `data`: nothing is ever sent past the send data's end.
 std::optional<DataBlock> DataBlockAt(std::span<const std::uint8_t> data, long long offset);
+
+// 8704 bytes; the erase's own send data, sent from offset 0.
+std::vector<std::uint8_t> EraseImage();

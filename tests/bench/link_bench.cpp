@@ -30,8 +30,8 @@
 #include "platform/platform_testing.h"
 #include "tests/support/erase_image.h"
 #include "app/startup.h"
-#include "protocol/link_state.h"
-#include "protocol/receive.h"
+#include "transfer/link_record.h"
+#include "transfer/receive.h"
 #include "tools/panel_sim/panel_sim.h"
 #include "ui/talvorn_ui.h"
 

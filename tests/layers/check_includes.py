@@ -2,16 +2,18 @@
 """Keeps the include directions of the sources honest.
 
 The layers, bottom to top:
-  core      db/ and the protocol files of talvorn_core (messages, receive rules,
-            LinkState's record): standard library only
+  core      db/ and protocol/ (the panel database, the wire protocol):
+            standard library only
   platform  platform/: the run-time platform on Qt
-  ui        ui/: the window definitions
-  program   link/, protocol/, editor/: the program's subsystems
-  app       app/: entry, start-up and shutdown, callback table, help, folder memory
+  ui        ui/: the window definitions and what both windows' file commands share
+  program   link/, transfer/, editor/: the program's subsystems
+  app       app/: entry, start-up and shutdown, callback table, help
 A file may include its own layer and the layers below it, never one above.
 Only platform/ includes Qt headers (ui/window_defs.cpp registers the compiled-in
 pictures with Qt's resource macro). tools/ ship beside the program and use the
-core only. Prints each offending line; exits 1 when there is one.
+core only. Within a layer, no two modules (a header and its sources) include
+each other, directly or round a loop. Prints each offending line; exits 1 when
+there is one.
 """
 import pathlib
 import re
@@ -20,41 +22,61 @@ import sys
 ROOT = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
 
 LAYERS = ["core", "platform", "ui", "program", "app"]
-CORE_FILES = {
-    "protocol/messages.h", "protocol/messages.cpp",
-    "protocol/receive_rules.h", "protocol/receive_rules.cpp",
-    "protocol/link_state.h", "protocol/link_state_fields.cpp",
-    "protocol/panel_commands.h", "protocol/panel_command_rules.cpp",
-    "protocol/transfer_files.h", "protocol/transfer_file_rules.cpp",
-    "protocol/trace_line.h", "protocol/trace_line.cpp",
-}
-FOLDER_LAYER = {"db": "core", "platform": "platform", "ui": "ui", "link": "program",
-                "protocol": "program", "editor": "program", "app": "app"}
-
-# (including file's folder, included file): why it may point upward.
-ALLOWED = {
-    # The remembered folder is one setting shared by the file commands of the
-    # main window (protocol/) and of the editor (editor/); it lives with the
-    # application's other settings.
-    ("protocol", "app/folder_memory.h"): "folder memory",
-    ("editor", "app/folder_memory.h"): "folder memory",
-}
+FOLDER_LAYER = {"db": "core", "protocol": "core", "platform": "platform", "ui": "ui",
+                "link": "program", "transfer": "program", "editor": "program", "app": "app"}
 QT_ALLOWED = {("ui/window_defs.cpp", "QtCore/qglobal.h")}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
 def layer_of(rel: str):
-    if rel in CORE_FILES:
-        return "core"
     top = rel.split("/", 1)[0]
     if top == "tools":
         return "tools"
     return FOLDER_LAYER.get(top)
 
 
+def module_of(rel: str) -> str:
+    """A header and its sources are one module: foo.h, foo.cpp and foo_rules.cpp
+    count as the module of the header they include first, so only the name's
+    folder and stem are used here."""
+    return rel.rsplit(".", 1)[0]
+
+
+def loops(edges):
+    """The modules that stand in a loop of includes (Tarjan's strongly connected parts)."""
+    index, low, stack, on_stack, found = {}, {}, [], set(), []
+
+    def visit(v):
+        index[v] = low[v] = len(index)
+        stack.append(v)
+        on_stack.add(v)
+        for w in sorted(edges.get(v, ())):
+            if w not in index:
+                visit(w)
+                low[v] = min(low[v], low[w])
+            elif w in on_stack:
+                low[v] = min(low[v], index[w])
+        if low[v] == index[v]:
+            part = []
+            while True:
+                w = stack.pop()
+                on_stack.discard(w)
+                part.append(w)
+                if w == v:
+                    break
+            if len(part) > 1:
+                found.append(sorted(part))
+
+    for v in sorted(edges):
+        if v not in index:
+            visit(v)
+    return found
+
+
 def main() -> int:
     problems = []
+    edges = {}
     for path in sorted(ROOT.rglob("*")):
         if path.suffix not in (".h", ".cpp") or not path.is_file():
             continue
@@ -77,12 +99,16 @@ def main() -> int:
             target_layer = layer_of(target)
             if target_layer is None:
                 continue
+            if module_of(target) != module_of(rel):
+                edges.setdefault(module_of(rel), set()).add(module_of(target))
             if layer == "tools":
                 ok = target_layer in ("core", "tools")
             else:
                 ok = target_layer != "tools" and LAYERS.index(target_layer) <= LAYERS.index(layer)
-            if not ok and (rel.split("/", 1)[0], target) not in ALLOWED:
+            if not ok:
                 problems.append(f"{where}  ({layer} includes {target_layer})")
+    for part in loops(edges):
+        problems.append(f"{' -> '.join(part)}  (modules include each other in a loop)")
     for p in problems:
         print(p)
     print(f"{len(problems)} include(s) against the layers")

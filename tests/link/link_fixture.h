@@ -18,7 +18,7 @@
 #include "platform/platform_testing.h"
 #include "app/startup.h"
 #include "link/d2xx_testing.h"
-#include "protocol/link_state.h"
+#include "transfer/link_record.h"
 #include "tools/panel_sim/panel_sim.h"
 #include "ui/talvorn_ui.h"
 

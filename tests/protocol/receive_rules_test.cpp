@@ -1,7 +1,7 @@
 // The receive handler's decisions as a table: (record, chunk) -> (record,
 // bytes written, displays), on the pure ServeChunk.
 #include "protocol/receive_rules.h"
-#include "protocol/panel_commands.h"
+#include "protocol/messages.h"
 #include "tests/support/erase_image.h"
 #include "tests/support/message_bytes.h"
 

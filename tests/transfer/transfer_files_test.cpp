@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "db/mss_file.h"
-#include "protocol/transfer_files.h"
-#include "tests/protocol/commands_fixture.h"
+#include "transfer/transfer_files.h"
+#include "tests/transfer/commands_fixture.h"
 
 namespace {
 

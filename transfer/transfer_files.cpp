@@ -1,11 +1,11 @@
 // The transfer files' commands, applied through the platform: the dialogs
 // through folder memory, every file access through the platform's whole-file
 // read and atomic write, and every failure told in a box titled "Eroare".
-#include "protocol/transfer_files.h"
+#include "transfer/transfer_files.h"
 
-#include "app/folder_memory.h"
+#include "ui/folder_memory.h"
 #include "db/mss_file.h"
-#include "editor/file_errors.h"
+#include "ui/file_errors.h"
 #include "platform/platform.h"
 #include "ui/main_panel.h"
 #include "ui/talvorn_ui.h"

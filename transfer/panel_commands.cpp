@@ -1,9 +1,9 @@
 // The transfer commands, applied through the platform. Their decisions are in
 // panel_command_rules.cpp.
-#include "protocol/panel_commands.h"
+#include "transfer/panel_commands.h"
 
 #include "platform/platform.h"
-#include "protocol/receive.h"
+#include "transfer/receive.h"
 #include "ui/main_panel.h"
 #include "ui/talvorn_ui.h"
 

@@ -3,8 +3,8 @@
 // ends up holding and what the window shows.
 #include <cstring>
 
-#include "protocol/panel_commands.h"
-#include "tests/protocol/commands_fixture.h"
+#include "transfer/panel_commands.h"
+#include "tests/transfer/commands_fixture.h"
 #include "tests/support/message_bytes.h"
 #include "tests/support/sim_memory.h"
 

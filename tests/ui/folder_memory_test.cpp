@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/folder_memory.h"
+#include "ui/folder_memory.h"
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
 

@@ -1,12 +1,12 @@
 // receiveCB: the chunk rule and the outcome of ServeChunk, applied through the
 // platform. The decisions themselves are in receive_rules.cpp.
-#include "protocol/receive.h"
+#include "transfer/receive.h"
 
 #include <vector>
 
 #include "platform/platform.h"
 #include "ui/main_panel.h"
-#include "protocol/link_state.h"
+#include "transfer/link_record.h"
 #include "protocol/receive_rules.h"
 #include "ui/talvorn_ui.h"
 

@@ -1,4 +1,4 @@
-#include "editor/file_errors.h"
+#include "ui/file_errors.h"
 
 #include "db/mss_file.h"
 #include "platform/platform.h"

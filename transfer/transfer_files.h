@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/link_state.h"
+#include "transfer/link_record.h"
 
 // The shortest file that holds a header and 256 whole image lines: 8709 bytes.
 constexpr std::size_t kShortestSendFile = kMessageLength + kLineFormLength;

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "db/mss_file.h"
-#include "protocol/transfer_files.h"
+#include "transfer/transfer_files.h"
 
 const char* LoadRefusalText(std::span<const std::uint8_t> file) {
   return file.size() < kShortestSendFile ? RejectionText(MssRejection::INVALID) : nullptr;

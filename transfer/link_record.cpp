@@ -1,5 +1,5 @@
-// LinkState and its operations that touch the main window.
-#include "protocol/link_state.h"
+// g_link and its operations that touch the main window.
+#include "transfer/link_record.h"
 
 #include "platform/platform.h"
 #include "ui/main_panel.h"

@@ -1,4 +1,4 @@
-#include "app/folder_memory.h"
+#include "ui/folder_memory.h"
 
 #include "platform/platform.h"
 

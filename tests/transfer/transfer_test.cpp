@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "protocol/receive.h"
+#include "transfer/receive.h"
 #include "tests/support/erase_image.h"
 #include "tests/support/sim_memory.h"
 #include "tests/link/link_fixture.h"

@@ -7,13 +7,11 @@
 //
 //   btReadDatabase / btErasePanel / btSendDatabase   the buttons' callbacks
 //   RefusalOf        why a command may not start now, or nothing: it may
-//   EraseImage       the erase image in line form: 256 lines of 32 bytes 0xFF
 //   kNotProgrammingText   the refusal for a panel that is not in programming mode
 
 #include <optional>
-#include <vector>
 
-#include "protocol/link_state.h"
+#include "transfer/link_record.h"
 
 enum class PanelCommand { READ, ERASE, SEND };
 
@@ -30,9 +28,6 @@ inline constexpr char kNotProgrammingText[] =
 // refused: "Panou neconectat" while no panel has answered, else the programming
 // text, which the read shows under "Atentie" and the two writes under "Atention".
 std::optional<Refusal> RefusalOf(PanelCommand command, const LinkState& link);
-
-// 8704 bytes; the erase's own send data, sent from offset 0.
-std::vector<std::uint8_t> EraseImage();
 
 int btReadDatabase(int panel, int control, int event, void* callbackData, int eventData1,
                    int eventData2);

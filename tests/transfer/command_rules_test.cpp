@@ -8,8 +8,8 @@
 #include <string>
 
 #include "db/mss_file.h"
-#include "protocol/panel_commands.h"
-#include "protocol/transfer_files.h"
+#include "transfer/panel_commands.h"
+#include "transfer/transfer_files.h"
 #include "tests/support/erase_image.h"
 
 namespace {
