@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "db/panel_image.h"
 #include "protocol/messages.h"
 
 enum TransferMode : std::uint8_t { TRANSFER_IDLE = 0, TRANSFER_SEND = 1, TRANSFER_READ = 2 };
 
-// The receive buffer is an image buffer: the 8709 bytes of a read fit with room to spare.
-constexpr std::size_t kReceiveBufferSize = kImageBufferLength;
+// Everything a read stores: the 8704 bytes of 256 lines and the end message
+// behind them fit with room to spare.
+constexpr std::size_t kReceiveBufferSize = 9000;
 // The status line while no panel answers.
 constexpr const char* kNoPanelText = "Panou neconectat";
 constexpr int kReplyTicks = 2;        // ticks the panel has to answer one step of a transfer
