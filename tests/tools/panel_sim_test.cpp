@@ -236,6 +236,20 @@ TEST_F(PanelSimTest, WriteStoresEveryBlockAndEndsWithEndEraseIsAWriteOfFF) {
   EXPECT_EQ(c.panel.polls, 0);  // the MSG_POLL inside line 8 was data
 }
 
+TEST_F(PanelSimTest, WrongByteFaultStoresThatOneByteInvertedAndStillAcknowledges) {
+  const PanelMemory memory = AwkwardMemory();
+  sim_.SetWrongByte(4100);  // inside line 128
+  const std::vector<Bytes> answers = WriteImage(memory);
+  EXPECT_EQ(answers.back(), Msg(Message::MSG_END));
+  PanelMemory expected = memory;
+  expected[4100] = static_cast<std::uint8_t>(~memory[4100]);
+  EXPECT_EQ(sim_.Memory(), expected);
+
+  sim_.SetWrongByte(kFaultOff);
+  WriteImage(memory);
+  EXPECT_EQ(sim_.Memory(), memory);
+}
+
 TEST_F(PanelSimTest, WaitingPanelIgnoresTransfersAndStillAnswersPolls) {
   sim_.SetProgramming(false);
   PanelMemory before;

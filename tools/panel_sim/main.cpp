@@ -39,6 +39,8 @@ const char kUsage[] =
     "  --silent                 answer nothing\n"
     "  --stop-after N           answer N lines/blocks of a transfer, then nothing\n"
     "  --status-after N         after N lines/blocks, a status message instead\n"
+    "  --wrong-byte OFFSET      a write stores the image byte at OFFSET (0 to 8191)\n"
+    "                           inverted, as a worn memory cell would\n"
     "  --slow MS                wait MS milliseconds before each answer\n"
     "  --paced                  the link at 9600 baud both ways: the PC's bytes count\n"
     "                           their wire time before the panel acts on them, and the\n"
@@ -51,7 +53,7 @@ const char kUsage[] =
     "  tag                      press the programming tag (toggle programming mode)\n"
     "  model kestrin|morvane    change the model\n"
     "  silent on|off, paced on|off, slow MS\n"
-    "  stop-after N|off, status-after N|off\n"
+    "  stop-after N|off, status-after N|off, wrong-byte OFFSET|off\n"
     "  unplug, plug             the adapter vanishes / comes back on a new tty\n"
     "  dump FILE, load FILE     memory to / from a file\n"
     "  status                   mode, model, switches and counters\n"
@@ -67,6 +69,7 @@ struct Options {
   bool silent = false;
   int stop_after = kFaultOff;
   int status_after = kFaultOff;
+  int wrong_byte = kFaultOff;
   int slow_ms = 0;
   bool paced = false;
 };
@@ -126,6 +129,10 @@ int ParseArguments(int argc, char** argv, Options& options) {
        : a == "--dump" ? options.dump_file
        : a == "--link" ? options.link
                        : options.log) = v;
+    } else if (a == "--wrong-byte") {
+      if (!value(v) || !ParseCount(v) || *ParseCount(v) >= static_cast<int>(kPanelMemorySize))
+        return BadArguments(a + " needs an image offset from 0 to 8191");
+      options.wrong_byte = *ParseCount(v);
     } else if (a == "--stop-after" || a == "--status-after" || a == "--slow") {
       if (!value(v) || !ParseCount(v)) return BadArguments(a + " needs a number (0 or more)");
       (a == "--stop-after" ? options.stop_after : a == "--status-after" ? options.status_after : options.slow_ms) =
@@ -148,7 +155,8 @@ void PrintStatus(const PanelSimulator& sim) {
             << " mode " << (sim.Programming() ? "programming" : "waiting")
             << " plugged " << (sim.Plugged() ? "yes" : "no") << " tty " << sim.SlavePath()
             << "\nsilent " << OnOff(f.silent) << " stop-after " << FaultText(f.stop_after)
-            << " status-after " << FaultText(f.status_after) << " slow " << sim.SlowMs()
+            << " status-after " << FaultText(f.status_after) << " wrong-byte " << FaultText(f.wrong_byte)
+            << " slow " << sim.SlowMs()
             << " paced " << OnOff(sim.Paced())
             << "\nreceived polls " << c.panel.polls << " reads " << c.panel.reads << " writes "
             << c.panel.writes << " blocks " << c.panel.blocks << " blocks-refused " << c.panel.blocks_refused
@@ -190,6 +198,9 @@ bool RunCommand(PanelSimulator& sim, const std::string& line) {
   } else if ((cmd == "stop-after" || cmd == "status-after") && (arg == "off" || ParseCount(arg))) {
     const int steps = arg == "off" ? kFaultOff : *ParseCount(arg);
     cmd == "stop-after" ? sim.SetStopAfter(steps) : sim.SetStatusAfter(steps);
+    std::cout << cmd << " " << arg << std::endl;
+  } else if (cmd == "wrong-byte" && (arg == "off" || (ParseCount(arg) && *ParseCount(arg) < static_cast<int>(kPanelMemorySize)))) {
+    sim.SetWrongByte(arg == "off" ? kFaultOff : *ParseCount(arg));
     std::cout << cmd << " " << arg << std::endl;
   } else if (cmd == "unplug") {
     sim.Unplug();
@@ -253,6 +264,7 @@ int main(int argc, char** argv) {
   sim.SetSilent(options.silent);
   sim.SetStopAfter(options.stop_after);
   sim.SetStatusAfter(options.status_after);
+  sim.SetWrongByte(options.wrong_byte);
   sim.SetSlowMs(options.slow_ms);
   sim.SetPaced(options.paced);
   sim.SetLinkPath(options.link);

@@ -90,8 +90,11 @@ void OnBlock(PanelBehaviour& panel, std::span<const std::uint8_t> block, PanelAn
   if (!FramedAsALine(panel, block)) return;
   if (FaultCutsStep(panel, out)) return;
   // Block byte 0 is the start byte; bytes 1..32 are the image line's data.
-  std::copy_n(block.begin() + 1, kImageLineData,
-              panel.memory.begin() + static_cast<std::size_t>(panel.step) * kImageLineData);
+  const std::size_t line_start = static_cast<std::size_t>(panel.step) * kImageLineData;
+  std::copy_n(block.begin() + 1, kImageLineData, panel.memory.begin() + line_start);
+  const int wrong = panel.faults.wrong_byte;
+  if (wrong >= 0 && static_cast<std::size_t>(wrong) - line_start < kImageLineData)
+    panel.memory[static_cast<std::size_t>(wrong)] ^= 0xFF;
   ++panel.step;
   ++panel.counters.blocks_stored;
   if (panel.step < static_cast<int>(kImageLines)) {

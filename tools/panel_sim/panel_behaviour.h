@@ -46,6 +46,9 @@ struct PanelFaults {
   bool silent = false;           // answers nothing and acts on nothing; still counts
   int stop_after = kFaultOff;    // answer this many steps of a transfer, then nothing for it
   int status_after = kFaultOff;  // after this many steps, a status message instead of the next answer
+  // A worn memory cell: a write stores the image byte at this offset inverted
+  // (and acknowledges it as usual), so only a read-back can tell.
+  int wrong_byte = kFaultOff;
 };
 
 // What the panel received and sent. A "step" of a transfer is one line sent or one block taken.

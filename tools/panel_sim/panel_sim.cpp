@@ -375,6 +375,11 @@ void PanelSimulator::SetStatusAfter(int steps) {
   panel_.faults.status_after = steps < 0 ? kFaultOff : steps;
 }
 
+void PanelSimulator::SetWrongByte(int offset) {
+  std::lock_guard lock(mutex_);
+  panel_.faults.wrong_byte = offset < 0 || offset >= static_cast<int>(kPanelMemorySize) ? kFaultOff : offset;
+}
+
 PanelFaults PanelSimulator::Faults() const {
   std::lock_guard lock(mutex_);
   return panel_.faults;

@@ -8,7 +8,7 @@
 //   SetLinkPath               symlink kept pointing at the current tty (set before Start)
 //   SetModel / SetProgramming / PressTag    what the next status message says
 //   LoadMemory / LoadMemoryFile / Memory / DumpMemoryFile   the 8192-byte memory
-//   SetSilent / SetStopAfter / SetStatusAfter               faults of the panel
+//   SetSilent / SetStopAfter / SetStatusAfter / SetWrongByte  faults of the panel
 //   SetSlowMs / SetPaced      answers delayed; the link at 9600 baud both ways: the PC's
 //                             bytes reach the panel only after their wire time, and the
 //                             answers go out one byte at a time
@@ -79,6 +79,7 @@ class PanelSimulator {
   void SetSilent(bool silent);
   void SetStopAfter(int steps);    // kFaultOff to switch off
   void SetStatusAfter(int steps);  // kFaultOff to switch off
+  void SetWrongByte(int offset);   // image offset 0 to 8191, or kFaultOff to switch off
   PanelFaults Faults() const;
   void SetSlowMs(int ms);
   void SetPaced(bool paced);
