@@ -6,6 +6,8 @@
 #include "app/help.h"
 #include "app/main_panel_cb.h"
 #include "editor/char_grid.h"
+#include "editor/desktop_files.h"
+#include "editor/find.h"
 #include "editor/editor_commands.h"
 #include "editor/new_database.h"
 #include "editor/tables.h"
@@ -44,12 +46,16 @@ const CtrlEntry kCtrlCallbacks[] = {
     {"deleteCodeCB", deleteCodeCB},
     {"modifiedCB", modifiedCB},
     {"StrCB", StrCB},
+    {"findCB", findCB},
+    {"btFindNext", btFindNext},
+    {"btFindPrevious", btFindPrevious},
 };
 
 const PanelEntry kPanelCallbacks[] = {
     {"panelCB", panelCB},
     {"BazaDate_CB", BazaDate_CB},
     {"SelectPanelCB", SelectPanelCB},
+    {"fileDropCB", fileDropCB},
 };
 
 template <class Entry, std::size_t N>

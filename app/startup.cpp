@@ -2,14 +2,33 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app/callbacks.h"
 #include "app/startup_report.h"
+#include "editor/desktop_files.h"
 #include "link/watchdog.h"
 #include "platform/platform.h"
 #include "transfer/link_record.h"
 #include "ui/main_panel.h"
 #include "ui/talvorn_ui.h"
+
+namespace {
+
+std::string g_commandLineFile;
+
+void OpenFileOnceRunning(void*) { OpenFileFromDesktop(main_panel, g_commandLineFile); }
+
+}  // namespace
+
+// `talvorn FILE.mss`: the file opens in the editor once the event loop runs, as
+// "Deschide" would open it. The platform has taken its own options out of argv
+// by now; anything after the file is not used.
+void OpenCommandLineFile(int argc, char** argv) {
+  if (argc < 2 || !argv || !argv[1]) return;
+  g_commandLineFile = argv[1];
+  PostDeferredCall(OpenFileOnceRunning, nullptr);
+}
 
 bool StartUp(int argc, char** argv) {
   if (!InitPlatform(argc, argv)) {
@@ -26,6 +45,7 @@ bool StartUp(int argc, char** argv) {
   AllocateReceiveBuffer();
   StartLink();  // discovery; the port opened and the first poll sent if an adapter is there
   DisplayPanel(main_panel);
+  OpenCommandLineFile(argc, argv);
   return true;
 }
 

@@ -5,9 +5,11 @@
 //   TalvornMain   the program: start-up, event loop, shutdown; returns the exit status
 //   StartUp       start-up steps up to showing the main window; false if it failed
 //   ShutDown      shutdown steps after the event loop has returned
+//   OpenCommandLineFile  a .mss file named on the command line, opened once the loop runs
 
 #include "ui/main_panel.h"
 
 int TalvornMain(int argc, char** argv);
 bool StartUp(int argc, char** argv);
 void ShutDown();
+void OpenCommandLineFile(int argc, char** argv);

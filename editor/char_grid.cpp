@@ -43,7 +43,7 @@ int CellOfCtrl(int control) {
 // box, a second typed key would be swallowed instead of replacing the first.
 int StrCB(int panel, int control, int event, void*, int, int eventData2) {
   if (event == EVENT_VAL_CHANGED) {  // the box's own editing (Delete, paste)
-    g_editor.modified = 1;
+    SetModified(1);
     return 0;
   }
   if (event != EVENT_KEYPRESS) return 0;
@@ -52,12 +52,12 @@ int StrCB(int panel, int control, int event, void*, int, int eventData2) {
   if (!step.handled) return 0;
   if (step.write == CellWrite::Space) {
     SetCtrlVal(panel, cell_ctrls[k], " ");
-    g_editor.modified = 1;
+    SetModified(1);
   } else if (step.write == CellWrite::Typed && !KeyPressEventIsLeadByte(eventData2)) {
     const std::optional<std::uint8_t> byte = ByteOfCodePoint(GetKeyPressEventCharacter(eventData2));
     if (!byte) return 1;  // a character the panel cannot show: the cell keeps its value
     SetCtrlVal(panel, cell_ctrls[k], CellTextOfByte(*byte));
-    g_editor.modified = 1;
+    SetModified(1);
   }
   if (step.next_cell != k) SetActiveCtrl(panel, cell_ctrls[step.next_cell]);
   return 1;

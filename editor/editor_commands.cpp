@@ -13,8 +13,6 @@
 #include "transfer/link_record.h"
 #include "ui/talvorn_ui.h"
 
-namespace {
-
 // The file's database, or false after the box that says why not: a file that
 // cannot be read, one above 20000 bytes, one that is no whole database.
 bool ReadDatabaseFile(const std::string& path, MssDecodeResult* decoded) {
@@ -40,7 +38,11 @@ bool ReadDatabaseFile(const std::string& path, MssDecodeResult* decoded) {
   return true;
 }
 
-}  // namespace
+void OpenDatabase(const std::string& path, const MssDecodeResult& decoded) {
+  g_editor.model = decoded.model;
+  OpenEditorWindow(decoded.model, EditorWay::OpenedFile, path);
+  ShowDatabase(g_editor.editor_panel, decoded.model, decoded.image);
+}
 
 int btOpenDB(int, int, int event, void*, int, int) {
   if (event != EVENT_COMMIT) return 0;
@@ -50,9 +52,7 @@ int btOpenDB(int, int, int event, void*, int, int) {
     MssDecodeResult decoded;
     // After a refusal nothing changes, not even the main window's display.
     if (!ReadDatabaseFile(path, &decoded)) return 0;
-    g_editor.model = decoded.model;
-    OpenEditorWindow(decoded.model, EditorWay::OpenedFile);
-    ShowDatabase(g_editor.editor_panel, decoded.model, decoded.image);
+    OpenDatabase(path, decoded);
   }
   ResetLoadedFileDisplay();
   return 0;
@@ -71,7 +71,8 @@ int btSaveDB(int panel, int, int event, void*, int, int) {
     return 0;
   }
   ResetLink(false);
-  g_editor.modified = 0;
+  g_editor.file_path = path;
+  SetModified(0);
   return 0;
 }
 
@@ -89,6 +90,6 @@ int BazaDate_CB(int panel, int event, void*, int, int) {
 }
 
 int modifiedCB(int, int, int event, void*, int, int) {
-  if (event == EVENT_VAL_CHANGED) g_editor.modified = 1;
+  if (event == EVENT_VAL_CHANGED) SetModified(1);
   return 0;
 }

@@ -6,11 +6,22 @@
 //   btSaveDB     editor "Salveaza B.D.": the controls as a .mss file, written atomically
 //   BazaDate_CB  the editor's close box: asks "Atentie" first when something changed
 //   modifiedCB   a parameter's value changed
+//   ReadDatabaseFile  a .mss file's database, checked as "Deschide" checks it
+//   OpenDatabase      a checked file's database into a fresh editor
+
+#include <string>
+
+#include "db/mss_file.h"
 
 int btOpenDB(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int btSaveDB(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int BazaDate_CB(int panel, int event, void* callbackData, int eventData1, int eventData2);
 int modifiedCB(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+
+// False after the box that says why the file is refused (or cannot be read);
+// nothing else changes then.
+bool ReadDatabaseFile(const std::string& path, MssDecodeResult* decoded);
+void OpenDatabase(const std::string& path, const MssDecodeResult& decoded);
 
 // The question of the close box.
 inline constexpr char kCloseQuestionTitle[] = "Atentie";

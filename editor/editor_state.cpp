@@ -1,10 +1,33 @@
 #include "editor/editor_state.h"
 
+#include <filesystem>
+
 #include "platform/platform.h"
 #include "ui/main_panel.h"
 #include "ui/talvorn_ui.h"
 
 EditorState g_editor;
+
+namespace {
+
+void ShowEditorTitle() {
+  SetPanelAttribute(g_editor.editor_panel, ATTR_TITLE, EditorTitle(g_editor.file_path, g_editor.modified));
+}
+
+}  // namespace
+
+std::string EditorTitle(const std::string& file_path, int modified) {
+  const std::string name =
+      file_path.empty() ? kNewDatabaseName : std::filesystem::path(file_path).filename().string();
+  return std::string(kEditorTitle) + " - " + (modified ? "*" : "") + name;
+}
+
+// The one place that changes `modified` while the editor is open, so that the
+// title's mark always says what the flag says.
+void SetModified(int modified) {
+  g_editor.modified = modified;
+  ShowEditorTitle();
+}
 
 const char* ModelLineText(EditorWay way, PanelModel model) {
   const bool kestrin = model == MODEL_KESTRIN;
@@ -22,8 +45,10 @@ void DimKestrinSet(int panel) {
   SetCtrlAttribute(panel, NUMERIC_PANEL_ADDRESS, ATTR_DIMMED, 1);
 }
 
-void OpenEditorWindow(PanelModel model, EditorWay way) {
+void OpenEditorWindow(PanelModel model, EditorWay way, const std::string& file_path) {
+  g_editor.file_path = file_path;
   g_editor.editor_panel = LoadPanel(0, ui::kResource, ui::BAZA_DATE);
+  ShowEditorTitle();
   DisplayPanel(g_editor.editor_panel);
   HidePanel(main_panel);
   if (model == MODEL_KESTRIN) DimKestrinSet(g_editor.editor_panel);

@@ -9,6 +9,11 @@
 //   DimKestrinSet      dims the controls that a Kestrin database does not use
 //   CloseEditorWindow  discards the editor (or the model dialog) and shows the main window
 //   ResetLoadedFileDisplay  the main window forgets the loaded file's display and "Trimite"
+//   SetModified        changes `modified` while the editor is open; its title follows
+//   EditorTitle        the editor's title: its name, the file's name (or that the database
+//                      is new) and a mark while there are unsaved changes
+
+#include <string>
 
 #include "protocol/messages.h"
 
@@ -16,6 +21,7 @@ struct EditorState {
   PanelModel model = MODEL_NONE;  // of the database in the editor
   int modified = 0;               // changed since it was created, opened or saved
   int editor_panel = 0;           // the model dialog while it is open, then the editor window
+  std::string file_path;          // where the database was opened or last saved; "" when new
 };
 
 extern EditorState g_editor;
@@ -23,7 +29,14 @@ extern EditorState g_editor;
 enum class EditorWay { NewDatabase, OpenedFile };
 
 const char* ModelLineText(EditorWay way, PanelModel model);
-void OpenEditorWindow(PanelModel model, EditorWay way);
+// file_path: the opened file ("" for a new database).
+void OpenEditorWindow(PanelModel model, EditorWay way, const std::string& file_path = "");
 void DimKestrinSet(int panel);
 void CloseEditorWindow();
 void ResetLoadedFileDisplay();
+void SetModified(int modified);
+
+inline constexpr char kEditorTitle[] = "Gestionare Baza de date";
+inline constexpr char kNewDatabaseName[] = "baza de date noua";
+// "Gestionare Baza de date - bloc.mss", with "*" before the name while modified.
+std::string EditorTitle(const std::string& file_path, int modified);

@@ -36,7 +36,7 @@ int btNewInh(int panel, int, int event, void*, int, int) {
     SetActiveTableCell(panel, TABLE, MakePoint(2, rows + 1));
     SetActiveCtrl(panel, TABLE);
   }
-  g_editor.modified = 1;  // also when the row was refused
+  SetModified(1);  // also when the row was refused
   return 0;
 }
 
@@ -55,7 +55,7 @@ void KeepStorableName(int panel, int row) {
 
 int tableCB(int panel, int control, int event, void*, int eventData1, int eventData2) {
   if (event == EVENT_VAL_CHANGED) {
-    g_editor.modified = 1;
+    SetModified(1);
     if (eventData2 == 2) KeepStorableName(panel, eventData1);
     return 0;
   }
@@ -66,13 +66,13 @@ int tableCB(int panel, int control, int event, void*, int eventData1, int eventD
   GetCtrlAttribute(panel, control, ATTR_TABLE_RUN_STATE, &state);
   // While a name is being typed, Delete edits the text.
   if (active.y != 0 && state == VAL_SELECT_STATE && DeleteTableRows(panel, control, active.y, 1) == PLAT_OK)
-    g_editor.modified = 1;
+    SetModified(1);
   return 0;
 }
 
 int deleteCodeCB(int panel, int control, int event, void*, int, int eventData2) {
   if (event == EVENT_VAL_CHANGED) {
-    g_editor.modified = 1;
+    SetModified(1);
     return 0;
   }
   if (event != EVENT_KEYPRESS || GetKeyPressEventVirtualKey(eventData2) != VKEY_DELETE) return 0;
@@ -84,6 +84,6 @@ int deleteCodeCB(int panel, int control, int event, void*, int, int eventData2) 
   GetNumTableRows(panel, control, &rows);
   const RowRange range = CodeRowsToDelete(active.y, selection.height, rows);
   if (range.count > 0 && DeleteTableRows(panel, control, range.first, range.count) == PLAT_OK)
-    g_editor.modified = 1;
+    SetModified(1);
   return 0;
 }

@@ -72,6 +72,7 @@ QWidget* MakeWidget(int panel, const ControlDef& d, Control& c, QWidget* parent)
       if (d.displayOnly) {
         n->setReadOnly(true);
         n->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        n->setFocusPolicy(Qt::NoFocus);  // an indicator, not a stop for Tab
       }
       QObject::connect(n, &QSpinBox::valueChanged,
                        [panel, id = d.id] { SendCtrlEvent(panel, id, EVENT_VAL_CHANGED, 0, 0); });

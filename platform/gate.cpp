@@ -4,6 +4,7 @@
 // bringing the platform up and down, and the key data of key-press events.
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QTimer>
 #include <deque>
@@ -24,6 +25,7 @@ struct PendingEvent {
   int panel, control, event, data1, data2;
 };
 std::deque<PendingEvent> g_pendingEvents;
+std::deque<std::function<int()>> g_postedRoutines;  // PostToGate, in order
 bool g_quitRequested = false;  // no callback runs between Quit and the loop's end
 bool g_deliveryScheduled = false;
 
@@ -57,6 +59,11 @@ void DeliverDeferred() {
     for (auto& [id, control] : panel.controls)
       if (control.tickDeferred) owed.emplace_back(handle, id);
   for (auto [panel, control] : owed) TimerTick(panel, control);
+  for (std::size_t n = g_postedRoutines.size(); n > 0 && !g_postedRoutines.empty() && !GateClosed(); --n) {
+    const std::function<int()> routine = std::move(g_postedRoutines.front());
+    g_postedRoutines.pop_front();
+    RunCallback(routine);
+  }
 }
 
 // ---- key data --------------------------------------------------------------
@@ -123,7 +130,13 @@ class PlatformApplication : public QApplication {
   using QApplication::QApplication;
   bool notify(QObject* receiver, QEvent* e) override {
     if (e->type() == QEvent::KeyPress && receiver->isWidgetType() &&
-        DispatchKeyPress(static_cast<QWidget*>(receiver), static_cast<QKeyEvent*>(e)))
+        (DispatchKeyPress(static_cast<QWidget*>(receiver), static_cast<QKeyEvent*>(e)) ||
+         TabOutOfTable(static_cast<QWidget*>(receiver), static_cast<QKeyEvent*>(e))))
+      return true;
+    const bool drag = e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove ||
+                      e->type() == QEvent::Drop;
+    if (drag && receiver->isWidgetType() &&
+        HandleFileDrop(static_cast<QWidget*>(receiver), static_cast<QDropEvent*>(e)))
       return true;
     return QApplication::notify(receiver, e);
   }
@@ -179,12 +192,14 @@ void TimerTick(int panel, int control) {
   SendCtrlEvent(panel, control, EVENT_TIMER_TICK, 0, 0);
 }
 
-// What fell due while the gate was closed: the panel's answers first (a
-// transfer whose answer is already here must not be abandoned by an owed
-// tick), then the control and panel events in order, then one owed tick per
+void PostToGate(std::function<int()> routine) {
+  g_postedRoutines.push_back(std::move(routine));
+  ScheduleDeferredDelivery();
+}
 
 void ForgetPendingEvents() {
   g_pendingEvents.clear();
+  g_postedRoutines.clear();
   g_quitRequested = false;
 }
 
@@ -242,6 +257,13 @@ int GetKeyPressEventCharacter(int eventData2) {
 }
 
 int KeyPressEventIsLeadByte(int /*eventData2*/) { return 0; }
+
+void PostDeferredCall(DeferredCallPtr callback, void* callbackData) {
+  PostToGate([callback, callbackData] {
+    callback(callbackData);
+    return 0;
+  });
+}
 
 // ---- test seams --------------------------------------------------------------------
 

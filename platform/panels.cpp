@@ -3,7 +3,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTimer>
+#include <QUrl>
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
@@ -33,10 +36,36 @@ class PanelWindow : public QWidget {
     if (e->type() == QEvent::WindowDeactivate) SendPanelEvent(handle_, EVENT_LOST_FOCUS, 0, 0);
     return QWidget::event(e);
   }
+  void resizeEvent(QResizeEvent*) override {
+    if (Panel* p = FindPanel(handle_); p && p->def->resizable) FollowWindowSize(*p);
+  }
 
  private:
   int handle_;
 };
+
+std::vector<std::string> g_droppedFiles;  // while a drop callback runs
+
+std::vector<std::string> LocalFiles(const QMimeData* data) {
+  std::vector<std::string> files;
+  if (!data || !data->hasUrls()) return files;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
+  return files;
+}
+
+// After the drop has ended, so that the callback's dialogs do not hold up the
+// desktop's drag and drop.
+void DeliverDrop(int handle, std::vector<std::string> files) {
+  PostToGate([handle, files = std::move(files)] {
+    Panel* p = FindPanel(handle);
+    if (!p || !p->dropCallback) return 0;
+    g_droppedFiles = files;
+    p->dropCallback(handle, EVENT_FILES_DROPPED, p->callbackData, 0, 0);
+    g_droppedFiles.clear();
+    return 0;
+  });
+}
 
 void ForgetWidgetsOf(int handle) {
   for (auto it = g_widgetOwner.begin(); it != g_widgetOwner.end();)
@@ -73,6 +102,22 @@ bool OwnerOf(const QWidget* widget, int* panel, int* control) {
   return true;
 }
 
+bool HandleFileDrop(QWidget* receiver, QDropEvent* e) {
+  int handle = 0, control = 0;
+  if (!OwnerOf(receiver->window(), &handle, &control)) return false;
+  Panel* p = FindPanel(handle);
+  std::vector<std::string> files = LocalFiles(e->mimeData());
+  if (!p || !p->dropCallback || files.empty()) return false;
+  // Files are taken only while no callback (or a dialog of one) is running.
+  if (GateClosed() || QuitRequested()) {
+    e->ignore();
+    return true;
+  }
+  e->acceptProposedAction();
+  if (e->type() == QEvent::Drop) DeliverDrop(handle, std::move(files));
+  return true;
+}
+
 void DiscardAllPanels() {
   std::vector<int> handles;
   for (auto& [handle, panel] : g_panels) handles.push_back(handle);
@@ -106,6 +151,14 @@ int LoadPanelFromDefinition(const PanelDef& definition) {
   p.window->setAccessibleName(QString::fromUtf8(def->title));
   OwnWidget(p.window, handle, 0);
   for (const ControlDef& d : def->controls) BuildControl(handle, p, d);
+  if (def->resizable) MakeResizable(p);
+  OrderTabStops(p);
+  InstallShortcuts(handle, p);
+  BindRowCounts(p);
+  if (def->dropCallback && g_program.resolvePanelCallback) {
+    p.dropCallback = g_program.resolvePanelCallback(def->dropCallback);
+    p.window->setAcceptDrops(p.dropCallback != nullptr);
+  }
   return handle;
 }
 
@@ -162,6 +215,16 @@ int GetPanelAttribute(int panel, int attribute, std::string* value) {
   *value = p->window->windowTitle().toStdString();
   return PLAT_OK;
 }
+
+int SetPanelAttribute(int panel, int attribute, const std::string& value) {
+  Panel* p = FindPanel(panel);
+  if (!p) return PLAT_ERR_BAD_HANDLE;
+  if (attribute != ATTR_TITLE) return PLAT_ERR_FAILED;
+  p->window->setWindowTitle(QString::fromUtf8(value.c_str()));
+  return PLAT_OK;
+}
+
+std::vector<std::string> DroppedFiles() { return g_droppedFiles; }
 
 QWidget* PanelWidget(int panel) {
   Panel* p = FindPanel(panel);

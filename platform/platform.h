@@ -17,6 +17,9 @@
 //   SetActiveCtrl         move the keyboard focus to a control
 //   InstallCtrlCallback   replace the callback that a control's definition names
 //   InstallPanelCallback  replace the callback that a window's definition names
+//   SetPanelAttribute     a window's title
+//   DroppedFiles          the files of the EVENT_FILES_DROPPED being handled
+//   PostDeferredCall      run a routine once the event loop has handled what is pending
 // Tables (cells are (column, row), both from 1)
 //   InsertTableRows / DeleteTableRows / GetNumTableRows
 //   SetTableCellVal / GetTableCellVal / Get/SetActiveTableCell / GetTableSelection
@@ -81,6 +84,7 @@ enum Event : int {
   EVENT_LOST_FOCUS = 9,
   EVENT_CLOSE = 11,
   EVENT_TIMER_TICK = 20,
+  EVENT_FILES_DROPPED = 21,  // to a window's drop callback (PanelDef::dropCallback)
 };
 
 // Virtual keys, as GetKeyPressEventVirtualKey gives them; 0 is a character key.
@@ -132,6 +136,16 @@ int DiscardPanel(int panel);
 // unknown panel, PLAT_ERR_FAILED for another attribute (*value untouched then).
 int GetPanelAttribute(int panel, int attribute, int* value);
 int GetPanelAttribute(int panel, int attribute, std::string* value);
+// ATTR_TITLE: PLAT_OK; PLAT_ERR_BAD_HANDLE for an unknown panel, PLAT_ERR_FAILED
+// for another attribute (nothing changes then).
+int SetPanelAttribute(int panel, int attribute, const std::string& value);
+// During a drop callback: the local files dropped, in the order the desktop
+// gave them (at least one); empty at any other time.
+std::vector<std::string> DroppedFiles();
+// Runs callback(callbackData) from the event loop, through the one-at-a-time
+// gate like every callback: after the running callback (if any) has returned.
+using DeferredCallPtr = void (*)(void* callbackData);
+void PostDeferredCall(DeferredCallPtr callback, void* callbackData);
 
 enum Attribute : int {
   ATTR_DIMMED = 1,             // int: 1 = unavailable (greyed, no events at all)

@@ -25,6 +25,8 @@
 #include "platform/program.h"
 #include "protocol/trace_line.h"
 
+class QDropEvent;
+class QKeyEvent;
 class QLabel;
 class QTimer;
 
@@ -42,12 +44,14 @@ struct Control {
   double value = 0;              // slides keep the exact value set
   bool dimmed = false;
   bool tickDeferred = false;     // a tick fell due while the gate was closed
+  QPoint labelOffset;            // where the label stands from the widget
 };
 
 struct Panel {
   const PanelDef* def = nullptr;
   PanelCallbackPtr callback = nullptr;
   void* callbackData = nullptr;
+  PanelCallbackPtr dropCallback = nullptr;
   QWidget* window = nullptr;
   std::map<int, Control> controls;
 };
@@ -61,6 +65,10 @@ const ProgramInterface& Program();
 void OwnWidget(const QWidget* widget, int panel, int control);
 bool OwnerOf(const QWidget* widget, int* panel, int* control);
 void DiscardAllPanels();
+// Local files dragged over or dropped on a window that takes them: accepted
+// (and, once dropped, handed to its drop callback through the gate) wherever in
+// the window they land. False for anything else, which goes its usual way.
+bool HandleFileDrop(QWidget* receiver, QDropEvent* e);
 
 // ---- the one-at-a-time gate (gate.cpp) --------------------------------------
 
@@ -71,6 +79,9 @@ bool GateClosed();
 bool QuitRequested();  // no callback runs between QuitUserInterface and the loop's end
 int RunCallback(const std::function<int()>& callback);
 void ScheduleDeferredDelivery();
+// Runs a routine through the gate once the loop has handled what is pending
+// and no callback is running.
+void PostToGate(std::function<int()> routine);
 // Control and panel events (control 0: the panel's own), through the gate.
 int SendCtrlEvent(int panel, int control, int event, int data1, int data2);
 int SendPanelEvent(int panel, int event, int data1, int data2);
@@ -84,6 +95,19 @@ QWidget* MakeTable(int panel, const ControlDef& d, QWidget* parent);
 int SetFirstVisibleRow(int panel, int control, int row);
 int GetFirstVisibleRow(int panel, int control, int* row);
 int GetTableRunState(int panel, int control, int* state);
+
+// ---- what a window does beyond its controls ---------------------------------------
+// layout.cpp: a resizable window's controls follow its size; Tab follows the
+// controls' places on screen.
+void MakeResizable(Panel& p);
+void FollowWindowSize(Panel& p);
+void OrderTabStops(Panel& p);
+// keyboard.cpp: the definitions' shortcuts; Tab leaves a table even while a cell
+// is being edited (called from the application's notify()).
+void InstallShortcuts(int panel, Panel& p);
+bool TabOutOfTable(QWidget* receiver, const QKeyEvent* key);
+// row_counts.cpp: text messages that show a table's row count.
+void BindRowCounts(Panel& p);
 
 // ---- serial (serial.cpp) ------------------------------------------------------
 

@@ -95,6 +95,12 @@ class TableControl : public QTableWidget {
     updateGeometries();
     return rowAt(0);
   }
+  // A cell that the program makes active is scrolled into view.
+  void makeCurrent(int row, int column) {
+    updateGeometries();
+    setCurrentCell(row, column);
+    scrollTo(currentIndex());
+  }
 };
 
 TableControl* TableOf(int panel, int control) {
@@ -240,7 +246,7 @@ int SetActiveTableCell(int panel, int control, Point cell) {
   TableControl* t = TableOf(panel, control);
   if (!t || cell.x < 1 || cell.y < 1 || cell.x > t->columnCount() || cell.y > t->rowCount())
     return PLAT_ERR_FAILED;
-  t->setCurrentCell(cell.y - 1, cell.x - 1);
+  t->makeCurrent(cell.y - 1, cell.x - 1);
   return 0;
 }
 

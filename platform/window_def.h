@@ -28,6 +28,17 @@ struct ColumnDef {
   int width;
 };
 
+// How a control follows a resizable window that is larger than its definition:
+// by the extra width (x) and the extra height (y). A table that grows wider
+// gives the extra width to its last column.
+enum Follow : int {
+  FOLLOW_NONE = 0,
+  GROW_WIDTH = 1,
+  GROW_HEIGHT = 2,
+  MOVE_RIGHT = 4,
+  MOVE_DOWN = 8,
+};
+
 struct ControlDef {
   int id;
   const char* constant;
@@ -43,6 +54,23 @@ struct ControlDef {
   double interval = 0;           // timers, in seconds
   const char* image = nullptr;   // pictures: a Qt resource path
   std::vector<ColumnDef> columns{};  // tables
+  int follow = FOLLOW_NONE;      // resizable windows only
+  // Keys that press a command button, or move the focus to any other control
+  // ("Ctrl+N", "F3", "Shift+F3"; the names that Qt's key sequences use).
+  const char* shortcut = nullptr;
+  // false: Tab passes over the control; it is still reached by clicks, by the
+  // program and by the keys of its neighbours (the character cells).
+  bool tabStop = true;
+  // A text message that shows the row count of this table, in its text's place
+  // of "%1" ("%1 / 255"); kept up to date as rows come and go.
+  int countsRowsOf = 0;
+};
+
+// Keys of a window that run one of the program's control callbacks with the
+// commit event (control 0), as if a button had been pressed.
+struct ShortcutDef {
+  const char* keys;
+  const char* callback;
 };
 
 struct PanelDef {
@@ -52,4 +80,12 @@ struct PanelDef {
   int width, height;   // client area
   const char* callback;  // name resolved through ResolvePanelCallback
   std::vector<ControlDef> controls;
+  // The window can be resized and maximised; its size above is the smallest.
+  bool resizable = false;
+  // Keys that act as the close box.
+  const char* closeKeys = nullptr;
+  std::vector<ShortcutDef> shortcuts{};
+  // Files dropped on the window go to this panel callback with
+  // EVENT_FILES_DROPPED (DroppedFiles() lists them); nullptr: no drops.
+  const char* dropCallback = nullptr;
 };

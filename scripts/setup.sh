@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth dbus-daemon at-spi2-core python3-pyatspi
   librsvg2-bin dpkg-dev file desktop-file-utils appstream python3
+  shared-mime-info
 )
 
 missing=()

@@ -47,7 +47,8 @@ void MakeCells(Cells& cells) {
     const int top = row < 2 ? kAddressTop + row * kCellPitchY : kAdvertTop + (row - 2) * kCellPitchY;
     cells.defs.push_back({.id = id, .constant = cells.names[k].c_str(), .kind = K::String,
                           .x = kCellsLeft + column * kCellPitchX, .y = top, .width = kCellWidth,
-                          .height = kCellHeight, .callback = "StrCB", .maxLength = 1});
+                          .height = kCellHeight, .callback = "StrCB", .maxLength = 1,
+                          .follow = MOVE_RIGHT, .tabStop = k == 0 || k == kAddressCells});
   }
 }
 
@@ -58,38 +59,70 @@ const Cells& TheCells() {
   return cells;
 }
 
+// The tables reach down to the row counts under them; in a larger window they
+// take the extra room, and the right-hand column moves with the right edge.
+constexpr int kTablesBottom = 644;
+constexpr int kCountTop = 648;
+
+// Added to the window: the row counts, and finding a text or number in the
+// tables (Ctrl+F goes to the text, Enter and F3 to the next match, Shift+F3 to
+// the previous one), under the parameters.
+void AddCountsAndFind(std::vector<ControlDef>& c) {
+  c.push_back({.id = RESIDENT_COUNT, .constant = "RESIDENT_COUNT", .kind = K::TextMessage,
+               .text = "%1 / 255", .x = 210, .y = kCountTop, .width = 316, .height = 18,
+               .follow = MOVE_DOWN, .countsRowsOf = TABLE});
+  c.push_back({.id = CODE_COUNT, .constant = "CODE_COUNT", .kind = K::TextMessage,
+               .text = "%1 / 1000", .x = 16, .y = kCountTop, .width = 176, .height = 18,
+               .follow = MOVE_DOWN, .countsRowsOf = LISTA_TAG});
+  c.push_back({.id = FIND_TEXT, .constant = "FIND_TEXT", .kind = K::String, .text = "Cauta",
+               .x = 560, .y = 500, .width = 200, .height = 24, .callback = "findCB",
+               .follow = MOVE_RIGHT, .shortcut = "Ctrl+F"});
+  c.push_back({.id = FIND_NEXT, .constant = "FIND_NEXT", .kind = K::CommandButton,
+               .text = "Urmatorul", .x = 768, .y = 500, .width = 78, .height = 24,
+               .callback = "btFindNext", .follow = MOVE_RIGHT, .shortcut = "F3"});
+  c.push_back({.id = FIND_PREVIOUS, .constant = "FIND_PREVIOUS", .kind = K::CommandButton,
+               .text = "Anteriorul", .x = 852, .y = 500, .width = 78, .height = 24,
+               .callback = "btFindPrevious", .follow = MOVE_RIGHT, .shortcut = "Shift+F3"});
+  c.push_back({.id = FIND_RESULT, .constant = "FIND_RESULT", .kind = K::TextMessage, .text = "",
+               .x = 560, .y = 530, .width = 370, .height = 18, .follow = MOVE_RIGHT});
+}
+
 std::vector<ControlDef> Controls() {
   std::vector<ControlDef> c = {
       {.id = NEW_INH, .constant = "NEW_INH", .kind = K::CommandButton, .text = "Locatar nou",
        .x = 210, .y = 12, .width = 98, .height = 26, .callback = "btNewInh"},
       {.id = SAVE_DB, .constant = "SAVE_DB", .kind = K::CommandButton, .text = "Salveaza B.D.",
-       .x = 419, .y = 12, .width = 107, .height = 26, .callback = "btSaveDB"},
+       .x = 419, .y = 12, .width = 107, .height = 26, .callback = "btSaveDB",
+       .follow = MOVE_RIGHT, .shortcut = "Ctrl+S"},
       {.id = TABLE, .constant = "TABLE", .kind = K::Table, .x = 210, .y = 44, .width = 316,
-       .height = 622, .callback = "tableCB",
+       .height = kTablesBottom - 44, .callback = "tableCB",
        .columns = {{"Nr.Ap.", CellKind::Numeric, 0, 255, 59},
-                   {"Nume", CellKind::String, 0, 0, 236}}},
+                   {"Nume", CellKind::String, 0, 0, 236}},
+       .follow = GROW_WIDTH | GROW_HEIGHT},
       {.id = NUMERIC_ACCESS, .constant = "NUMERIC_ACCESS", .kind = K::Numeric,
        .text = "Temporizare yala (secunde)", .x = 820, .y = 295, .width = 60, .height = 22,
-       .callback = "modifiedCB", .initial = 5, .minimum = 1, .maximum = 20},
+       .callback = "modifiedCB", .initial = 5, .minimum = 1, .maximum = 20, .follow = MOVE_RIGHT},
       {.id = NUMERIC_ADD_TIME, .constant = "NUMERIC_ADD_TIME", .kind = K::Numeric,
        .text = "Timp ecran adresa (secunde)", .x = 820, .y = 375, .width = 60, .height = 22,
-       .callback = "modifiedCB", .initial = 5, .minimum = 1, .maximum = 15},
+       .callback = "modifiedCB", .initial = 5, .minimum = 1, .maximum = 15, .follow = MOVE_RIGHT},
       {.id = NUMERIC_ADV_TIME, .constant = "NUMERIC_ADV_TIME", .kind = K::Numeric,
        .text = "Timp ecran reclama (secunde)", .x = 820, .y = 415, .width = 60, .height = 22,
-       .callback = "modifiedCB", .initial = 5, .minimum = 1, .maximum = 15},
+       .callback = "modifiedCB", .initial = 5, .minimum = 1, .maximum = 15, .follow = MOVE_RIGHT},
       {.id = NUMERIC_PANEL_ADDRESS, .constant = "NUMERIC_PANEL_ADDRESS", .kind = K::Numeric,
        .text = "Adresa panoului", .x = 820, .y = 335, .width = 60, .height = 22,
-       .callback = "modifiedCB", .initial = 1, .minimum = 1, .maximum = 4},
+       .callback = "modifiedCB", .initial = 1, .minimum = 1, .maximum = 4, .follow = MOVE_RIGHT},
       // An access code is stored in 24 bits: the cell takes no more than that.
       {.id = LISTA_TAG, .constant = "LISTA_TAG", .kind = K::Table,
-       .text = "Codurile de acces RFID", .x = 16, .y = 70, .width = 176, .height = 596,
-       .callback = "deleteCodeCB", .columns = {{nullptr, CellKind::Numeric, 0, 16777215, 153}}},
+       .text = "Codurile de acces RFID", .x = 16, .y = 70, .width = 176, .height = kTablesBottom - 70,
+       .callback = "deleteCodeCB", .columns = {{nullptr, CellKind::Numeric, 0, 16777215, 153}},
+       .follow = GROW_HEIGHT},
       {.id = DECORATION, .constant = "DECORATION", .kind = K::Frame, .x = 545, .y = 270,
-       .width = 385, .height = 190},
+       .width = 385, .height = 190, .follow = MOVE_RIGHT},
       {.id = TEXTMSG, .constant = "TEXTMSG", .kind = K::TextMessage,
-       .text = "Parametri de configurare", .x = 560, .y = 261, .width = 170, .height = 18},
+       .text = "Parametri de configurare", .x = 560, .y = 261, .width = 170, .height = 18,
+       .follow = MOVE_RIGHT},
       {.id = PICTURE, .constant = "PICTURE", .kind = K::Picture, .x = 762, .y = 12, .width = 168,
-       .height = 28, .image = ":/images/talvorn_logo.png"},
+       .height = 28, .image = ":/images/talvorn_logo.png", .follow = MOVE_RIGHT},
       // Frames the table's label, which stands just above the table.
       {.id = DECORATION_2, .constant = "DECORATION_2", .kind = K::Frame, .x = 10, .y = 46,
        .width = 188, .height = 25},
@@ -99,11 +132,13 @@ std::vector<ControlDef> Controls() {
   const Cells& cells = TheCells();
   c.insert(c.end(), cells.defs.begin(), cells.defs.end());
   c.push_back({.id = TEXTMSG_2, .constant = "TEXTMSG_2", .kind = K::TextMessage, .text = "Adresa",
-               .x = kCellsLeft, .y = 60, .width = 120, .height = 18});
+               .x = kCellsLeft, .y = 60, .width = 120, .height = 18, .follow = MOVE_RIGHT});
   c.push_back({.id = DECORATION_3, .constant = "DECORATION_3", .kind = K::Frame, .x = 545,
-               .y = 50, .width = 385, .height = 200});
+               .y = 50, .width = 385, .height = 200, .follow = MOVE_RIGHT});
   c.push_back({.id = TEXTMSG_3, .constant = "TEXTMSG_3", .kind = K::TextMessage,
-               .text = "Reclama", .x = kCellsLeft, .y = 132, .width = 120, .height = 18});
+               .text = "Reclama", .x = kCellsLeft, .y = 132, .width = 120, .height = 18,
+               .follow = MOVE_RIGHT});
+  AddCountsAndFind(c);
   return c;
 }
 
@@ -114,8 +149,17 @@ const std::array<int, kCellCount>& cell_ctrls = TheCells().ctrls;
 }
 
 const PanelDef& EditorWindowDef() {
-  static const PanelDef def{BAZA_DATE, "BAZA_DATE", "Gestionare Baza de date", 942, 678,
-                            "BazaDate_CB", Controls()};
+  static const PanelDef def{.number = BAZA_DATE,
+                            .constant = "BAZA_DATE",
+                            .title = "Gestionare Baza de date",
+                            .width = 942,
+                            .height = 678,
+                            .callback = "BazaDate_CB",
+                            .controls = Controls(),
+                            .resizable = true,
+                            .closeKeys = "Ctrl+W",
+                            .shortcuts = {{"F1", "btAjutor"}},
+                            .dropCallback = "fileDropCB"};
   return def;
 }
 

@@ -14,14 +14,17 @@ using K = ControlKind;
 const PanelDef& MainWindowDef() {
   // clang-format off
   static const PanelDef def{
-      PANEL, "PANEL", "TALVORN V1.0", 442, 553, "panelCB",
-      {
+      .number = PANEL, .constant = "PANEL", .title = "TALVORN V1.0", .width = 442, .height = 553,
+      .callback = "panelCB",
+      .controls = {
           {.id = SAVE_DB, .constant = "SAVE_DB", .kind = K::CommandButton, .text = "Salveaza in P.C.",
            .x = 317, .y = 470, .width = 95, .height = 25, .callback = "btMainSaveDB", .dimmed = true},
           {.id = OPEN_DB, .constant = "OPEN_DB", .kind = K::CommandButton, .text = "Deschide",
-           .x = 317, .y = 186, .width = 95, .height = 25, .callback = "btOpenDB"},
+           .x = 317, .y = 186, .width = 95, .height = 25, .callback = "btOpenDB",
+           .shortcut = "Ctrl+O"},
           {.id = NEW_DB, .constant = "NEW_DB", .kind = K::CommandButton, .text = "Creaza",
-           .x = 30, .y = 186, .width = 95, .height = 25, .callback = "btNewDB"},
+           .x = 30, .y = 186, .width = 95, .height = 25, .callback = "btNewDB",
+           .shortcut = "Ctrl+N"},
           {.id = ERASE_PANEL, .constant = "ERASE_PANEL", .kind = K::CommandButton,
            .text = "Sterge memorie", .x = 313, .y = 280, .width = 99, .height = 25,
            .callback = "btErasePanel"},
@@ -31,7 +34,7 @@ const PanelDef& MainWindowDef() {
            .x = 172, .y = 280, .width = 95, .height = 25, .callback = "btSendDatabase",
            .dimmed = true},
           {.id = HELP, .constant = "HELP", .kind = K::CommandButton, .text = "Ajutor", .x = 339,
-           .y = 9, .width = 95, .height = 25, .callback = "btAjutor"},
+           .y = 9, .width = 95, .height = 25, .callback = "btAjutor", .shortcut = "F1"},
           {.id = LOAD_DB, .constant = "LOAD_DB", .kind = K::CommandButton, .text = "Incarca",
            .x = 30, .y = 280, .width = 95, .height = 25, .callback = "btLoadDatabase"},
           {.id = NUMERICSLIDE, .constant = "NUMERICSLIDE", .kind = K::Slide, .x = 18, .y = 92,
@@ -69,7 +72,8 @@ const PanelDef& MainWindowDef() {
            .height = 22, .displayOnly = true, .maxLength = 256},
           {.id = PICTURE_3, .constant = "PICTURE_3", .kind = K::Picture, .x = 0, .y = 44,
            .width = 442, .height = 9, .image = ":/images/strip.png"},
-      }};
+      },
+      .dropCallback = "fileDropCB"};
   // clang-format on
   return def;
 }

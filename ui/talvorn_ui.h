@@ -64,6 +64,12 @@ enum : int {
   TEXTMSG_2 = FIRST_CELL_CTRL + 96,
   DECORATION_3,
   TEXTMSG_3,
+  RESIDENT_COUNT,  // "12 / 255" under the resident table
+  CODE_COUNT,      // "3 / 1000" under the code table
+  FIND_TEXT,       // "Cauta": a text or number in names, apartment numbers and codes
+  FIND_NEXT,       // "Urmatorul"
+  FIND_PREVIOUS,   // "Anteriorul"
+  FIND_RESULT,     // which match of how many, or that there is none
 };
 
 inline constexpr int kCellCount = 96;

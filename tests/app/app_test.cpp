@@ -19,8 +19,11 @@
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
 #include "app/startup.h"
+#include "db/mss_file.h"
+#include "editor/editor_state.h"
 #include "link/d2xx_testing.h"
 #include "transfer/link_record.h"
+#include "tests/support/full_database.h"
 #include "tests/support/pty.h"
 #include "ui/talvorn_ui.h"
 
@@ -45,8 +48,8 @@ class AppTest : public ::testing::Test {
     ResetPlatformForTesting();
   }
 
-  void StartWithSeams() {
-    ASSERT_TRUE(StartUp(0, nullptr));
+  void StartWithSeams(int argc = 0, char** argv = nullptr) {
+    ASSERT_TRUE(StartUp(argc, argv));
     SetDialogResponder([this](const DialogRequest& r) {
       rec.dialogs.push_back(r);
       return DialogAnswer{};
@@ -183,6 +186,46 @@ TEST_F(AppTest, EnterAndSpaceOnAFocusedButtonCommit) {
   QTest::keyClick(help, Qt::Key_Space);
   QTest::keyClick(help, Qt::Key_Return);
   EXPECT_EQ(rec.dialogs.size(), 2u);
+}
+
+// `talvorn FILE.mss` (as the launcher starts it for a double-clicked file):
+// the main window comes up, then the file opens as "Deschide" opens it, or is
+// refused with the usual box, the main window staying.
+TEST_F(AppTest, AFileNamedOnTheCommandLineOpensInTheEditor) {
+  const std::string good = folder.filePath("bloc A3.mss").toStdString();
+  const MssFileBytes bytes = EncodeMssFile(MODEL_MORVANE, FullMorvaneImage());
+  ASSERT_EQ(WriteFileAtomically(good, bytes.data(), bytes.size()), PLAT_OK);
+  const std::string missing = folder.filePath("nowhere.mss").toStdString();
+  struct Case {
+    std::string file;
+    bool opens;
+  } cases[] = {{good, true}, {missing, false}};
+  for (const Case& c : cases) {
+    g_editor = {};
+    rec = {};
+    std::string program = "talvorn", file = c.file;
+    char* argv[] = {program.data(), file.data(), nullptr};
+    StartWithSeams(2, argv);
+    EXPECT_TRUE(PanelWidget(main_panel)->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g_editor.editor_panel > 0 || !rec.dialogs.empty(); }, 5000))
+        << c.file;
+    if (c.opens) {
+      EXPECT_TRUE(rec.dialogs.empty());
+      EXPECT_EQ(PanelWidget(g_editor.editor_panel)->windowTitle(), "Gestionare Baza de date - bloc A3.mss");
+      EXPECT_FALSE(PanelWidget(main_panel)->isVisible());
+      int rows = 0;
+      GetNumTableRows(g_editor.editor_panel, ui::baza_date::TABLE, &rows);
+      EXPECT_EQ(rows, 255);
+    } else {
+      ASSERT_EQ(rec.dialogs.size(), 1u);
+      EXPECT_EQ(rec.dialogs[0].title, "Eroare");
+      EXPECT_NE(rec.dialogs[0].text.find(missing), std::string::npos);
+      EXPECT_EQ(g_editor.editor_panel, 0);
+      EXPECT_TRUE(PanelWidget(main_panel)->isVisible());
+    }
+    ShutDown();
+  }
+  g_editor = {};
 }
 
 TEST_F(AppTest, ControlsAreReachableThroughAccessibility) {

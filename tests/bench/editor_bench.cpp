@@ -4,7 +4,9 @@
 //      loaded and filled), and until the editor is shown (its window's first
 //      paint has been handled);
 //  (b) "Salveaza B.D." with the file chosen: image built from the controls,
-//      encoded and written atomically.
+//      encoded and written atomically;
+//  (c) one find step ("Urmatorul"), for a code that only the last row holds:
+//      every cell is read and compared, and the match is scrolled into view.
 // Prints figures only.
 #include <QApplication>
 #include <QTemporaryDir>
@@ -67,7 +69,7 @@ int main(int argc, char** argv) {
   std::string answer;
   SetDialogResponder([&answer](const DialogRequest&) { return DialogAnswer{.result = 1, .path = answer}; });
 
-  std::vector<double> command, shown, save;
+  std::vector<double> command, shown, save, find;
   for (int round = 0; round < kRounds; ++round) {
     answer = full;
     const Clock::time_point start = Clock::now();
@@ -91,6 +93,20 @@ int main(int argc, char** argv) {
     command.push_back(Ms(opened - start));
     shown.push_back(Ms(painted - start));
 
+    // The last code of the full database (row 1000).
+    SetCtrlVal(g_editor.editor_panel, ui::baza_date::FIND_TEXT, "16760224");
+    for (int step = 0; step < 5; ++step) {
+      const Clock::time_point findStart = Clock::now();
+      DispatchCtrlEvent(g_editor.editor_panel, ui::baza_date::FIND_NEXT, EVENT_COMMIT, 0, 0);
+      find.push_back(Ms(Clock::now() - findStart));
+    }
+    Point found{};
+    GetActiveTableCell(g_editor.editor_panel, ui::baza_date::LISTA_TAG, &found);
+    if (found.y != 1000) {
+      std::fprintf(stderr, "editor_bench: the find did not reach the last code\n");
+      return 1;
+    }
+
     answer = saved;
     const Clock::time_point saveStart = Clock::now();
     DispatchCtrlEvent(g_editor.editor_panel, ui::baza_date::SAVE_DB, EVENT_COMMIT, 0, 0);
@@ -105,6 +121,8 @@ int main(int argc, char** argv) {
   Print("open until the editor is shown", shown);
   std::printf("(b) save it\n");
   Print("save command", save);
+  std::printf("(c) find in it\n");
+  Print("find step (the last of 1510 cells)", find);
   DiscardPanel(main_panel);
   main_panel = 0;
   ClosePlatform();

@@ -9,10 +9,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPointer>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -24,6 +26,7 @@
 #include "editor/char_grid.h"
 #include "editor/editor_commands.h"
 #include "editor/editor_state.h"
+#include "editor/find.h"
 #include "ui/file_errors.h"
 #include "editor/tables.h"
 #include "platform/platform.h"
@@ -206,6 +209,49 @@ class EditorTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitFor([&] { return t->indexWidget(cell) == nullptr; }, kDeadlineMs));
   }
 
+  // The control whose widget has the window's keyboard focus (a character
+  // cell's own control included), or 0.
+  int FocusedControl(int panel) {
+    QWidget* focus = PanelWidget(panel)->focusWidget();
+    for (int control = 2; focus && control < 256; ++control) {
+      QWidget* w = ControlWidget(panel, control);
+      if (w && (w == focus || w->isAncestorOf(focus))) return control;
+    }
+    return 0;
+  }
+
+  // Shortcuts act in the active window only, as on a desktop.
+  void Activate(int panel) {
+    QWidget* window = PanelWidget(panel);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }, kDeadlineMs));
+  }
+
+  void Keys(int panel, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    QWidget* window = PanelWidget(panel);
+    QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, key, modifiers);
+  }
+
+  Point Active(int table) {
+    Point p{};
+    GetActiveTableCell(editor(), table, &p);
+    return p;
+  }
+
+  // A file dragged from a file manager (which also offers its path as text)
+  // and dropped on a widget, as the desktop delivers it.
+  void Drop(QWidget* target, const std::string& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    data.setText(QString::fromStdString(path));
+    QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+  }
+
   std::vector<DialogRequest> Messages() {
     std::vector<DialogRequest> m;
     for (const DialogRequest& r : asked)
@@ -226,7 +272,7 @@ TEST_F(EditorTest, ANewMorvaneDatabaseShowsTheEditorInItsInitialState) {
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->isVisible());
   EXPECT_FALSE(PanelWidget(main_panel)->isVisible());
-  EXPECT_EQ(window->windowTitle(), "Gestionare Baza de date");
+  EXPECT_EQ(window->windowTitle(), "Gestionare Baza de date - baza de date noua");
   EXPECT_EQ(window->size(), QSize(942, 678));
   EXPECT_EQ(g_editor.model, MODEL_MORVANE);
   EXPECT_EQ(g_editor.modified, 0);
@@ -368,7 +414,7 @@ TEST_F(EditorTest, AModelChoiceOpensTheEditorExactlyOnce) {
   EXPECT_FALSE(PanelWidget(main_panel)->isVisible());
   int editors = 0;
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible()) editors += w->windowTitle() == "Gestionare Baza de date" ? 1 : 100;
+    if (w->isVisible()) editors += w->windowTitle().startsWith("Gestionare Baza de date") ? 1 : 100;
   EXPECT_EQ(editors, 1);  // the editor, and no other window on screen
   EXPECT_EQ(Text(editor(), TEXT_PANEL_TYPE), "Panou de bloc Kestrin");
 }
@@ -930,6 +976,271 @@ TEST_F(EditorTest, DimmedCellsTakeNoKeys) {
   QTest::keyClick(CellWidget(4), Qt::Key_A);
   QTest::keyClick(CellWidget(4), Qt::Key_Backspace);
   EXPECT_EQ(Cell(4), "");
+  EXPECT_EQ(g_editor.modified, 0);
+}
+
+// ---- daily work: size, counts and title, keyboard, find, files from the desktop -----------
+
+TEST_F(EditorTest, AResizedEditorShowsMoreRowsAndKeepsTheGridAndParameters) {
+  Open(WriteFile("full.mss", FileBytes(MODEL_MORVANE, FullMorvaneImage())));
+  QWidget* window = PanelWidget(editor());
+  EXPECT_EQ(window->size(), QSize(942, 678));
+  EXPECT_EQ(window->minimumSize(), QSize(942, 678));
+  const auto visibleRows = [&](int table) {
+    QTableWidget* t = Table(table);
+    return t->rowAt(t->viewport()->height() - 1) - t->rowAt(0) + 1;
+  };
+  const int residents = visibleRows(TABLE), codes = visibleRows(LISTA_TAG);
+  const QRect cell = CellWidget(40)->geometry(), lockTime = ControlWidget(editor(), NUMERIC_ACCESS)->geometry();
+
+  window->resize(1200, 900);  // 258 wider, 222 higher
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(1200, 900); }, kDeadlineMs));
+  const int rowHeight = Table(TABLE)->rowHeight(0);
+  EXPECT_GE(visibleRows(TABLE), residents + 222 / rowHeight - 1);
+  EXPECT_GE(visibleRows(LISTA_TAG), codes + 222 / rowHeight - 1);
+  EXPECT_GT(visibleRows(TABLE), residents + 3);
+  EXPECT_EQ(Table(TABLE)->columnWidth(0), 59);
+  EXPECT_EQ(Table(TABLE)->columnWidth(1), 236 + 258);
+  EXPECT_EQ(Table(LISTA_TAG)->columnWidth(0), 153);
+  EXPECT_EQ(CellWidget(40)->geometry(), cell.translated(258, 0));
+  EXPECT_EQ(ControlWidget(editor(), NUMERIC_ACCESS)->geometry(), lockTime.translated(258, 0));
+  EXPECT_EQ(ControlWidget(editor(), RESIDENT_COUNT)->y(), Table(TABLE)->geometry().bottom() + 5);
+}
+
+TEST_F(EditorTest, TheTitleNamesTheFileAndMarksUnsavedChangesAndTheCountsFollowTheRows) {
+  const auto title = [&] { return PanelWidget(editor())->windowTitle().toStdString(); };
+  NewDatabase(model_dialog::MORVANE_PANEL);
+  EXPECT_EQ(title(), "Gestionare Baza de date - baza de date noua");
+  EXPECT_EQ(Text(editor(), RESIDENT_COUNT), "0 / 255");
+  EXPECT_EQ(Text(editor(), CODE_COUNT), "0 / 1000");
+  Click(editor(), NEW_INH);
+  EXPECT_EQ(title(), "Gestionare Baza de date - *baza de date noua");
+  EXPECT_EQ(Text(editor(), RESIDENT_COUNT), "1 / 255");
+  Save(Path("bloc.mss"));
+  EXPECT_EQ(title(), "Gestionare Baza de date - bloc.mss");
+  EXPECT_EQ(Text(editor(), RESIDENT_COUNT), "3 / 255");  // filled up to three by the save
+
+  DispatchPanelEvent(editor(), EVENT_CLOSE, 0, 0);
+  Open(WriteFile("fixture.mss", FileBytes(MODEL_MORVANE, MorvaneFixture())));
+  EXPECT_EQ(title(), "Gestionare Baza de date - fixture.mss");
+  EXPECT_EQ(Text(editor(), RESIDENT_COUNT), "3 / 255");
+  EXPECT_EQ(Text(editor(), CODE_COUNT), "3 / 1000");
+  ClickCell(LISTA_TAG, 1, 1);
+  ClickCell(LISTA_TAG, 1, 2, Qt::ShiftModifier);
+  QTest::keyClick(Table(LISTA_TAG), Qt::Key_Delete);
+  EXPECT_EQ(Text(editor(), CODE_COUNT), "1 / 1000");
+  EXPECT_EQ(title(), "Gestionare Baza de date - *fixture.mss");
+  // A save whose file dialog was cancelled keeps the mark.
+  Save("");
+  EXPECT_EQ(title(), "Gestionare Baza de date - *fixture.mss");
+  Save(Path("renamed.mss"));
+  EXPECT_EQ(title(), "Gestionare Baza de date - renamed.mss");
+}
+
+TEST_F(EditorTest, TabVisitsTheControlsInTheOrderTheyStandOnScreen) {
+  struct Case {
+    const char* window;
+    int model_control;  // 0: the main window
+    std::vector<int> order;
+  } cases[] = {
+      {"main window", 0,
+       {main_window::HELP, main_window::NEW_DB, main_window::OPEN_DB, main_window::LOAD_DB,
+        main_window::ERASE_PANEL, main_window::LOAD_PATH, main_window::READ_DB}},
+      // Each block of the character grid is one stop; the arrows move inside it.
+      {"Morvane editor", model_dialog::MORVANE_PANEL,
+       {LISTA_TAG, NEW_INH, SAVE_DB, TABLE, cell_ctrls[0], cell_ctrls[32], NUMERIC_ACCESS,
+        NUMERIC_PANEL_ADDRESS, NUMERIC_ADD_TIME, NUMERIC_ADV_TIME, FIND_TEXT, FIND_NEXT,
+        FIND_PREVIOUS}},
+      {"Kestrin editor", model_dialog::KESTRIN_PANEL,
+       {LISTA_TAG, SAVE_DB, NUMERIC_ACCESS, FIND_TEXT, FIND_NEXT, FIND_PREVIOUS}},
+  };
+  for (const Case& c : cases) {
+    if (c.model_control) NewDatabase(c.model_control);
+    const int panel = c.model_control ? editor() : main_panel;
+    Activate(panel);
+    SetActiveCtrl(panel, c.order.front());
+    std::vector<int> forward{FocusedControl(panel)}, back{FocusedControl(panel)};
+    for (std::size_t i = 0; i < c.order.size(); ++i) {
+      Keys(panel, Qt::Key_Tab);
+      forward.push_back(FocusedControl(panel));
+    }
+    for (std::size_t i = 0; i < c.order.size(); ++i) {
+      Keys(panel, Qt::Key_Backtab, Qt::ShiftModifier);
+      back.push_back(FocusedControl(panel));
+    }
+    std::vector<int> expected = c.order;
+    expected.push_back(c.order.front());  // round again
+    EXPECT_EQ(forward, expected) << c.window;
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(back, expected) << c.window;
+    if (c.model_control) DispatchPanelEvent(editor(), EVENT_CLOSE, 0, 0);
+  }
+}
+
+TEST_F(EditorTest, TabLeavesATableKeepingWhatWasTyped) {
+  Open(WriteFile("fixture.mss", FileBytes(MODEL_MORVANE, MorvaneFixture())));
+  Activate(editor());
+  ClickCell(TABLE, 2, 1);
+  QTableWidget* t = Table(TABLE);
+  QTest::keyClick(t, Qt::Key_Down);  // the arrows move inside the table
+  EXPECT_EQ(Active(TABLE).y, 2);
+  QTest::keyClick(t, Qt::Key_M);
+  QWidget* cellEditor = t->indexWidget(t->currentIndex());
+  ASSERT_NE(cellEditor, nullptr);
+  QTest::keyClicks(cellEditor, "aria");
+  QTest::keyClick(cellEditor, Qt::Key_Tab);
+  EXPECT_EQ(FocusedControl(editor()), cell_ctrls[0]);
+  EXPECT_EQ(Name(2), "maria");
+  EXPECT_EQ(Active(TABLE).y, 2);
+}
+
+TEST_F(EditorTest, ButtonsArePressedAndShortcutsActFromTheKeyboard) {
+  // Main window: Ctrl+O asks for a file as "Deschide" does, F1 is "Ajutor",
+  // Ctrl+N is "Creaza"; in the model choice Space picks the focused model.
+  Activate(main_panel);
+  Keys(main_panel, Qt::Key_O, Qt::ControlModifier);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].kind, DialogRequest::FileSelect);
+  EXPECT_EQ(asked[0].buttonCode, 3);
+  Keys(main_panel, Qt::Key_F1);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].text, "Fisierul de ajutor nu exista.");
+  Keys(main_panel, Qt::Key_N, Qt::ControlModifier);
+  ASSERT_NE(editor(), 0);
+  Activate(editor());
+  EXPECT_EQ(FocusedControl(editor()), model_dialog::MORVANE_PANEL);
+  Keys(editor(), Qt::Key_Space);
+  ASSERT_EQ(g_editor.model, MODEL_MORVANE);
+
+  // Editor: Space presses the focused "Locatar nou"; Ctrl+S saves with the name
+  // still being typed; F1 is help here too; Ctrl+W is the close box.
+  Activate(editor());
+  SetActiveCtrl(editor(), NEW_INH);
+  Keys(editor(), Qt::Key_Space);
+  EXPECT_EQ(Rows(TABLE), 1);
+  QTableWidget* t = Table(TABLE);
+  QTest::keyClick(t, 'A');
+  QWidget* cellEditor = t->indexWidget(t->currentIndex());
+  ASSERT_NE(cellEditor, nullptr);
+  QTest::keyClicks(cellEditor, "na");  // still typing
+  answers.push_back({.result = 2, .path = Path("keys.mss")});
+  Keys(editor(), Qt::Key_S, Qt::ControlModifier);
+  const std::vector<Resident> saved = ReadResidents(DecodeMssFile(ReadFile(Path("keys.mss"))).image);
+  ASSERT_EQ(saved.size(), 3u);
+  EXPECT_EQ(std::string(saved[0].name.begin(), saved[0].name.begin() + 4), "Ana ");
+  EXPECT_EQ(g_editor.modified, 0);
+  Keys(editor(), Qt::Key_F1);
+  EXPECT_EQ(Messages().back().text, "Fisierul de ajutor nu exista.");
+  Click(editor(), NEW_INH);
+  const std::size_t before = Messages().size();
+  Keys(editor(), Qt::Key_W, Qt::ControlModifier);  // asks; the answer is no
+  ASSERT_EQ(Messages().size(), before + 1);
+  EXPECT_EQ(Messages().back().text, kCloseQuestionText);
+  EXPECT_EQ(editor(), 0);
+  EXPECT_TRUE(PanelWidget(main_panel)->isVisible());
+}
+
+TEST_F(EditorTest, FindGoesForwardAndBackThroughNamesApartmentsAndCodes) {
+  // Residents: 1 Ioneşti, 2 ZZZZZZZZZZZZZZZZ, 17 Ioneşti; codes 1193046, 0, 16777215.
+  Open(WriteFile("fixture.mss", FileBytes(MODEL_MORVANE, MorvaneFixture())));
+  Activate(editor());
+  Keys(editor(), Qt::Key_F, Qt::ControlModifier);
+  ASSERT_EQ(FocusedControl(editor()), FIND_TEXT);
+  QTest::keyClicks(ControlWidget(editor(), FIND_TEXT), "IONESTI");
+  struct Step {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int table;
+    Point cell;
+    const char* result;
+  };
+  const auto walk = [&](const char* query, std::initializer_list<Step> steps) {
+    for (const Step& s : steps) {
+      Keys(editor(), s.key, s.modifiers);
+      const Point p = Active(s.table);
+      EXPECT_EQ(std::pair(p.x, p.y), std::pair(s.cell.x, s.cell.y)) << query << " " << s.result;
+      EXPECT_EQ(Text(editor(), FIND_RESULT), s.result) << query;
+      EXPECT_EQ(FocusedControl(editor()), FIND_TEXT);  // the search goes on from the box
+    }
+  };
+  walk("IONESTI", {{Qt::Key_Return, {}, TABLE, {2, 1}, "1 din 2"},
+                   {Qt::Key_Return, {}, TABLE, {2, 3}, "2 din 2"},
+                   {Qt::Key_F3, {}, TABLE, {2, 1}, "1 din 2"},
+                   {Qt::Key_F3, Qt::ShiftModifier, TABLE, {2, 3}, "2 din 2"},
+                   {Qt::Key_F3, Qt::ShiftModifier, TABLE, {2, 1}, "1 din 2"}});
+
+  Keys(editor(), Qt::Key_F, Qt::ControlModifier);  // selects the text: typing replaces it
+  QTest::keyClicks(ControlWidget(editor(), FIND_TEXT), "1");
+  walk("1", {{Qt::Key_Return, {}, TABLE, {1, 1}, "1 din 4"},
+             {Qt::Key_Return, {}, TABLE, {1, 3}, "2 din 4"},
+             {Qt::Key_Return, {}, LISTA_TAG, {1, 1}, "3 din 4"},
+             {Qt::Key_Return, {}, LISTA_TAG, {1, 3}, "4 din 4"},
+             {Qt::Key_Return, {}, TABLE, {1, 1}, "1 din 4"},
+             {Qt::Key_F3, Qt::ShiftModifier, LISTA_TAG, {1, 3}, "4 din 4"}});
+
+  Keys(editor(), Qt::Key_F, Qt::ControlModifier);
+  QTest::keyClicks(ControlWidget(editor(), FIND_TEXT), "Popescu");
+  walk("Popescu", {{Qt::Key_Return, {}, LISTA_TAG, {1, 3}, kFindNothingText}});
+}
+
+TEST_F(EditorTest, AMatchFarDownIsScrolledIntoView) {
+  Open(WriteFile("full.mss", FileBytes(MODEL_MORVANE, FullMorvaneImage())));
+  SetCtrlVal(editor(), FIND_TEXT, "locatar 250");
+  Click(editor(), FIND_NEXT);
+  EXPECT_EQ(Active(TABLE).y, 250);
+  QTableWidget* t = Table(TABLE);
+  const QRect shown = t->visualRect(t->model()->index(249, 1));
+  EXPECT_TRUE(t->viewport()->rect().contains(shown)) << shown.y();
+}
+
+TEST_F(EditorTest, FindFoldsCaseAndDiacritics) {
+  struct Case {
+    const char* text;
+    const char* folded;
+  } cases[] = {
+      {"Ioneşti", "ionesti"},         {"ȘTEFĂNIȚĂ", "stefanita"},
+      {"Învârtire", "invartire"}, {"ŢţŞş", "ttss"},
+      {"Nr. 17", "nr. 17"},            {"äß", "äß"},  // not Romanian: kept
+  };
+  for (const Case& c : cases) EXPECT_EQ(FoldForFind(c.text), c.folded) << c.text;
+  const std::vector<std::string> cells = {"ana", "", "maria", "ana"};
+  EXPECT_EQ(NextMatch(cells, "an", -1, true), 0);
+  EXPECT_EQ(NextMatch(cells, "an", -1, false), 3);
+  EXPECT_EQ(NextMatch(cells, "an", 3, true), 0);
+  EXPECT_EQ(NextMatch(cells, "an", 0, false), 3);
+  EXPECT_EQ(NextMatch(cells, "ria", 2, true), 2);  // the only match, found again
+  EXPECT_EQ(NextMatch(cells, "x", -1, true), -1);
+  EXPECT_EQ(NextMatch({}, "a", -1, true), -1);
+}
+
+TEST_F(EditorTest, AFileDroppedOnEitherWindowOpensAsDeschideWouldOpenIt) {
+  const std::string fixture = WriteFile("dropped.mss", FileBytes(MODEL_MORVANE, MorvaneFixture()));
+  const std::string full = WriteFile("full.mss", FileBytes(MODEL_MORVANE, FullMorvaneImage()));
+  const std::string shortFile = WriteFile("short.mss", std::vector<std::uint8_t>(100, 0xF2));
+  SetCtrlVal(main_panel, main_window::LOAD_PATH, "/somewhere/loaded.mss");
+
+  // A refused file: the usual box, and the main window as it was.
+  Drop(ControlWidget(main_panel, main_window::NEW_DB), shortFile);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Messages().size() == 1; }, kDeadlineMs));
+  EXPECT_EQ(Messages()[0].title, "Eroare");
+  EXPECT_EQ(editor(), 0);
+  EXPECT_EQ(Text(main_panel, main_window::LOAD_PATH), "/somewhere/loaded.mss");
+
+  Drop(ControlWidget(main_panel, main_window::LOAD_PATH), fixture);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor() > 0; }, kDeadlineMs));
+  EXPECT_FALSE(PanelWidget(main_panel)->isVisible());
+  EXPECT_EQ(Rows(TABLE), 3);
+  EXPECT_EQ(Text(main_panel, main_window::LOAD_PATH), "");
+  EXPECT_EQ(PanelWidget(editor())->windowTitle(), "Gestionare Baza de date - dropped.mss");
+
+  // On the editor, over a character cell (which would take the path as text):
+  // unsaved changes are asked about first, as by the close box.
+  Click(editor(), NEW_INH);
+  Drop(CellWidget(5), full);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Rows(TABLE) == 255; }, kDeadlineMs));
+  ASSERT_EQ(Messages().size(), 2u);
+  EXPECT_EQ(Messages()[1].text, kCloseQuestionText);
+  EXPECT_EQ(PanelWidget(editor())->windowTitle(), "Gestionare Baza de date - full.mss");
   EXPECT_EQ(g_editor.modified, 0);
 }
 

@@ -38,6 +38,7 @@ id=ro.vemora.talvorn
 for f in usr/bin/talvorn usr/bin/talvorn-panel-sim usr/lib/talvorn/talvorn \
          usr/lib/talvorn/Ajutor/TALVORN.htm usr/lib/udev/rules.d/70-talvorn.rules \
          usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
+         usr/share/mime/packages/$id.xml \
          usr/share/icons/hicolor/scalable/apps/$id.svg \
          usr/share/icons/hicolor/48x48/apps/$id.png usr/share/icons/hicolor/256x256/apps/$id.png; do
   [ -e "$root/$f" ] || fail "missing /$f"

@@ -1,0 +1,41 @@
+#include "editor/desktop_files.h"
+
+#include "editor/editor_commands.h"
+#include "editor/editor_state.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The editor makes room for another database as its close box does: asking
+// first when something changed. "Da" saves and keeps it open; once nothing is
+// left unsaved it closes. False when the editor stays.
+bool CloseEditorForAnother(int panel) {
+  BazaDate_CB(panel, EVENT_CLOSE, nullptr, 0, 0);
+  if (g_editor.editor_panel == panel && !g_editor.modified)
+    BazaDate_CB(panel, EVENT_CLOSE, nullptr, 0, 0);
+  return g_editor.editor_panel != panel;
+}
+
+}  // namespace
+
+void OpenFileFromDesktop(int panel, const std::string& path) {
+  MssDecodeResult decoded;
+  if (!ReadDatabaseFile(path, &decoded)) return;
+  if (g_editor.editor_panel > 0 && panel == g_editor.editor_panel) {
+    if (!CloseEditorForAnother(panel)) return;
+    // The close may have saved the editor's database over this very file.
+    if (!ReadDatabaseFile(path, &decoded)) return;
+  } else if (g_editor.editor_panel > 0) {
+    CloseEditorWindow();  // the model choice, open over the main window
+  }
+  g_editor.modified = 0;
+  OpenDatabase(path, decoded);
+  ResetLoadedFileDisplay();
+}
+
+int fileDropCB(int panel, int event, void*, int, int) {
+  if (event != EVENT_FILES_DROPPED) return 0;
+  const std::vector<std::string> files = DroppedFiles();
+  if (!files.empty()) OpenFileFromDesktop(panel, files.front());
+  return 0;
+}

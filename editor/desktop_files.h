@@ -1,0 +1,14 @@
+#pragma once
+// A .mss file that comes from the desktop: named on the command line
+// (`talvorn FILE.mss`, as a launcher opens a double-clicked file) or dropped on
+// the main window or the editor. It opens in the editor as "Deschide" opens a
+// chosen file, with the same checks and the same boxes for a refused file, which
+// leaves the windows as they were.
+//
+//   OpenFileFromDesktop  the file into the editor; `panel` is the window it came to
+//   fileDropCB           the drop callback of both windows: the first file dropped
+
+#include <string>
+
+void OpenFileFromDesktop(int panel, const std::string& path);
+int fileDropCB(int panel, int event, void* callbackData, int eventData1, int eventData2);

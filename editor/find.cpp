@@ -1,0 +1,151 @@
+#include "editor/find.h"
+
+#include <array>
+
+#include "platform/platform.h"
+#include "ui/talvorn_ui.h"
+
+using namespace ui::baza_date;
+
+namespace {
+
+// Romanian letters with diacritics, both spellings of s and t with a comma
+// below or a cedilla, and their base letters.
+constexpr std::array<std::pair<std::string_view, char>, 14> kDiacritics{{
+    {"\u0103", 'a'}, {"\u0102", 'a'}, {"\u00E2", 'a'}, {"\u00C2", 'a'}, {"\u00EE", 'i'},
+    {"\u00CE", 'i'}, {"\u0219", 's'}, {"\u0218", 's'}, {"\u015F", 's'}, {"\u015E", 's'},
+    {"\u021B", 't'}, {"\u021A", 't'}, {"\u0163", 't'}, {"\u0162", 't'},
+}};
+
+std::size_t Utf8Length(unsigned char lead) {
+  return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+
+// Where the search stands: the last match, as a table cell.
+struct FindPlace {
+  int table = 0;  // 0: start over
+  Point cell{};
+};
+FindPlace g_place;
+
+// Every searchable cell in search order, with its text folded.
+struct Searchable {
+  std::vector<FindPlace> places;
+  std::vector<std::string> texts;
+};
+
+Searchable SearchableCells(int panel) {
+  Searchable s;
+  int residents = 0, codes = 0;
+  GetNumTableRows(panel, TABLE, &residents);
+  GetNumTableRows(panel, LISTA_TAG, &codes);
+  s.places.reserve(2 * residents + codes);
+  s.texts.reserve(2 * residents + codes);
+  const auto add = [&](int table, Point cell, std::string text) {
+    s.places.push_back({table, cell});
+    s.texts.push_back(FoldForFind(text));
+  };
+  for (int row = 1; row <= residents; ++row) {
+    long long apartment = 0;
+    std::string name;
+    GetTableCellVal(panel, TABLE, MakePoint(1, row), &apartment);
+    GetTableCellVal(panel, TABLE, MakePoint(2, row), &name);
+    add(TABLE, MakePoint(1, row), std::to_string(apartment));
+    add(TABLE, MakePoint(2, row), name);
+  }
+  for (int row = 1; row <= codes; ++row) {
+    long long code = 0;
+    GetTableCellVal(panel, LISTA_TAG, MakePoint(1, row), &code);
+    add(LISTA_TAG, MakePoint(1, row), std::to_string(code));
+  }
+  return s;
+}
+
+int IndexOf(const Searchable& s, const FindPlace& place) {
+  if (place.table == 0) return -1;
+  for (std::size_t i = 0; i < s.places.size(); ++i)
+    if (s.places[i].table == place.table && s.places[i].cell.x == place.cell.x &&
+        s.places[i].cell.y == place.cell.y)
+      return static_cast<int>(i);
+  return -1;  // the rows have changed under it: start over
+}
+
+void FindStep(int panel, bool forward) {
+  std::string query;
+  GetCtrlVal(panel, FIND_TEXT, &query);
+  query = FoldForFind(query);
+  if (query.empty()) return;
+  const Searchable s = SearchableCells(panel);
+  const int found = NextMatch(s.texts, query, IndexOf(s, g_place), forward);
+  int matches = 0, number = 0;
+  for (int i = 0; i < static_cast<int>(s.texts.size()); ++i)
+    if (s.texts[i].find(query) != std::string::npos) {
+      ++matches;
+      if (i == found) number = matches;
+    }
+  SetCtrlVal(panel, FIND_RESULT, FindResultText(number, matches));
+  if (found < 0) return;
+  g_place = s.places[found];
+  SetActiveTableCell(panel, g_place.table, g_place.cell);
+}
+
+}  // namespace
+
+std::string FoldForFind(std::string_view utf8) {
+  std::string folded;
+  folded.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const std::string_view character = utf8.substr(i, Utf8Length(lead));
+    i += character.size();
+    if (lead < 0x80) {
+      folded += static_cast<char>(lead >= 'A' && lead <= 'Z' ? lead - 'A' + 'a' : lead);
+      continue;
+    }
+    char base = 0;
+    for (const auto& [letter, plain] : kDiacritics)
+      if (letter == character) base = plain;
+    if (base)
+      folded += base;
+    else
+      folded += character;
+  }
+  return folded;
+}
+
+int NextMatch(const std::vector<std::string>& cells, std::string_view query, int from, bool forward) {
+  const int n = static_cast<int>(cells.size());
+  if (n == 0 || query.empty()) return -1;
+  if (from < 0 || from >= n) from = forward ? n - 1 : 0;  // the first step lands on the first (or last) cell
+  for (int step = 1; step <= n; ++step) {
+    const int i = forward ? (from + step) % n : (from - step % n + n) % n;
+    if (cells[i].find(query) != std::string::npos) return i;
+  }
+  return -1;
+}
+
+std::string FindResultText(int match_number, int matches) {
+  if (matches == 0) return kFindNothingText;
+  return std::to_string(match_number) + " din " + std::to_string(matches);
+}
+
+int findCB(int panel, int, int event, void*, int, int eventData2) {
+  if (event == EVENT_VAL_CHANGED) {
+    g_place = {};
+    SetCtrlVal(panel, FIND_RESULT, "");
+    return 0;
+  }
+  if (event != EVENT_KEYPRESS || GetKeyPressEventVirtualKey(eventData2) != VKEY_ENTER) return 0;
+  FindStep(panel, true);
+  return 1;  // Enter is the search's, not the box's
+}
+
+int btFindNext(int panel, int, int event, void*, int, int) {
+  if (event == EVENT_COMMIT) FindStep(panel, true);
+  return 0;
+}
+
+int btFindPrevious(int panel, int, int event, void*, int, int) {
+  if (event == EVENT_COMMIT) FindStep(panel, false);
+  return 0;
+}

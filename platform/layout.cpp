@@ -1,0 +1,88 @@
+// Where a window's controls stand beyond their definitions: in a resizable
+// window the controls follow its size as their definitions say, and Tab
+// visits the controls in the order they stand on screen.
+
+#include <QAbstractItemView>
+#include <QLabel>
+#include <QTableWidget>
+#include <algorithm>
+#include <vector>
+
+#include "platform/platform_internal.h"
+
+namespace platform_detail {
+namespace {
+
+struct Stop {
+  QWidget* widget;
+  int left, right, top;
+};
+
+// Columns are runs of controls whose horizontal extents overlap, left to
+// right (a wide control joins the columns it spans); within a column the
+// controls go top to bottom, and left to right along a row.
+std::vector<QWidget*> ScreenOrder(std::vector<Stop> stops) {
+  std::sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) { return a.left < b.left; });
+  std::vector<std::vector<Stop>> columns;
+  int columnRight = 0;
+  for (const Stop& s : stops) {
+    if (columns.empty() || s.left >= columnRight) columns.emplace_back();
+    columns.back().push_back(s);
+    columnRight = columns.back().size() == 1 ? s.right : std::max(columnRight, s.right);
+  }
+  std::vector<QWidget*> order;
+  for (std::vector<Stop>& column : columns) {
+    std::stable_sort(column.begin(), column.end(), [](const Stop& a, const Stop& b) {
+      return a.top != b.top ? a.top < b.top : a.left < b.left;
+    });
+    for (const Stop& s : column) order.push_back(s.widget);
+  }
+  return order;
+}
+
+}  // namespace
+
+void MakeResizable(Panel& p) {
+  p.window->setMinimumSize(p.def->width, p.def->height);
+  p.window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  for (auto& [id, c] : p.controls)
+    if (c.widget && c.label) c.labelOffset = c.label->pos() - c.widget->pos();
+}
+
+void FollowWindowSize(Panel& p) {
+  const int dx = std::max(0, p.window->width() - p.def->width);
+  const int dy = std::max(0, p.window->height() - p.def->height);
+  for (auto& [id, c] : p.controls) {
+    const ControlDef& d = *c.def;
+    if (!c.widget || d.follow == FOLLOW_NONE) continue;
+    const QRect place(d.x + (d.follow & MOVE_RIGHT ? dx : 0), d.y + (d.follow & MOVE_DOWN ? dy : 0),
+                      d.width + (d.follow & GROW_WIDTH ? dx : 0),
+                      d.height + (d.follow & GROW_HEIGHT ? dy : 0));
+    c.widget->setGeometry(place);
+    if (c.label) c.label->move(place.topLeft() + c.labelOffset);
+    if (d.kind == ControlKind::Table && (d.follow & GROW_WIDTH) && !d.columns.empty())
+      static_cast<QTableWidget*>(c.widget)->setColumnWidth(static_cast<int>(d.columns.size()) - 1,
+                                                           d.columns.back().width + dx);
+  }
+}
+
+void OrderTabStops(Panel& p) {
+  std::vector<Stop> stops;
+  for (auto& [id, c] : p.controls) {
+    if (!c.widget || c.widget->focusPolicy() == Qt::NoFocus) continue;
+    // Inside a table the arrows move; Tab leaves it.
+    if (auto* view = qobject_cast<QAbstractItemView*>(c.widget)) view->setTabKeyNavigation(false);
+    if (!c.def->tabStop) c.widget->setFocusPolicy(Qt::ClickFocus);
+    stops.push_back({c.widget, c.def->x, c.def->x + c.def->width, c.def->y});
+  }
+  const std::vector<QWidget*> order = ScreenOrder(std::move(stops));
+  for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+  // The window opens with the focus on its first stop.
+  for (QWidget* w : order)
+    if (w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+      w->setFocus(Qt::OtherFocusReason);
+      break;
+    }
+}
+
+}  // namespace platform_detail
