@@ -167,24 +167,28 @@ TEST_F(MssFiles, ShowPrintsEveryFieldAndAStableJson) {
   Fields f;
   f.address = "Bloc \xAA";  // Ş
   f.advert = "";
-  f.residents = {{12, Name("Ion\x01")}, {3, Name("\xDE" "epe")}, {4, Name("")}};
+  f.residents = {{12, Name("Ion\x01")}, {3, Name("\xDE" "epe")}, {4, Name("")}, {5, Name("A\\x01B")}};
   f.codes = {1193046};
-  const std::string db = WriteMss("db.mss", MODEL_MORVANE, EditorImage(f));
+  // A file name in Windows-1250, not UTF-8: its byte is escaped so the JSON stays valid.
+  const std::string db = WriteMss("db\xE9.mss", MODEL_MORVANE, EditorImage(f));
   const ToolRun json = RunTool({"show", db, "--json"});
   ASSERT_EQ(json.status, kExitOk) << json.err;
-  EXPECT_EQ(json.out, "{\"file\":\"" + db +
+  EXPECT_EQ(json.out, "{\"file\":\"" + Path("db\\u00E9.mss") +
                           "\",\"model\":\"Morvane\",\"model_code\":242,\"parameters\":{\"lock_time\":5,"
                           "\"panel_address\":1,\"address_time\":5,\"advert_time\":5},"
                           "\"address_text\":\"Bloc Ş" + std::string(26, ' ') + "\",\"advert_text\":\"" +
                           std::string(64, ' ') +
                           "\",\"text_flags\":{\"has_address_text\":1,\"has_advert_text\":0},"
-                          "\"resident_count\":3,\"code_count\":1,\"residents\":["
+                          "\"resident_count\":4,\"code_count\":1,\"residents\":["
                           "{\"row\":1,\"apartment\":12,\"name\":\"Ion\\u0001\"},"
                           "{\"row\":2,\"apartment\":3,\"name\":\"Ţepe\"},"
-                          "{\"row\":3,\"apartment\":4,\"name\":\"\"}],\"codes\":[1193046]}\n");
+                          "{\"row\":3,\"apartment\":4,\"name\":\"\"},"
+                          "{\"row\":4,\"apartment\":5,\"name\":\"A\\\\x01B\"}],\"codes\":[1193046]}\n");
   const ToolRun text = RunTool({"show", db});
   EXPECT_NE(text.out.find("  |Bloc Ş          |\n  |                |\n"), std::string::npos) << text.out;
+  // The byte 0x01 and the four characters \x01 look different.
   EXPECT_NE(text.out.find("     1         12  Ion\\x01\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("     4          5  A\\\\x01B\n"), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("access codes: 1\n     1  1193046\n"), std::string::npos) << text.out;
 }
 
