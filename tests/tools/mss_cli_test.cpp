@@ -27,6 +27,8 @@ class MssCli : public MssFolder {
 };
 
 TEST_F(MssCli, ExitStatusesAndStreams) {
+  // A write to the full device fails with ENOSPC; a regular file there would take it.
+  ASSERT_TRUE(fs::is_character_file("/dev/full")) << "/dev/full is not the system's full device";
   Fields dup;
   dup.codes = {9, 9};
   const std::string good = WriteMss("good.mss", MODEL_MORVANE, EditorImage());
