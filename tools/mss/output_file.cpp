@@ -57,18 +57,24 @@ std::string WriteDirectly(const std::string& given, const fs::path& path, std::s
   return error ? Failure(given, error) : "";
 }
 
+// The old owner and group, or at least the group (a user may give a file of
+// theirs to a group they belong to); when neither is the user's to give, the
+// file becomes the user's own.
+void KeepOwner(int fd, const struct stat& old) {
+  if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+    [[maybe_unused]] const int group_only = fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  }
+}
+
 // The new file takes the mode, owner and group of the one it replaces, or the
-// usual mode. A user who may not give the file its owner (or group) keeps the
-// rest; the mode comes last, since a change of owner clears set-id bits.
+// usual mode; the mode comes last, since a change of owner clears set-id bits.
 int TakeOver(int fd, const struct stat* old) {
   if (!old) {
     const mode_t mask = umask(0);
     umask(mask);
     return fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
   }
-  if (fchown(fd, old->st_uid, old->st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) {
-    // Neither is the user's to give: the file becomes the user's own.
-  }
+  KeepOwner(fd, *old);
   return fchmod(fd, old->st_mode & 07777) == 0 ? 0 : errno;
 }
 
