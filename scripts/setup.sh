@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev libftdi1-dev libudev-dev
   clang libclang-rt-14-dev
   xvfb xauth dbus-daemon at-spi2-core python3-pyatspi
-  librsvg2-bin dpkg-dev file desktop-file-utils appstream python3
+  librsvg2-bin dpkg-dev file desktop-file-utils appstream python3 scdoc lintian
 )
 
 missing=()
