@@ -3,8 +3,9 @@
 // field rules.
 //
 //   ShowDatabase       fills a fresh editor from an image: parameters and codes for both
-//                      models, texts and residents for Morvane only; gives the notice of
-//                      the parameters that their controls brought into range
+//                      models, texts and residents for Morvane only; keeps the file's
+//                      parameters in g_editor and gives the notice of those that their
+//                      controls brought into range
 //   RangeNoticeText    that notice ("" when no value changed)
 //   DatabaseOfEditor   builds the image from the controls; a resident table of one or two
 //                      rows is first filled up to three in the table itself; a dimmed

@@ -197,12 +197,17 @@ class EditorTest : public ::testing::Test {
   // Types into the active cell of a table, as a user does: the first key
   // starts editing in place, the rest go to the cell's editor; Return ends it.
   void TypeInActiveCell(int table, const QString& text) {
-    QTableWidget* t = Table(table);
-    QTest::keyClick(t, text[0].toLatin1());
-    QWidget* cellEditor = t->indexWidget(t->currentIndex());
+    QLineEdit* cellEditor = StartTyping(table, text[0].toLatin1());
     ASSERT_NE(cellEditor, nullptr);
     QTest::keyClicks(cellEditor, text.mid(1));
-    EndEditing(t, cellEditor);
+    EndEditing(Table(table), cellEditor);
+  }
+
+  // The first key typed on a table starts editing its active cell: the cell's editor.
+  QLineEdit* StartTyping(int table, char first) {
+    QTableWidget* t = Table(table);
+    QTest::keyClick(t, first);
+    return qobject_cast<QLineEdit*>(t->indexWidget(t->currentIndex()));
   }
 
   // Return in a cell's editor: the view takes the value once the key has been handled.
@@ -955,8 +960,7 @@ TEST_F(EditorTest, ANameTakesAtMost16CharactersTypedOrPasted) {
   NewDatabase(model_dialog::MORVANE_PANEL);
   Click(editor(), NEW_INH);
   QTableWidget* t = Table(TABLE);
-  QTest::keyClick(t, 'P');
-  auto* cellEditor = qobject_cast<QLineEdit*>(t->indexWidget(t->currentIndex()));
+  QLineEdit* cellEditor = StartTyping(TABLE, 'P');
   ASSERT_NE(cellEditor, nullptr);
   QTest::keyClicks(cellEditor, "opescu-Ionescu Maria");
   EXPECT_EQ(cellEditor->text(), "Popescu-Ionescu ");  // typing stops at 16
@@ -984,8 +988,7 @@ TEST_F(EditorTest, ANameRefusesCharactersThePanelCannotStore) {
   NewDatabase(model_dialog::MORVANE_PANEL);
   Click(editor(), NEW_INH);
   QTableWidget* t = Table(TABLE);
-  QTest::keyClick(t, 'J');
-  auto* cellEditor = qobject_cast<QLineEdit*>(t->indexWidget(t->currentIndex()));
+  QLineEdit* cellEditor = StartTyping(TABLE, 'J');
   ASSERT_NE(cellEditor, nullptr);
   QTest::sendKeyEvent(QTest::Click, cellEditor, Qt::Key_unknown, QString::fromUtf8("\u00F8"), Qt::NoModifier);
   EXPECT_EQ(cellEditor->text(), "J");  // ø is refused as it is typed
