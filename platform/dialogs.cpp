@@ -35,6 +35,29 @@ DialogRequest Asked(DialogRequest::Kind kind, const char* title, const char* tex
   return r;
 }
 
+// Asks with "Da" and "Nu". Without a way out, Escape and the close button are
+// taken as "Nu" (the box's own rule for its one No-role button); with one, a
+// hidden Cancel button takes them, and they leave the question unanswered.
+int AskYesNo(const char* title, const char* message, bool wayOut) {
+  if (g_responder) {
+    return Modal([&] {
+      const DialogAnswer a = g_responder(Asked(DialogRequest::Confirm, title, message));
+      if (a.dismissed) return wayOut ? CONFIRM_DISMISSED : CONFIRM_NO;
+      return a.result != 0 ? CONFIRM_YES : CONFIRM_NO;
+    });
+  }
+  return Modal([&] {
+    QMessageBox box(QMessageBox::Question, QString::fromUtf8(title), QString::fromUtf8(message),
+                    QMessageBox::NoButton, DialogParent());
+    QPushButton* yes = box.addButton("Da", QMessageBox::YesRole);
+    QPushButton* no = box.addButton("Nu", QMessageBox::NoRole);
+    if (wayOut) box.addButton(QMessageBox::Cancel)->hide();
+    box.exec();
+    if (box.clickedButton() == yes) return CONFIRM_YES;
+    return box.clickedButton() == no || !wayOut ? CONFIRM_NO : CONFIRM_DISMISSED;
+  });
+}
+
 }  // namespace
 
 int MessagePopup(const char* title, const char* message) {
@@ -52,20 +75,10 @@ int MessagePopup(const char* title, const char* message) {
   });
 }
 
-int ConfirmPopup(const char* title, const char* message) {
-  if (g_responder) {
-    return Modal([&] {
-      return g_responder(Asked(DialogRequest::Confirm, title, message)).result != 0 ? 1 : 0;
-    });
-  }
-  return Modal([&] {
-    QMessageBox box(QMessageBox::Question, QString::fromUtf8(title), QString::fromUtf8(message),
-                    QMessageBox::NoButton, DialogParent());
-    QPushButton* yes = box.addButton("Da", QMessageBox::YesRole);
-    box.addButton("Nu", QMessageBox::NoRole);
-    box.exec();
-    return box.clickedButton() == yes ? 1 : 0;
-  });
+int ConfirmPopup(const char* title, const char* message) { return AskYesNo(title, message, false); }
+
+int DismissibleConfirmPopup(const char* title, const char* message) {
+  return AskYesNo(title, message, true);
 }
 
 int FileSelectPopup(const char* startLocation, const char* defaultPattern, const char* typeList,

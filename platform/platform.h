@@ -15,15 +15,18 @@
 //   SetCtrlVal / GetCtrlVal             a control's value in its own type
 //   SetCtrlAttribute / GetCtrlAttribute dimmed, timer enabled, value, table state
 //   SetActiveCtrl         move the keyboard focus to a control
+//   SetCharacterFilter    the characters that the user may put into a control's text
 //   InstallCtrlCallback   replace the callback that a control's definition names
 //   InstallPanelCallback  replace the callback that a window's definition names
 // Tables (cells are (column, row), both from 1)
 //   InsertTableRows / DeleteTableRows / GetNumTableRows
 //   SetTableCellVal / GetTableCellVal / Get/SetActiveTableCell / GetTableSelection
+//   GetTableSelectedRows  the rows that hold a selected cell
 // Key-press event data
 //   GetKeyPressEventVirtualKey / GetKeyPressEventCharacter / KeyPressEventIsLeadByte
 // Dialogs (modal)
 //   MessagePopup / ConfirmPopup / FileSelectPopup
+//   DismissibleConfirmPopup  a yes/no question that Escape leaves unanswered
 // Serial ports (numbered from 1; a number maps to a device path)
 //   SetComPortDevice      register the device path of a port number
 //   OpenCom / OpenComConfig / CloseCom
@@ -168,6 +171,13 @@ int GetCtrlAttribute(int panel, int control, int attribute, double* value);
 // PLAT_OK, or PLAT_ERR_BAD_HANDLE for an unknown panel or control (or a timer,
 // which takes no focus); nothing changes then.
 int SetActiveCtrl(int panel, int control);
+// From then on the user's editing of a text box, or of a table's text cells,
+// is refused whole, typed or pasted, when it would put in a character for which
+// accepts gives false (a code point); the text stays as it was. The program's
+// own SetCtrlVal and SetTableCellVal are not filtered; nullptr accepts every
+// character again. PLAT_OK; PLAT_ERR_BAD_HANDLE for an unknown panel or
+// control, PLAT_ERR_FAILED for a control without text (nothing changes then).
+int SetCharacterFilter(int panel, int control, bool (*accepts)(char32_t));
 int InstallCtrlCallback(int panel, int control, CtrlCallbackPtr callback, void* callbackData);
 int InstallPanelCallback(int panel, PanelCallbackPtr callback, void* callbackData);
 
@@ -190,8 +200,9 @@ struct Rect {
 int InsertTableRows(int panel, int control, int position, int count, int cellType);
 int DeleteTableRows(int panel, int control, int firstRow, int count);
 int GetNumTableRows(int panel, int control, int* rows);
-// A numeric column holds whole numbers in its definition's range: a value
-// outside it is brought to the nearest bound (the user's typing is refused instead).
+// A numeric column holds whole numbers. Its definition's range limits what the
+// user types (a number outside it is refused as it is typed); a value that the
+// program puts there is kept and shown as given, also outside the range.
 int SetTableCellVal(int panel, int control, Point cell, long long value);
 int SetTableCellVal(int panel, int control, Point cell, const std::string& text);
 int GetTableCellVal(int panel, int control, Point cell, long long* value);
@@ -202,6 +213,10 @@ int SetActiveTableCell(int panel, int control, Point cell);
 // active; a selection is what the user drags over, Shift- or Ctrl-clicks, or
 // extends with Shift and the arrows.
 int GetTableSelection(int panel, int control, Rect* selection);
+// The rows that hold at least one selected cell, from 1 in increasing order;
+// empty when nothing is selected (a cell that is only active is not selected).
+// The selection need not be one block: Ctrl-clicks select rows apart.
+int GetTableSelectedRows(int panel, int control, std::vector<int>* rows);
 
 // ---- key-press event data (the eventData2 of EVENT_KEYPRESS) ---------------
 
@@ -216,6 +231,10 @@ int KeyPressEventIsLeadByte(int eventData2);
 // Modal: each returns once the user has answered; no other callback runs meanwhile.
 int MessagePopup(const char* title, const char* message);  // 0
 int ConfirmPopup(const char* title, const char* message);  // nonzero = yes, 0 = no
+// The same question with the same two buttons, "Da" and "Nu"; Escape and the
+// box's close button leave it unanswered instead of answering "Nu".
+enum ConfirmAnswer : int { CONFIRM_DISMISSED = -1, CONFIRM_NO = 0, CONFIRM_YES = 1 };
+int DismissibleConfirmPopup(const char* title, const char* message);
 // Returns 0 when nothing was chosen (*chosenPath is untouched then), 1 for an
 // existing file, 2 for a new one.
 int FileSelectPopup(const char* startLocation, const char* defaultPattern, const char* typeList,

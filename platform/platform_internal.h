@@ -26,6 +26,7 @@
 #include "protocol/trace_line.h"
 
 class QLabel;
+class QValidator;
 class QTimer;
 
 namespace platform_detail {
@@ -84,6 +85,9 @@ QWidget* MakeTable(int panel, const ControlDef& d, QWidget* parent);
 int SetFirstVisibleRow(int panel, int control, int row);
 int GetFirstVisibleRow(int panel, int control, int* row);
 int GetTableRunState(int panel, int control, int* state);
+int SetTableCharacterFilter(int panel, int control, bool (*accepts)(char32_t));
+// Refuses a text with any character for which accepts gives false.
+QValidator* MakeCharacterValidator(bool (*accepts)(char32_t), QObject* parent);
 
 // ---- serial (serial.cpp) ------------------------------------------------------
 

@@ -28,6 +28,7 @@ struct DialogRequest {
 struct DialogAnswer {
   int result = 0;    // ConfirmPopup: nonzero = yes; FileSelectPopup: 0 = cancelled
   std::string path;  // FileSelectPopup: the chosen path
+  bool dismissed = false;  // Confirm: Escape or the close button (ConfirmPopup takes it as no)
 };
 
 // The application object that the platform needs (its notify() hands key

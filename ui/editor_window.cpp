@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "db/panel_image.h"
 #include "ui/talvorn_ui.h"
 #include "ui/window_defs.h"
 
@@ -66,8 +67,8 @@ std::vector<ControlDef> Controls() {
        .x = 419, .y = 12, .width = 107, .height = 26, .callback = "btSaveDB"},
       {.id = TABLE, .constant = "TABLE", .kind = K::Table, .x = 210, .y = 44, .width = 316,
        .height = 622, .callback = "tableCB",
-       .columns = {{"Nr.Ap.", CellKind::Numeric, 0, 255, 59},
-                   {"Nume", CellKind::String, 0, 0, 236}}},
+       .columns = {{"Nr.Ap.", CellKind::Numeric, 0, kMaxTypedApartment, 59},
+                   {"Nume", CellKind::String, 0, 0, 236, kNameLength}}},
       {.id = NUMERIC_ACCESS, .constant = "NUMERIC_ACCESS", .kind = K::Numeric,
        .text = "Temporizare yala (secunde)", .x = 820, .y = 295, .width = 60, .height = 22,
        .callback = "modifiedCB", .initial = 5, .minimum = 1, .maximum = 20},

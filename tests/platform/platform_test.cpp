@@ -18,11 +18,14 @@
 
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
+#include "tests/support/modal_box.h"
 #include "tests/support/pty.h"
 #include "ui/talvorn_ui.h"
 #include "ui/window_defs.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSpinBox>
 #include <QTableWidget>
 
@@ -367,6 +370,10 @@ TEST_F(PlatformTest, NothingIsNotifiedOnceTheLoopWasAskedToEnd) {
   pty.Write({0x41, 0x0A});
   ASSERT_TRUE(QTest::qWaitFor([] { return GetInQLen(kPort) == 2; }, 3000));
   EXPECT_EQ(g_notifications, 0);
+  // Qt ends every event loop started after a quit, modal dialogs' too, until
+  // the application's own loop has run and ended: let it, for the tests after.
+  QTimer::singleShot(0, [] { QuitUserInterface(0); });
+  RunUserInterface();
 }
 
 TEST_F(PlatformTest, SettingsStoreKeepsStringsAndRefusesTooSmallBuffers) {
@@ -441,6 +448,56 @@ TEST_F(PlatformTest, TableCellsAreColumnRowFromOne) {
   EXPECT_EQ(selection.left, 1);
   EXPECT_EQ(selection.height, 3);
   EXPECT_EQ(selection.width, 1);
+  table->setRangeSelected(QTableWidgetSelectionRange(0, 1, 0, 1), true);  // a row apart
+  std::vector<int> selectedRows;
+  GetTableSelectedRows(panel, kTable, &selectedRows);
+  EXPECT_EQ(selectedRows, (std::vector<int>{1, 4, 5, 6}));
+  table->clearSelection();
+  GetTableSelectedRows(panel, kTable, &selectedRows);
+  EXPECT_TRUE(selectedRows.empty());
+
+  // The column's range is for typing; the program's own value is kept as given.
+  long long number = 0;
+  SetTableCellVal(panel, kTable, MakePoint(1, 1), 300LL);
+  GetTableCellVal(panel, kTable, MakePoint(1, 1), &number);
+  EXPECT_EQ(number, 300);
+}
+
+// The real box, answered as a user does: ConfirmPopup takes Escape and the
+// close button as "Nu"; DismissibleConfirmPopup leaves the question unanswered.
+TEST_F(PlatformTest, EscapeLeavesADismissibleQuestionUnanswered) {
+  const auto press = [](const char* text) {
+    return [text](QMessageBox* box) {
+      for (QAbstractButton* b : box->buttons())
+        if (b->text() == text) b->click();
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<void(QMessageBox*)> answer;
+    int confirm, dismissible;
+  } cases[] = {
+      {"Da", press("Da"), 1, CONFIRM_YES},
+      {"Nu", press("Nu"), 0, CONFIRM_NO},
+      {"Escape", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, 0, CONFIRM_DISMISSED},
+      {"close button", [](QMessageBox* box) { box->close(); }, 0, CONFIRM_DISMISSED},
+  };
+  for (const Case& c : cases) {
+    QStringList shown;
+    const auto answer = [&](QMessageBox* box) {
+      shown.clear();
+      for (QAbstractButton* b : box->buttons())
+        if (b->isVisible()) shown << b->text();
+      shown.sort();
+      c.answer(box);
+    };
+    AnswerNextMessageBox(answer);
+    EXPECT_EQ(ConfirmPopup("Atentie", "Continuati?"), c.confirm) << c.name;
+    EXPECT_EQ(shown, QStringList({"Da", "Nu"})) << c.name;
+    AnswerNextMessageBox(answer);
+    EXPECT_EQ(DismissibleConfirmPopup("Atentie", "Continuati?"), c.dismissible) << c.name;
+    EXPECT_EQ(shown, QStringList({"Da", "Nu"})) << c.name;
+  }
 }
 
 TEST_F(PlatformTest, FirstVisibleRowScrollsTheTable) {
