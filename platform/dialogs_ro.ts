@@ -202,14 +202,6 @@ Doriti totusi sa il stergeti?</translation>
         <translation>Folder</translation>
     </message>
     <message>
-        <source>File</source>
-        <translation>Fisier</translation>
-    </message>
-    <message>
-        <source>%1 File</source>
-        <translation>Fisier %1</translation>
-    </message>
-    <message>
         <source>Shortcut</source>
         <translation>Scurtatura</translation>
     </message>
