@@ -38,7 +38,10 @@ class FolderMemoryTest : public ::testing::Test {
   void TearDown() override {
     Forget();
     QFile::remove(UserDirsFile());
-    setenv("HOME", oldHome.c_str(), 1);
+    if (oldHome.empty())
+      unsetenv("HOME");
+    else
+      setenv("HOME", oldHome.c_str(), 1);
     ResetPlatformForTesting();
   }
 
