@@ -34,7 +34,9 @@ constexpr RomanianReason kRomanianReasons[] = {
     {EPERM, "Operatie nepermisa"},
     {EROFS, "Sistemul de fisiere permite doar citirea"},
     {ENOSPC, "Nu mai este spatiu liber pe disc"},
+#ifdef EDQUOT
     {EDQUOT, "Cota de spatiu pe disc a fost depasita"},
+#endif
     {EFBIG, "Fisierul este prea mare"},
     {EIO, "Eroare de intrare/iesire"},
 };
