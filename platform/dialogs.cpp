@@ -1,5 +1,6 @@
-// Modal dialogs of the platform layer: message, confirmation and file choice.
-// A test may install a responder that answers them in place of a window.
+// Modal dialogs of the platform layer: message, confirmation and file choice,
+// with Qt's own parts of them in Romanian. A test may install a responder that
+// answers them in place of a window.
 
 #include <QApplication>
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTranslator>
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
@@ -142,3 +144,20 @@ int FileSelectPopup(const char* startLocation, const char* defaultPattern, const
 }
 
 void SetDialogResponder(DialogResponder responder) { g_responder = std::move(responder); }
+
+namespace platform_detail {
+
+// What Qt draws itself (the file dialog's labels and buttons, its overwrite
+// question, the standard buttons of message boxes, context menus) comes from
+// dialogs_ro.ts, embedded at build time. Installed once per application object.
+void InstallDialogTexts() {
+  QCoreApplication* app = QCoreApplication::instance();
+  const QString name = QStringLiteral("talvorn-dialogs-ro");
+  if (app->findChild<QTranslator*>(name, Qt::FindDirectChildrenOnly)) return;
+  auto* texts = new QTranslator(app);
+  texts->setObjectName(name);
+  if (texts->load(QStringLiteral(":/i18n/dialogs_ro.qm")))
+    QCoreApplication::installTranslator(texts);
+}
+
+}  // namespace platform_detail

@@ -33,7 +33,7 @@
 //   InstallComCallback    run a routine when the event character has arrived
 //   ComWrt / ComRd / GetInQLen / FlushInQ / FlushOutQ
 // Files and settings
-//   GetProjectDir / FileExists / GetFileSize / OpenDocument
+//   GetProjectDir / GetDocumentsDir / FileExists / GetFileSize / OpenDocument
 //   ReadFileBytes         a whole file into memory
 //   WriteFileAtomically   a whole file, replacing the target only once all of it is on disk
 //   LastFileErrorText     the system's reason for the last failed file operation
@@ -109,7 +109,8 @@ enum VirtualKey : int {
 
 // Returns 1 on success, 0 when there is no window system to show windows on
 // (nothing is created then). Reuses an application object that already exists
-// (tests create their own).
+// (tests create their own). What Qt draws itself in the dialogs (the file
+// dialog's labels, the standard buttons) is in Romanian from then on.
 int InitPlatform(int argc, char** argv);
 // Discards every window, closes every port and forgets deferred events; the
 // application object stays.
@@ -272,6 +273,9 @@ int FlushOutQ(int port);  // PLAT_OK
 // ---- files, settings, help -------------------------------------------------
 
 std::string GetProjectDir();
+// The user's documents folder ($XDG_DOCUMENTS_DIR, by default ~/Documents), or
+// the home folder when that folder does not exist.
+std::string GetDocumentsDir();
 // 1 when path names a file (its size into *size, when size is given), 0 when it
 // names nothing or a folder; *size is untouched then.
 int FileExists(const std::string& path, long long* size);
@@ -285,11 +289,15 @@ int ReadFileBytes(const std::string& path, std::vector<unsigned char>* bytes);
 // it, renamed over the target only after every byte is known to be on disk.
 // PLAT_OK, or PLAT_ERR_FILE (LastFileErrorText says why) with the target as it was.
 int WriteFileAtomically(const std::string& path, const unsigned char* data, std::size_t count);
-// The system's reason for the last file operation that gave PLAT_ERR_FILE, in
-// the system's words ("Permission denied", "No space left on device", ...).
+// The system's reason for the last file operation that gave PLAT_ERR_FILE: in
+// Romanian for the common ones ("Nu exista un astfel de fisier sau folder",
+// "Permisiune refuzata", "Nu mai este spatiu liber pe disc", ...), otherwise
+// in the system's words.
 std::string LastFileErrorText();
-// Shows a document with the desktop's viewer; does not wait for it.
-void OpenDocument(const std::string& path);
+// Shows a document with the desktop's viewer (xdg-open on Linux); does not
+// wait for it. PLAT_OK once the viewer has started, PLAT_ERR_FAILED when there
+// is none or it could not be started.
+int OpenDocument(const std::string& path);
 
 enum RegistryRoot : int { REGKEY_HKLM = 2 };
 // Reads a string value into buffer (at most bufferSize bytes with its terminating

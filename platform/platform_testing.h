@@ -43,7 +43,8 @@ QApplication* CreatePlatformApplication(int& argc, char** argv);
 using DialogResponder = std::function<DialogAnswer(const DialogRequest&)>;
 void SetDialogResponder(DialogResponder responder);
 
-// Replaces what OpenDocument does (by default: the desktop's viewer).
+// Replaces what OpenDocument does (by default: the desktop's viewer); the
+// replacement always counts as started.
 void SetDocumentOpener(std::function<void(const std::string&)> opener);
 
 // Makes GetProjectDir answer this folder instead of the program's own.

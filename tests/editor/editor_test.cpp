@@ -512,7 +512,7 @@ TEST_F(EditorTest, OpeningResetsTheLoadedFileDisplayUnlessTheFileIsRefused) {
     EXPECT_TRUE(displayKept());
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].title, "Eroare");
-    EXPECT_EQ(Messages()[0].text, FileErrorText(FileAccess::Read, unreadable, "Permission denied"));
+    EXPECT_EQ(Messages()[0].text, FileErrorText(FileAccess::Read, unreadable, "Permisiune refuzata"));
   }
   loaded();
   asked.clear();
@@ -520,7 +520,7 @@ TEST_F(EditorTest, OpeningResetsTheLoadedFileDisplayUnlessTheFileIsRefused) {
   EXPECT_EQ(editor(), 0);
   EXPECT_TRUE(displayKept());
   ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_EQ(Messages()[0].text, FileErrorText(FileAccess::Read, Path("missing.mss"), "No such file or directory"));
+  EXPECT_EQ(Messages()[0].text, FileErrorText(FileAccess::Read, Path("missing.mss"), "Nu exista un astfel de fisier sau folder"));
 
   // Cancelled: the display is reset all the same.
   loaded();

@@ -18,8 +18,8 @@ debs=("$dir"/out/*.deb)
 deb="${debs[0]}"
 echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 
-# Control data: computed library dependencies plus the window-system plugins,
-# and the udev steps.
+# Control data: computed library dependencies plus the window-system plugins
+# and the help page's opener, and the udev steps.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for d in libqt6widgets6 libqt6serialport6 libftdi1-2 libudev1 qt6-qpa-plugins xdg-utils; do
