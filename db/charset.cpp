@@ -136,6 +136,17 @@ std::optional<std::vector<std::uint8_t>> Utf8ToBytes(std::string_view utf8) {
   return bytes;
 }
 
+std::size_t Utf8SequenceLength(std::string_view utf8, std::size_t at) {
+  std::size_t pos = at;
+  return NextCodePoint(utf8, pos) ? pos - at : 0;
+}
+
+bool IsValidUtf8(std::string_view utf8) {
+  for (std::size_t pos = 0; pos < utf8.size();)
+    if (!NextCodePoint(utf8, pos)) return false;
+  return true;
+}
+
 std::string CellTextOfByte(std::uint8_t byte) { return Utf8OfByte(byte); }
 
 std::optional<std::uint8_t> ByteOfCellText(std::string_view utf8) {

@@ -17,9 +17,12 @@
 //   Utf8OfByte        the character of a byte as UTF-8 (0x00 gives "")
 //   BytesToUtf8       bytes as UTF-8 text, ending early at a 0x00 byte
 //   Utf8ToBytes       UTF-8 text as bytes, or nothing if any character has no byte
+//   Utf8SequenceLength  the length of the well-formed UTF-8 sequence at a position, or 0
+//   IsValidUtf8       every sequence well formed (no overlong forms, surrogates, or past U+10FFFF)
 //   CellTextOfByte    what a one-character text cell shows for a byte
 //   ByteOfCellText    the byte a one-character text cell gives (empty: a space)
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -34,6 +37,8 @@ std::string Utf8OfByte(std::uint8_t byte);
 std::string BytesToUtf8(std::span<const std::uint8_t> bytes);
 // Nothing for malformed UTF-8, U+0000, or a character that has no byte.
 std::optional<std::vector<std::uint8_t>> Utf8ToBytes(std::string_view utf8);
+std::size_t Utf8SequenceLength(std::string_view utf8, std::size_t at);
+bool IsValidUtf8(std::string_view utf8);
 
 // Cells of the address and advertisement texts hold at most one character.
 std::string CellTextOfByte(std::uint8_t byte);

@@ -1,6 +1,7 @@
 #include "editor/char_grid.h"
 
 #include <optional>
+#include <string>
 
 #include "db/charset.h"
 #include "editor/editor_state.h"
@@ -17,6 +18,12 @@ constexpr int kLastAddressCell = 31, kFirstAdvertCell = 32, kLastCell = 95;
 
 bool BlockStart(int k) { return k == 0 || k == kFirstAdvertCell; }
 bool BlockEnd(int k) { return k == kLastAddressCell || k == kLastCell; }
+
+// Every change the grid makes to a cell comes through here.
+void WriteCell(int panel, int k, const std::string& text) {
+  SetCtrlVal(panel, cell_ctrls[k], text);
+  SetModified(1);
+}
 
 }  // namespace
 
@@ -51,13 +58,11 @@ int StrCB(int panel, int control, int event, void*, int, int eventData2) {
   const GridStep step = GridKeyStep(k, GetKeyPressEventVirtualKey(eventData2));
   if (!step.handled) return 0;
   if (step.write == CellWrite::Space) {
-    SetCtrlVal(panel, cell_ctrls[k], " ");
-    SetModified(1);
+    WriteCell(panel, k, " ");
   } else if (step.write == CellWrite::Typed && !KeyPressEventIsLeadByte(eventData2)) {
     const std::optional<std::uint8_t> byte = ByteOfCodePoint(GetKeyPressEventCharacter(eventData2));
     if (!byte) return 1;  // a character the panel cannot show: the cell keeps its value
-    SetCtrlVal(panel, cell_ctrls[k], CellTextOfByte(*byte));
-    SetModified(1);
+    WriteCell(panel, k, CellTextOfByte(*byte));
   }
   if (step.next_cell != k) SetActiveCtrl(panel, cell_ctrls[step.next_cell]);
   return 1;

@@ -41,7 +41,8 @@ bool ReadDatabaseFile(const std::string& path, MssDecodeResult* decoded) {
 void OpenDatabase(const std::string& path, const MssDecodeResult& decoded) {
   g_editor.model = decoded.model;
   OpenEditorWindow(decoded.model, EditorWay::OpenedFile, path);
-  ShowDatabase(g_editor.editor_panel, decoded.model, decoded.image);
+  const std::string notice = ShowDatabase(g_editor.editor_panel, decoded.model, decoded.image);
+  if (!notice.empty()) MessagePopup(kRangeNoticeTitle, notice.c_str());
 }
 
 int btOpenDB(int, int, int event, void*, int, int) {
@@ -77,10 +78,14 @@ int btSaveDB(int panel, int, int event, void*, int, int) {
 }
 
 // "Da" runs the save and keeps the editor open; whatever the save did not
-// write stays marked as changed, so the next close asks again.
+// write stays marked as changed, so the next close asks again. Escape or the
+// box's close button answer nothing: the editor stays open with its edits.
 int BazaDate_CB(int panel, int event, void*, int, int) {
   if (event != EVENT_CLOSE) return 0;
-  if (g_editor.modified && ConfirmPopup(kCloseQuestionTitle, kCloseQuestionText)) {
+  const int answer =
+      g_editor.modified ? DismissibleConfirmPopup(kCloseQuestionTitle, kCloseQuestionText) : CONFIRM_NO;
+  if (answer == CONFIRM_DISMISSED) return 0;
+  if (answer == CONFIRM_YES) {
     btSaveDB(panel, ui::baza_date::SAVE_DB, EVENT_COMMIT, nullptr, 0, 0);
     return 0;
   }

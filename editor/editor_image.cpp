@@ -3,12 +3,54 @@
 #include <string>
 
 #include "db/charset.h"
+#include "editor/editor_state.h"
 #include "platform/platform.h"
 #include "ui/talvorn_ui.h"
+#include "ui/window_defs.h"
 
 using namespace ui::baza_date;
 
 namespace {
+
+// The four parameters in the order in which the window shows them.
+struct ParameterField {
+  int control;
+  std::uint8_t PanelParameters::*field;
+};
+constexpr ParameterField kParameterFields[] = {
+    {NUMERIC_ACCESS, &PanelParameters::lock_time},
+    {NUMERIC_PANEL_ADDRESS, &PanelParameters::panel_address},
+    {NUMERIC_ADD_TIME, &PanelParameters::address_time},
+    {NUMERIC_ADV_TIME, &PanelParameters::advert_time},
+};
+
+std::string LabelOf(int control) {
+  for (const ControlDef& d : FindPanelDef(ui::kResource, ui::BAZA_DATE)->controls)
+    if (d.id == control) return d.text;
+  return "";
+}
+
+bool Dimmed(int panel, int control) {
+  int dimmed = 0;
+  GetCtrlAttribute(panel, control, ATTR_DIMMED, &dimmed);
+  return dimmed != 0;
+}
+
+// Each control brings a value outside its range to the nearest bound. The
+// user is told of that for the controls they can change; a dimmed one is saved
+// back as the file holds it.
+std::vector<ParameterChange> ShowParameters(int panel, const PanelParameters& parameters) {
+  g_editor.file_parameters = parameters;
+  std::vector<ParameterChange> changes;
+  for (const ParameterField& p : kParameterFields) {
+    const int in_file = parameters.*p.field;
+    int shown = in_file;
+    SetCtrlVal(panel, p.control, in_file);
+    GetCtrlVal(panel, p.control, &shown);
+    if (shown != in_file && !Dimmed(panel, p.control)) changes.push_back({LabelOf(p.control), in_file, shown});
+  }
+  return changes;
+}
 
 void ShowTexts(int panel, const PanelImage& image) {
   const AddressText address = ReadAddressText(image);
@@ -39,6 +81,14 @@ std::uint8_t ByteOf(int panel, int control) {
   unsigned value = 0;
   GetCtrlVal(panel, control, &value);
   return static_cast<std::uint8_t>(value);
+}
+
+PanelParameters ParametersOf(int panel) {
+  PanelParameters parameters{};
+  const std::optional<PanelParameters>& in_file = g_editor.file_parameters;
+  for (const ParameterField& p : kParameterFields)
+    parameters.*p.field = in_file && Dimmed(panel, p.control) ? (*in_file).*p.field : ByteOf(panel, p.control);
+  return parameters;
 }
 
 void FillResidentRows(int panel) {
@@ -89,27 +139,29 @@ std::vector<std::uint32_t> AccessCodesOf(int panel) {
 
 }  // namespace
 
-void ShowDatabase(int panel, PanelModel model, const PanelImage& image) {
-  // A value outside a control's range is brought to the nearest bound by the control.
-  const PanelParameters p = ReadParameters(image);
-  SetCtrlVal(panel, NUMERIC_ACCESS, p.lock_time);
-  SetCtrlVal(panel, NUMERIC_PANEL_ADDRESS, p.panel_address);
-  SetCtrlVal(panel, NUMERIC_ADD_TIME, p.address_time);
-  SetCtrlVal(panel, NUMERIC_ADV_TIME, p.advert_time);
+std::string RangeNoticeText(std::span<const ParameterChange> changes) {
+  std::string text;
+  for (const ParameterChange& c : changes) {
+    text += text.empty() ? "Valori aduse in domeniul permis: " : ", ";
+    text += c.label + " " + std::to_string(c.in_file) + " -> " + std::to_string(c.shown);
+  }
+  return text;
+}
+
+std::string ShowDatabase(int panel, PanelModel model, const PanelImage& image) {
+  const std::vector<ParameterChange> changes = ShowParameters(panel, ReadParameters(image));
   if (model == MODEL_MORVANE) {
     ShowTexts(panel, image);
     ShowResidents(panel, image);
   }
   ShowAccessCodes(panel, image);
+  return RangeNoticeText(changes);
 }
 
 PanelImage DatabaseOfEditor(int panel) {
   PanelImage image;
   FillResidentRows(panel);
-  WriteParameters(image, {.lock_time = ByteOf(panel, NUMERIC_ACCESS),
-                          .panel_address = ByteOf(panel, NUMERIC_PANEL_ADDRESS),
-                          .address_time = ByteOf(panel, NUMERIC_ADD_TIME),
-                          .advert_time = ByteOf(panel, NUMERIC_ADV_TIME)});
+  WriteParameters(image, ParametersOf(panel));
   AddressText address;
   AdvertText advert;
   for (int k = 0; k < kCellCount; ++k)

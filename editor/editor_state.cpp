@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "db/charset.h"
 #include "platform/platform.h"
 #include "ui/main_panel.h"
 #include "ui/talvorn_ui.h"
@@ -45,10 +46,21 @@ void DimKestrinSet(int panel) {
   SetCtrlAttribute(panel, NUMERIC_PANEL_ADDRESS, ATTR_DIMMED, 1);
 }
 
+namespace {
+
+// Names and cells refuse a character without a byte in the panel's set, typed
+// or pasted, rather than lose it at the save.
+bool PanelCanStore(char32_t c) { return ByteOfCodePoint(c).has_value(); }
+
+}  // namespace
+
 void OpenEditorWindow(PanelModel model, EditorWay way, const std::string& file_path) {
   g_editor.file_path = file_path;
   g_editor.editor_panel = LoadPanel(0, ui::kResource, ui::BAZA_DATE);
   ShowEditorTitle();
+  g_editor.file_parameters.reset();
+  SetCharacterFilter(g_editor.editor_panel, ui::baza_date::TABLE, PanelCanStore);
+  for (int control : ui::baza_date::cell_ctrls) SetCharacterFilter(g_editor.editor_panel, control, PanelCanStore);
   DisplayPanel(g_editor.editor_panel);
   HidePanel(main_panel);
   if (model == MODEL_KESTRIN) DimKestrinSet(g_editor.editor_panel);

@@ -5,7 +5,8 @@
 //   g_editor           the record, one per process
 //   EditorWay          how the database came into the editor: new, or opened from a file
 //   ModelLineText      the text of the model line TEXT_PANEL_TYPE for a way in and a model
-//   OpenEditorWindow   a fresh editor window for a model: shown, main window hidden
+//   OpenEditorWindow   a fresh editor window for a model: shown, main window hidden; names
+//                      and cells take only characters of the panel's set
 //   DimKestrinSet      dims the controls that a Kestrin database does not use
 //   CloseEditorWindow  discards the editor (or the model dialog) and shows the main window
 //   ResetLoadedFileDisplay  the main window forgets the loaded file's display and "Trimite"
@@ -13,14 +14,19 @@
 //   EditorTitle        the editor's title: its name, the file's name (or that the database
 //                      is new) and a mark while there are unsaved changes
 
+#include <optional>
 #include <string>
 
+#include "db/panel_image.h"
 #include "protocol/messages.h"
 
 struct EditorState {
   PanelModel model = MODEL_NONE;  // of the database in the editor
   int modified = 0;               // changed since it was created, opened or saved
   int editor_panel = 0;           // the model dialog while it is open, then the editor window
+  // The parameters as the opened file holds them (none for a new database):
+  // a parameter that the model dims is saved back from here, unchanged.
+  std::optional<PanelParameters> file_parameters;
   std::string file_path;          // where the database was opened or last saved; "" when new
 };
 

@@ -13,12 +13,12 @@
 using namespace ui::baza_date;
 
 long long NewApartment(int rows, long long last_apartment) {
-  return rows == 0 ? 1 : last_apartment + 1;
+  return rows == 0 ? 1 : std::min(last_apartment + 1, kMaxTypedApartment);
 }
 
-RowRange CodeRowsToDelete(int active_row, int selection_height, int rows) {
-  if (active_row < 1 || active_row > rows || selection_height <= 0) return {active_row, 0};
-  return {active_row, std::min(selection_height, rows - active_row + 1)};
+std::vector<int> CodeRowsToDelete(int run_state, std::span<const int> selected_rows) {
+  if (run_state != VAL_SELECT_STATE) return {};
+  return {selected_rows.begin(), selected_rows.end()};
 }
 
 int btNewInh(int panel, int, int event, void*, int, int) {
@@ -42,8 +42,9 @@ int btNewInh(int panel, int, int event, void*, int, int) {
 
 namespace {
 
-// A name keeps only characters that the panel can store: the others are taken
-// out of the cell as soon as it is edited.
+// A name shows what the panel stores: the characters without a byte never get
+// in (the cell refuses them), and a comma-below ș or ț becomes the set's ş or ţ
+// as soon as the cell is left.
 void KeepStorableName(int panel, int row) {
   std::string name;
   GetTableCellVal(panel, TABLE, MakePoint(2, row), &name);
@@ -51,39 +52,49 @@ void KeepStorableName(int panel, int row) {
   if (storable != name) SetTableCellVal(panel, TABLE, MakePoint(2, row), storable);
 }
 
+// Every edit of a cell's text in either table comes through here.
+void CellEdited(int panel, int control, int row, int column) {
+  SetModified(1);
+  if (control == TABLE && column == 2) KeepStorableName(panel, row);
+}
+
+// Every deletion of rows in either table comes through here; rows in
+// increasing order, deleted from the last so that the others keep their place.
+void DeleteRows(int panel, int control, std::span<const int> rows) {
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+    if (DeleteTableRows(panel, control, *row, 1) == PLAT_OK) SetModified(1);
+}
+
+bool DeleteKey(int event, int eventData2) {
+  return event == EVENT_KEYPRESS && GetKeyPressEventVirtualKey(eventData2) == VKEY_DELETE;
+}
+
+int RunState(int panel, int control) {
+  int state = VAL_EDIT_STATE;
+  GetCtrlAttribute(panel, control, ATTR_TABLE_RUN_STATE, &state);
+  return state;
+}
+
 }  // namespace
 
 int tableCB(int panel, int control, int event, void*, int eventData1, int eventData2) {
-  if (event == EVENT_VAL_CHANGED) {
-    SetModified(1);
-    if (eventData2 == 2) KeepStorableName(panel, eventData1);
-    return 0;
-  }
-  if (event != EVENT_KEYPRESS || GetKeyPressEventVirtualKey(eventData2) != VKEY_DELETE) return 0;
+  if (event == EVENT_VAL_CHANGED) CellEdited(panel, control, eventData1, eventData2);
+  if (!DeleteKey(event, eventData2)) return 0;
   Point active{};
-  int state = VAL_EDIT_STATE;
   GetActiveTableCell(panel, control, &active);
-  GetCtrlAttribute(panel, control, ATTR_TABLE_RUN_STATE, &state);
   // While a name is being typed, Delete edits the text.
-  if (active.y != 0 && state == VAL_SELECT_STATE && DeleteTableRows(panel, control, active.y, 1) == PLAT_OK)
-    SetModified(1);
+  if (active.y != 0 && RunState(panel, control) == VAL_SELECT_STATE) {
+    const int row[] = {active.y};
+    DeleteRows(panel, control, row);
+  }
   return 0;
 }
 
-int deleteCodeCB(int panel, int control, int event, void*, int, int eventData2) {
-  if (event == EVENT_VAL_CHANGED) {
-    SetModified(1);
-    return 0;
-  }
-  if (event != EVENT_KEYPRESS || GetKeyPressEventVirtualKey(eventData2) != VKEY_DELETE) return 0;
-  Point active{};
-  Rect selection{};
-  int rows = 0;
-  GetActiveTableCell(panel, control, &active);
-  GetTableSelection(panel, control, &selection);
-  GetNumTableRows(panel, control, &rows);
-  const RowRange range = CodeRowsToDelete(active.y, selection.height, rows);
-  if (range.count > 0 && DeleteTableRows(panel, control, range.first, range.count) == PLAT_OK)
-    SetModified(1);
+int deleteCodeCB(int panel, int control, int event, void*, int eventData1, int eventData2) {
+  if (event == EVENT_VAL_CHANGED) CellEdited(panel, control, eventData1, eventData2);
+  if (!DeleteKey(event, eventData2)) return 0;
+  std::vector<int> selected;
+  GetTableSelectedRows(panel, control, &selected);
+  DeleteRows(panel, control, CodeRowsToDelete(RunState(panel, control), selected));
   return 0;
 }

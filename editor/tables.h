@@ -5,9 +5,12 @@
 //
 //   btNewInh        "Locatar nou": a row with the next apartment number, its name cell active
 //   tableCB         resident table: Delete removes the active row unless a cell is being edited
-//   deleteCodeCB    code table: Delete removes as many rows as the selection is high
+//   deleteCodeCB    code table: Delete removes the selected rows unless a cell is being edited
 //   NewApartment    the apartment number of a new row
 //   CodeRowsToDelete  the code rows that Delete removes
+
+#include <span>
+#include <vector>
 
 int btNewInh(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int tableCB(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
@@ -17,14 +20,10 @@ int deleteCodeCB(int panel, int control, int event, void* callbackData, int even
 inline constexpr char kResidentLimitTitle[] = "Atentie";
 inline constexpr char kResidentLimitText[] = "S-a ajuns la numarul maxim de locuitori (255)";
 
-// 1 in an empty table, otherwise the last row's number plus one (the column
-// brings 256 down to 255).
+// 1 in an empty table, otherwise the last row's number plus one, at most the
+// largest number the column takes when typed (255).
 long long NewApartment(int rows, long long last_apartment);
 
-struct RowRange {
-  int first;  // from 1
-  int count;  // 0: nothing
-};
-// From the active cell's row, as many rows as the selection is high, but only
-// rows that exist; nothing without a selection or an active cell.
-RowRange CodeRowsToDelete(int active_row, int selection_height, int rows);
+// The rows of the selection, whatever row the active cell is in; none while a
+// cell's text is being edited (Delete edits the text then).
+std::vector<int> CodeRowsToDelete(int run_state, std::span<const int> selected_rows);

@@ -11,6 +11,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
+#include <QValidator>
 #include <cmath>
 
 #include "platform/platform.h"
@@ -19,6 +20,19 @@
 
 namespace platform_detail {
 namespace {
+
+class CharacterValidator : public QValidator {
+ public:
+  CharacterValidator(bool (*accepts)(char32_t), QObject* parent) : QValidator(parent), accepts_(accepts) {}
+  State validate(QString& input, int&) const override {
+    for (char32_t c : input.toUcs4())
+      if (!accepts_(c)) return Invalid;
+    return Acceptable;
+  }
+
+ private:
+  bool (*accepts_)(char32_t);
+};
 
 // An option button: a square marker with its caption; a click anywhere on it commits.
 class OptionButton : public QCheckBox {
@@ -141,6 +155,10 @@ int GetNumber(Control* c, double* v) {
 }
 
 }  // namespace
+
+QValidator* MakeCharacterValidator(bool (*accepts)(char32_t), QObject* parent) {
+  return new CharacterValidator(accepts, parent);
+}
 
 void BuildControl(int handle, Panel& p, const ControlDef& d) {
   Control& c = p.controls[d.id];
@@ -328,6 +346,17 @@ int SetActiveCtrl(int panel, int control) {
   Control* c = FindControl(panel, control);
   if (!c || !c->widget) return PLAT_ERR_BAD_HANDLE;
   c->widget->setFocus(Qt::OtherFocusReason);
+  return 0;
+}
+
+int SetCharacterFilter(int panel, int control, bool (*accepts)(char32_t)) {
+  Control* c = FindControl(panel, control);
+  if (!c) return PLAT_ERR_BAD_HANDLE;
+  if (c->def->kind == ControlKind::Table) return SetTableCharacterFilter(panel, control, accepts);
+  auto* e = qobject_cast<QLineEdit*>(c->widget);
+  if (!e) return PLAT_ERR_FAILED;
+  delete e->validator();
+  e->setValidator(accepts ? MakeCharacterValidator(accepts, e) : nullptr);
   return 0;
 }
 

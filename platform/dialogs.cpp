@@ -1,5 +1,6 @@
-// Modal dialogs of the platform layer: message, confirmation and file choice.
-// A test may install a responder that answers them in place of a window.
+// Modal dialogs of the platform layer: message, confirmation and file choice,
+// with Qt's own parts of them in Romanian. A test may install a responder that
+// answers them in place of a window.
 
 #include <QApplication>
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTranslator>
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
@@ -35,6 +37,29 @@ DialogRequest Asked(DialogRequest::Kind kind, const char* title, const char* tex
   return r;
 }
 
+// Asks with "Da" and "Nu". Without a way out, Escape and the close button are
+// taken as "Nu" (the box's own rule for its one No-role button); with one, a
+// hidden Cancel button takes them, and they leave the question unanswered.
+int AskYesNo(const char* title, const char* message, bool wayOut) {
+  if (g_responder) {
+    return Modal([&] {
+      const DialogAnswer a = g_responder(Asked(DialogRequest::Confirm, title, message));
+      if (a.dismissed) return wayOut ? CONFIRM_DISMISSED : CONFIRM_NO;
+      return a.result != 0 ? CONFIRM_YES : CONFIRM_NO;
+    });
+  }
+  return Modal([&] {
+    QMessageBox box(QMessageBox::Question, QString::fromUtf8(title), QString::fromUtf8(message),
+                    QMessageBox::NoButton, DialogParent());
+    QPushButton* yes = box.addButton("Da", QMessageBox::YesRole);
+    QPushButton* no = box.addButton("Nu", QMessageBox::NoRole);
+    if (wayOut) box.addButton(QMessageBox::Cancel)->hide();
+    box.exec();
+    if (box.clickedButton() == yes) return CONFIRM_YES;
+    return box.clickedButton() == no || !wayOut ? CONFIRM_NO : CONFIRM_DISMISSED;
+  });
+}
+
 }  // namespace
 
 int MessagePopup(const char* title, const char* message) {
@@ -52,20 +77,10 @@ int MessagePopup(const char* title, const char* message) {
   });
 }
 
-int ConfirmPopup(const char* title, const char* message) {
-  if (g_responder) {
-    return Modal([&] {
-      return g_responder(Asked(DialogRequest::Confirm, title, message)).result != 0 ? 1 : 0;
-    });
-  }
-  return Modal([&] {
-    QMessageBox box(QMessageBox::Question, QString::fromUtf8(title), QString::fromUtf8(message),
-                    QMessageBox::NoButton, DialogParent());
-    QPushButton* yes = box.addButton("Da", QMessageBox::YesRole);
-    box.addButton("Nu", QMessageBox::NoRole);
-    box.exec();
-    return box.clickedButton() == yes ? 1 : 0;
-  });
+int ConfirmPopup(const char* title, const char* message) { return AskYesNo(title, message, false); }
+
+int DismissibleConfirmPopup(const char* title, const char* message) {
+  return AskYesNo(title, message, true);
 }
 
 int FileSelectPopup(const char* startLocation, const char* defaultPattern, const char* typeList,
@@ -129,3 +144,20 @@ int FileSelectPopup(const char* startLocation, const char* defaultPattern, const
 }
 
 void SetDialogResponder(DialogResponder responder) { g_responder = std::move(responder); }
+
+namespace platform_detail {
+
+// What Qt draws itself (the file dialog's labels and buttons, its overwrite
+// question, the standard buttons of message boxes, context menus) comes from
+// dialogs_ro.ts, embedded at build time. Installed once per application object.
+void InstallDialogTexts() {
+  QCoreApplication* app = QCoreApplication::instance();
+  const QString name = QStringLiteral("talvorn-dialogs-ro");
+  if (app->findChild<QTranslator*>(name, Qt::FindDirectChildrenOnly)) return;
+  auto* texts = new QTranslator(app);
+  texts->setObjectName(name);
+  if (texts->load(QStringLiteral(":/i18n/dialogs_ro.qm")))
+    QCoreApplication::installTranslator(texts);
+}
+
+}  // namespace platform_detail

@@ -1,13 +1,13 @@
-// Files, the program's folder, the settings store and the help viewer of the
-// platform layer.
+// Files, the program's and the user's folders, the settings store and the help
+// viewer of the platform layer.
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QUrl>
+#include <QStandardPaths>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -19,10 +19,39 @@ std::string g_projectDirOverride;
 std::function<void(const std::string&)> g_documentOpener;
 std::string g_lastFileError;
 
+// The system's reasons that users meet most, in Romanian; any other reason
+// is shown in the system's words. Matched against Qt's text for each error
+// code, which is what QFile and QSaveFile report.
+struct RomanianReason {
+  int code;
+  const char* text;
+};
+constexpr RomanianReason kRomanianReasons[] = {
+    {ENOENT, "Nu exista un astfel de fisier sau folder"},
+    {ENOTDIR, "O parte a caii nu este un folder"},
+    {EISDIR, "Este un folder"},
+    {EACCES, "Permisiune refuzata"},
+    {EPERM, "Operatie nepermisa"},
+    {EROFS, "Sistemul de fisiere permite doar citirea"},
+    {ENOSPC, "Nu mai este spatiu liber pe disc"},
+#ifdef EDQUOT
+    {EDQUOT, "Cota de spatiu pe disc a fost depasita"},
+#endif
+    {EFBIG, "Fisierul este prea mare"},
+    {EIO, "Eroare de intrare/iesire"},
+};
+
+QString InRomanian(const QString& reason) {
+  for (const RomanianReason& r : kRomanianReasons)
+    if (reason == qt_error_string(r.code)) return QString::fromLatin1(r.text);
+  return reason;
+}
+
 int FileFailed(const QString& reason) {
-  g_lastFileError = reason.toStdString();
+  g_lastFileError = InRomanian(reason).toStdString();
   return PLAT_ERR_FILE;
 }
+int FileFailed(int code) { return FileFailed(qt_error_string(code)); }
 }  // namespace
 
 std::string GetProjectDir() {
@@ -39,15 +68,15 @@ int FileExists(const std::string& path, long long* size) {
 
 int GetFileSize(const std::string& path, long long* size) {
   const QFileInfo info(QString::fromStdString(path));
-  if (!info.exists()) return FileFailed(QStringLiteral("No such file or directory"));
-  if (info.isDir()) return FileFailed(QStringLiteral("Is a directory"));
+  if (!info.exists()) return FileFailed(ENOENT);
+  if (info.isDir()) return FileFailed(EISDIR);
   *size = info.size();
   return PLAT_OK;
 }
 
 int ReadFileBytes(const std::string& path, std::vector<unsigned char>* bytes) {
   QFile file(QString::fromStdString(path));
-  if (QFileInfo(file).isDir()) return FileFailed(QStringLiteral("Is a directory"));
+  if (QFileInfo(file).isDir()) return FileFailed(EISDIR);
   if (!file.open(QIODevice::ReadOnly)) return FileFailed(file.errorString());
   const QByteArray data = file.readAll();
   if (file.error() != QFileDevice::NoError) return FileFailed(file.errorString());
@@ -57,12 +86,20 @@ int ReadFileBytes(const std::string& path, std::vector<unsigned char>* bytes) {
 
 int WriteFileAtomically(const std::string& path, const unsigned char* data, std::size_t count) {
   QSaveFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::WriteOnly)) return FileFailed(file.errorString());
-  // QSaveFile buffers: a short write (a full disk, a file-size limit) shows only
-  // in flush(), and commit() would still rename the truncated file into place.
-  const qint64 written = file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(count));
-  if (written != static_cast<qint64>(count) || !file.flush() ||
-      file.error() != QFileDevice::NoError) {
+  // Unbuffered: buffered, a short write (a full disk, a file-size limit) shows
+  // only in flush(), without the system's reason, and commit() would still
+  // rename the truncated file into place. Unbuffered, write() gives the short
+  // count at once, and writing the rest again gives the reason.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return FileFailed(file.errorString());
+  const char* bytes = reinterpret_cast<const char*>(data);
+  const qint64 total = static_cast<qint64>(count);
+  qint64 done = 0;
+  while (done < total) {
+    const qint64 written = file.write(bytes + done, total - done);
+    if (written <= 0) break;
+    done += written;
+  }
+  if (done < total || !file.flush() || file.error() != QFileDevice::NoError) {
     const QString reason = file.errorString();
     file.cancelWriting();
     return FileFailed(reason);
@@ -73,14 +110,19 @@ int WriteFileAtomically(const std::string& path, const unsigned char* data, std:
 
 std::string LastFileErrorText() { return g_lastFileError; }
 
-void OpenDocument(const std::string& path) {
+std::string GetDocumentsDir() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  const QString folder = !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+  return QDir::toNativeSeparators(folder).toStdString();
+}
+
+int OpenDocument(const std::string& path) {
   if (g_documentOpener) {
     g_documentOpener(path);
-    return;
+    return PLAT_OK;
   }
-  // Starts the desktop's viewer as a program with the page as its argument,
-  // without a shell, and does not wait for it.
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+  return platform_detail::StartDocumentViewer(QString::fromStdString(path)) ? PLAT_OK
+                                                                            : PLAT_ERR_FAILED;
 }
 
 int RegReadString(int /*root*/, const char* key, const char* valueName, char* buffer,

@@ -223,6 +223,7 @@ int InitPlatform(int argc, char** argv) {
   // Desktops match windows to the launcher entry by this name (Wayland's app_id).
   QGuiApplication::setDesktopFileName("ro.vemora.talvorn");
   QApplication::setQuitOnLastWindowClosed(false);
+  InstallDialogTexts();
   InstallAccessibility();
   return 1;
 }

@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <QProcess>
 #include <QStandardPaths>
 #include <cstdlib>
 
@@ -33,6 +34,12 @@ void RequestLowLatency(qintptr handle) {
 // Asks the kernel with this process's own user and groups, as the open did.
 bool MayOpenDevice(const QString& path) {
   return access(path.toLocal8Bit().constData(), R_OK | W_OK) == 0;
+}
+
+// xdg-open hands the document to the desktop's own choice of viewer.
+bool StartDocumentViewer(const QString& path) {
+  const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  return !opener.isEmpty() && QProcess::startDetached(opener, {path});
 }
 
 // Machine-wide settings are not writable by ordinary users here, so the store

@@ -1,6 +1,8 @@
 // Windows details of the platform layer.
 
+#include <QDesktopServices>
 #include <QSettings>
+#include <QUrl>
 
 #include "platform/platform_internal.h"
 
@@ -12,6 +14,10 @@ void RequestLowLatency(qintptr /*handle*/) {}  // set in the driver's port setti
 
 // A COM port refused on Windows is one that another program has open.
 bool MayOpenDevice(const QString& /*path*/) { return true; }
+
+bool StartDocumentViewer(const QString& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
 
 // The machine-wide registry, as the remembered file location always lived there.
 std::unique_ptr<QSettings> OpenSettings(const char* key) {

@@ -15,6 +15,7 @@
 //   SetCtrlVal / GetCtrlVal             a control's value in its own type
 //   SetCtrlAttribute / GetCtrlAttribute dimmed, timer enabled, value, table state
 //   SetActiveCtrl         move the keyboard focus to a control
+//   SetCharacterFilter    the characters that the user may put into a control's text
 //   InstallCtrlCallback   replace the callback that a control's definition names
 //   InstallPanelCallback  replace the callback that a window's definition names
 //   SetPanelAttribute     a window's title
@@ -23,17 +24,19 @@
 // Tables (cells are (column, row), both from 1)
 //   InsertTableRows / DeleteTableRows / GetNumTableRows
 //   SetTableCellVal / GetTableCellVal / Get/SetActiveTableCell / GetTableSelection
+//   GetTableSelectedRows  the rows that hold a selected cell
 // Key-press event data
 //   GetKeyPressEventVirtualKey / GetKeyPressEventCharacter / KeyPressEventIsLeadByte
 // Dialogs (modal)
 //   MessagePopup / ConfirmPopup / FileSelectPopup
+//   DismissibleConfirmPopup  a yes/no question that Escape leaves unanswered
 // Serial ports (numbered from 1; a number maps to a device path)
 //   SetComPortDevice      register the device path of a port number
 //   OpenCom / OpenComConfig / CloseCom
 //   InstallComCallback    run a routine when the event character has arrived
 //   ComWrt / ComRd / GetInQLen / FlushInQ / FlushOutQ
 // Files and settings
-//   GetProjectDir / FileExists / GetFileSize / OpenDocument
+//   GetProjectDir / GetDocumentsDir / FileExists / GetFileSize / OpenDocument
 //   ReadFileBytes         a whole file into memory
 //   WriteFileAtomically   a whole file, replacing the target only once all of it is on disk
 //   LastFileErrorText     the system's reason for the last failed file operation
@@ -110,7 +113,8 @@ enum VirtualKey : int {
 
 // Returns 1 on success, 0 when there is no window system to show windows on
 // (nothing is created then). Reuses an application object that already exists
-// (tests create their own).
+// (tests create their own). What Qt draws itself in the dialogs (the file
+// dialog's labels, the standard buttons) is in Romanian from then on.
 int InitPlatform(int argc, char** argv);
 // Discards every window, closes every port and forgets deferred events; the
 // application object stays.
@@ -182,6 +186,13 @@ int GetCtrlAttribute(int panel, int control, int attribute, double* value);
 // PLAT_OK, or PLAT_ERR_BAD_HANDLE for an unknown panel or control (or a timer,
 // which takes no focus); nothing changes then.
 int SetActiveCtrl(int panel, int control);
+// From then on the user's editing of a text box, or of a table's text cells,
+// is refused whole, typed or pasted, when it would put in a character for which
+// accepts gives false (a code point); the text stays as it was. The program's
+// own SetCtrlVal and SetTableCellVal are not filtered; nullptr accepts every
+// character again. PLAT_OK; PLAT_ERR_BAD_HANDLE for an unknown panel or
+// control, PLAT_ERR_FAILED for a control without text (nothing changes then).
+int SetCharacterFilter(int panel, int control, bool (*accepts)(char32_t));
 int InstallCtrlCallback(int panel, int control, CtrlCallbackPtr callback, void* callbackData);
 int InstallPanelCallback(int panel, PanelCallbackPtr callback, void* callbackData);
 
@@ -204,8 +215,9 @@ struct Rect {
 int InsertTableRows(int panel, int control, int position, int count, int cellType);
 int DeleteTableRows(int panel, int control, int firstRow, int count);
 int GetNumTableRows(int panel, int control, int* rows);
-// A numeric column holds whole numbers in its definition's range: a value
-// outside it is brought to the nearest bound (the user's typing is refused instead).
+// A numeric column holds whole numbers. Its definition's range limits what the
+// user types (a number outside it is refused as it is typed); a value that the
+// program puts there is kept and shown as given, also outside the range.
 int SetTableCellVal(int panel, int control, Point cell, long long value);
 int SetTableCellVal(int panel, int control, Point cell, const std::string& text);
 int GetTableCellVal(int panel, int control, Point cell, long long* value);
@@ -216,6 +228,10 @@ int SetActiveTableCell(int panel, int control, Point cell);
 // active; a selection is what the user drags over, Shift- or Ctrl-clicks, or
 // extends with Shift and the arrows.
 int GetTableSelection(int panel, int control, Rect* selection);
+// The rows that hold at least one selected cell, from 1 in increasing order;
+// empty when nothing is selected (a cell that is only active is not selected).
+// The selection need not be one block: Ctrl-clicks select rows apart.
+int GetTableSelectedRows(int panel, int control, std::vector<int>* rows);
 
 // ---- key-press event data (the eventData2 of EVENT_KEYPRESS) ---------------
 
@@ -230,6 +246,10 @@ int KeyPressEventIsLeadByte(int eventData2);
 // Modal: each returns once the user has answered; no other callback runs meanwhile.
 int MessagePopup(const char* title, const char* message);  // 0
 int ConfirmPopup(const char* title, const char* message);  // nonzero = yes, 0 = no
+// The same question with the same two buttons, "Da" and "Nu"; Escape and the
+// box's close button leave it unanswered instead of answering "Nu".
+enum ConfirmAnswer : int { CONFIRM_DISMISSED = -1, CONFIRM_NO = 0, CONFIRM_YES = 1 };
+int DismissibleConfirmPopup(const char* title, const char* message);
 // Returns 0 when nothing was chosen (*chosenPath is untouched then), 1 for an
 // existing file, 2 for a new one.
 int FileSelectPopup(const char* startLocation, const char* defaultPattern, const char* typeList,
@@ -267,6 +287,9 @@ int FlushOutQ(int port);  // PLAT_OK
 // ---- files, settings, help -------------------------------------------------
 
 std::string GetProjectDir();
+// The user's documents folder ($XDG_DOCUMENTS_DIR, by default ~/Documents), or
+// the home folder when that folder does not exist.
+std::string GetDocumentsDir();
 // 1 when path names a file (its size into *size, when size is given), 0 when it
 // names nothing or a folder; *size is untouched then.
 int FileExists(const std::string& path, long long* size);
@@ -280,11 +303,15 @@ int ReadFileBytes(const std::string& path, std::vector<unsigned char>* bytes);
 // it, renamed over the target only after every byte is known to be on disk.
 // PLAT_OK, or PLAT_ERR_FILE (LastFileErrorText says why) with the target as it was.
 int WriteFileAtomically(const std::string& path, const unsigned char* data, std::size_t count);
-// The system's reason for the last file operation that gave PLAT_ERR_FILE, in
-// the system's words ("Permission denied", "No space left on device", ...).
+// The system's reason for the last file operation that gave PLAT_ERR_FILE: in
+// Romanian for the common ones ("Nu exista un astfel de fisier sau folder",
+// "Permisiune refuzata", "Nu mai este spatiu liber pe disc", ...), otherwise
+// in the system's words.
 std::string LastFileErrorText();
-// Shows a document with the desktop's viewer; does not wait for it.
-void OpenDocument(const std::string& path);
+// Shows a document with the desktop's viewer (xdg-open on Linux); does not
+// wait for it. PLAT_OK once the viewer has started, PLAT_ERR_FAILED when there
+// is none or it could not be started.
+int OpenDocument(const std::string& path);
 
 enum RegistryRoot : int { REGKEY_HKLM = 2 };
 // Reads a string value into buffer (at most bufferSize bytes with its terminating

@@ -7,7 +7,7 @@
 //   panels.cpp      the panel/control model, windows, the program's interface
 //   controls.cpp    widgets of the controls, values and attributes
 //   tables.cpp      table controls and their cells
-//   dialogs.cpp     message, confirm and file dialogs
+//   dialogs.cpp     message, confirm and file dialogs; Qt's texts in them in Romanian
 //   serial.cpp      serial ports on QSerialPort
 //   files.cpp       files, the program's folder, settings, the help viewer
 //   accessible.cpp  accessibility of display-only indicators
@@ -28,6 +28,7 @@
 class QDropEvent;
 class QKeyEvent;
 class QLabel;
+class QValidator;
 class QTimer;
 
 namespace platform_detail {
@@ -95,6 +96,9 @@ QWidget* MakeTable(int panel, const ControlDef& d, QWidget* parent);
 int SetFirstVisibleRow(int panel, int control, int row);
 int GetFirstVisibleRow(int panel, int control, int* row);
 int GetTableRunState(int panel, int control, int* state);
+int SetTableCharacterFilter(int panel, int control, bool (*accepts)(char32_t));
+// Refuses a text with any character for which accepts gives false.
+QValidator* MakeCharacterValidator(bool (*accepts)(char32_t), QObject* parent);
 
 // ---- what a window does beyond its controls ---------------------------------------
 // layout.cpp: a resizable window's controls follow its size; Tab follows the
@@ -114,6 +118,11 @@ void BindRowCounts(Panel& p);
 // Re-reads every open port and delivers the notifications that are due.
 void DeliverPendingComEvents();
 void CloseAllComPorts();
+
+// ---- dialogs (dialogs.cpp) ------------------------------------------------------
+
+// Qt's own texts in the dialogs (file dialog, standard buttons) in Romanian.
+void InstallDialogTexts();
 
 // ---- files (files.cpp) -----------------------------------------------------------
 
@@ -149,6 +158,10 @@ std::unique_ptr<TrafficTrace> OpenTrafficTrace();
 bool DisplayAvailable();                 // false: no desktop to show windows on
 void RequestLowLatency(qintptr handle);  // serial driver hint; refusals ignored
 bool MayOpenDevice(const QString& path);  // this user may read and write it
+// Starts the desktop's viewer on a document as a program with the document as
+// its argument, never through a shell, without waiting for it; false when no
+// viewer could be started.
+bool StartDocumentViewer(const QString& path);
 // The settings store opened at a key ("Software\\Vemora"): machine-wide registry
 // on Windows, a settings file in the user's configuration folder elsewhere.
 std::unique_ptr<QSettings> OpenSettings(const char* key);

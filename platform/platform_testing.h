@@ -28,6 +28,7 @@ struct DialogRequest {
 struct DialogAnswer {
   int result = 0;    // ConfirmPopup: nonzero = yes; FileSelectPopup: 0 = cancelled
   std::string path;  // FileSelectPopup: the chosen path
+  bool dismissed = false;  // Confirm: Escape or the close button (ConfirmPopup takes it as no)
 };
 
 // The application object that the platform needs (its notify() hands key
@@ -42,7 +43,8 @@ QApplication* CreatePlatformApplication(int& argc, char** argv);
 using DialogResponder = std::function<DialogAnswer(const DialogRequest&)>;
 void SetDialogResponder(DialogResponder responder);
 
-// Replaces what OpenDocument does (by default: the desktop's viewer).
+// Replaces what OpenDocument does (by default: the desktop's viewer); the
+// replacement always counts as started.
 void SetDocumentOpener(std::function<void(const std::string&)> opener);
 
 // Makes GetProjectDir answer this folder instead of the program's own.

@@ -1,8 +1,9 @@
 // Table controls: cells addressed (column, row) from 1, rows inserted and
 // deleted, the active cell, the selection and the run state. Numeric columns
-// hold whole numbers in their definition's range: typed in place in decimal,
-// refused while typing when out of range, and brought to the nearest bound when
-// the program puts a value outside the range there.
+// hold whole numbers: typed in place in decimal and refused while typing when
+// outside the definition's range; what the program puts there is kept as
+// given. Text columns take at most their definition's length and, when the
+// program sets a character filter, only the characters it accepts.
 
 #include <QAbstractItemView>
 #include <QHeaderView>
@@ -12,7 +13,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QValidator>
-#include <algorithm>
+#include <set>
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
@@ -22,11 +23,15 @@ namespace {
 
 // Decimal whole numbers from minimum to maximum. A number above the maximum is
 // refused as it is typed; one below the minimum (or nothing) cannot be entered.
+// The cell's own value, which the program may have put outside the range, can
+// always be left as it is.
 class WholeNumberValidator : public QValidator {
  public:
   WholeNumberValidator(long long minimum, long long maximum, QObject* parent)
       : QValidator(parent), minimum_(minimum), maximum_(maximum) {}
+  void setUnchanged(const QString& text) { unchanged_ = text; }
   State validate(QString& input, int&) const override {
+    if (input == unchanged_) return Acceptable;
     if (input.isEmpty()) return Intermediate;
     for (QChar c : input)
       if (c < u'0' || c > u'9') return Invalid;
@@ -38,6 +43,7 @@ class WholeNumberValidator : public QValidator {
 
  private:
   long long minimum_, maximum_;
+  QString unchanged_;
 };
 
 class NumericCellDelegate : public QStyledItemDelegate {
@@ -52,7 +58,10 @@ class NumericCellDelegate : public QStyledItemDelegate {
     return editor;
   }
   void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-    static_cast<QLineEdit*>(editor)->setText(index.data(Qt::EditRole).toString());
+    auto* line = static_cast<QLineEdit*>(editor);
+    line->setText(index.data(Qt::EditRole).toString());
+    const_cast<WholeNumberValidator*>(static_cast<const WholeNumberValidator*>(line->validator()))
+        ->setUnchanged(line->text());
   }
   // An entry that is not a number in range leaves the cell as it was.
   void setModelData(QWidget* editor, QAbstractItemModel* model,
@@ -101,6 +110,28 @@ class TableControl : public QTableWidget {
     setCurrentCell(row, column);
     scrollTo(currentIndex());
   }
+  bool (*accepts)(char32_t) = nullptr;  // the text cells' character filter
+};
+
+// The text cells' editor: the view's own line edit, held to the column's
+// length (a paste is cut at once) and to the table's character filter.
+class TextCellDelegate : public QStyledItemDelegate {
+ public:
+  TextCellDelegate(int maxLength, TableControl* table)
+      : QStyledItemDelegate(table), maxLength_(maxLength), table_(table) {}
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+      if (maxLength_ > 0) line->setMaxLength(maxLength_);
+      if (table_->accepts) line->setValidator(MakeCharacterValidator(table_->accepts, line));
+    }
+    return editor;
+  }
+
+ private:
+  int maxLength_;
+  TableControl* table_;
 };
 
 TableControl* TableOf(int panel, int control) {
@@ -134,11 +165,13 @@ QWidget* MakeTable(int panel, const ControlDef& d, QWidget* parent) {
     headings = headings || col.heading;
   }
   t->horizontalHeader()->setVisible(headings);
-  for (std::size_t i = 0; i < d.columns.size(); ++i)
-    if (d.columns[i].kind == CellKind::Numeric)
-      t->setItemDelegateForColumn(
-          static_cast<int>(i),
-          new NumericCellDelegate(d.columns[i].minimum, d.columns[i].maximum, t));
+  for (std::size_t i = 0; i < d.columns.size(); ++i) {
+    const ColumnDef& col = d.columns[i];
+    if (col.kind == CellKind::Numeric)
+      t->setItemDelegateForColumn(static_cast<int>(i), new NumericCellDelegate(col.minimum, col.maximum, t));
+    else
+      t->setItemDelegateForColumn(static_cast<int>(i), new TextCellDelegate(col.maxLength, t));
+  }
   // Cells are typed in place: any key starts editing the active cell.
   t->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                      QAbstractItemView::AnyKeyPressed);
@@ -166,6 +199,13 @@ int GetTableRunState(int panel, int control, int* state) {
   TableControl* t = TableOf(panel, control);
   if (!t) return PLAT_ERR_FAILED;
   *state = t->editing() ? VAL_EDIT_STATE : VAL_SELECT_STATE;
+  return PLAT_OK;
+}
+
+int SetTableCharacterFilter(int panel, int control, bool (*accepts)(char32_t)) {
+  TableControl* t = TableOf(panel, control);
+  if (!t) return PLAT_ERR_FAILED;
+  t->accepts = accepts;  // a cell's editor is made anew each time, with the filter of then
   return PLAT_OK;
 }
 
@@ -204,8 +244,6 @@ int SetTableCellVal(int panel, int control, Point cell, long long value) {
   TableControl* t = TableOf(panel, control);
   QTableWidgetItem* item = CellItem(t, cell);
   if (!item) return PLAT_ERR_FAILED;
-  const ColumnDef& column = FindControl(panel, control)->def->columns[cell.x - 1];
-  if (column.kind == CellKind::Numeric) value = std::clamp(value, column.minimum, column.maximum);
   QSignalBlocker block(t);
   item->setData(Qt::EditRole, QVariant::fromValue(value));
   return 0;
@@ -260,5 +298,14 @@ int GetTableSelection(int panel, int control, Rect* selection) {
     const QTableWidgetSelectionRange& r = ranges.first();
     *selection = Rect{r.topRow() + 1, r.leftColumn() + 1, r.rowCount(), r.columnCount()};
   }
+  return 0;
+}
+
+int GetTableSelectedRows(int panel, int control, std::vector<int>* rows) {
+  TableControl* t = TableOf(panel, control);
+  if (!t) return PLAT_ERR_BAD_HANDLE;
+  std::set<int> selected;
+  for (const QModelIndex& i : t->selectionModel()->selectedIndexes()) selected.insert(i.row() + 1);
+  rows->assign(selected.begin(), selected.end());
   return 0;
 }

@@ -24,8 +24,9 @@ enum class CellKind { Numeric, String };
 struct ColumnDef {
   const char* heading;  // nullptr: no heading
   CellKind kind;
-  long long minimum, maximum;  // numeric cells
+  long long minimum, maximum;  // numeric cells: what the user may type
   int width;
+  int maxLength = 0;           // text cells: at most this many characters, typed or pasted; 0 = no limit
 };
 
 // How a control follows a resizable window that is larger than its definition:

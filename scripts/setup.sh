@@ -6,10 +6,11 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-serialport-dev libqt6opengl6-dev qt6-qpa-plugins
+  qt6-tools-dev qt6-l10n-tools
   libgtest-dev libbenchmark-dev libftdi1-dev libudev-dev
   clang libclang-rt-14-dev
   xvfb xauth dbus-daemon at-spi2-core python3-pyatspi
-  librsvg2-bin dpkg-dev file desktop-file-utils appstream python3
+  librsvg2-bin dpkg-dev file desktop-file-utils appstream python3 scdoc lintian
   shared-mime-info
 )
 

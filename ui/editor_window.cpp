@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "db/panel_image.h"
 #include "ui/talvorn_ui.h"
 #include "ui/window_defs.h"
 
@@ -96,8 +97,8 @@ std::vector<ControlDef> Controls() {
        .follow = MOVE_RIGHT, .shortcut = "Ctrl+S"},
       {.id = TABLE, .constant = "TABLE", .kind = K::Table, .x = 210, .y = 44, .width = 316,
        .height = kTablesBottom - 44, .callback = "tableCB",
-       .columns = {{"Nr.Ap.", CellKind::Numeric, 0, 255, 59},
-                   {"Nume", CellKind::String, 0, 0, 236}},
+       .columns = {{"Nr.Ap.", CellKind::Numeric, 0, kMaxTypedApartment, 59},
+                   {"Nume", CellKind::String, 0, 0, 236, kNameLength}},
        .follow = GROW_WIDTH | GROW_HEIGHT},
       {.id = NUMERIC_ACCESS, .constant = "NUMERIC_ACCESS", .kind = K::Numeric,
        .text = "Temporizare yala (secunde)", .x = 820, .y = 295, .width = 60, .height = 22,

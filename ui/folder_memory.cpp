@@ -13,7 +13,9 @@ void ReadFolderMemory(std::string* startLocation) {
   RegReadString(REGKEY_HKLM, kKey, kValue, nullptr, 0, &size);
   // A value that does not fit the buffer (260 bytes or more with its null) leaves it empty.
   RegReadString(REGKEY_HKLM, kKey, kValue, buffer, kStartLocationSize, &size);
-  *startLocation = buffer[0] ? std::string(buffer) : GetProjectDir();
+  // Nothing remembered: the user's documents, not the program's folder, which
+  // is read-only once installed.
+  *startLocation = buffer[0] ? std::string(buffer) : GetDocumentsDir();
 }
 
 void WriteFolderMemory(const std::string& text) {

@@ -3,7 +3,7 @@
 // value "Path" under "Software\Vemora" in the settings store, shared by the four
 // commands that choose a .mss file.
 //
-//   ReadFolderMemory    the start location: the remembered value, or the program's folder
+//   ReadFolderMemory    the start location: the remembered value, or the user's documents folder
 //   WriteFolderMemory   remember a text as the next start location
 //   ChooseMssFile       read the start location, show a command's file dialog and,
 //                       after a choice, remember what that command remembers

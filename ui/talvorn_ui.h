@@ -72,6 +72,10 @@ enum : int {
   FIND_RESULT,     // which match of how many, or that there is none
 };
 
+// The apartment column takes 0 to this when typed; a larger number from a file
+// (the field holds 16 bits) is shown and saved as stored.
+inline constexpr long long kMaxTypedApartment = 255;
+
 inline constexpr int kCellCount = 96;
 inline constexpr int kAddressCells = 32;  // cells 0 to 31; 32 to 95 hold the advertisement text
 

@@ -151,6 +151,45 @@ TEST_F(AppTest, HelpOpensThePageBesideTheProgram) {
   EXPECT_TRUE(rec.dialogs.empty());
 }
 
+// The real opener: xdg-open found on PATH, started with the page as its one
+// argument; without it, "Eroare" says where the page is.
+TEST_F(AppTest, HelpWithoutADesktopViewerSaysWhereThePageIs) {
+  StartWithSeams();
+  SetDocumentOpener(nullptr);
+  ASSERT_TRUE(QDir(folder.path()).mkpath("Ajutor"));
+  const QString page = folder.path() + "/Ajutor/TALVORN.htm";
+  QFile file(page);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  QTemporaryDir bin;
+  const QByteArray oldPath = qgetenv("PATH");
+
+  qputenv("PATH", bin.path().toLocal8Bit());  // no xdg-open anywhere
+  Click(HELP);
+  ASSERT_EQ(rec.dialogs.size(), 1u);
+  EXPECT_EQ(rec.dialogs[0].kind, DialogRequest::Message);
+  EXPECT_EQ(rec.dialogs[0].title, "Eroare");
+  EXPECT_EQ(rec.dialogs[0].text,
+            "Pagina de ajutor nu a putut fi deschisa: nu exista un program care sa o afiseze.\n"
+            "Deschideti-o intr-un navigator web: " + page.toStdString());
+
+  // A viewer that records what it was given.
+  const QString opened = bin.filePath("opened");
+  QFile viewer(bin.filePath("xdg-open"));
+  ASSERT_TRUE(viewer.open(QIODevice::WriteOnly));
+  viewer.write("#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.tmp\" && /bin/mv \"$0.tmp\" " + opened.toLocal8Bit() + "\n");
+  viewer.close();
+  viewer.setPermissions(viewer.permissions() | QFileDevice::ExeOwner);
+  Click(HELP);
+  const bool ran = QTest::qWaitFor([&] { return QFile::exists(opened); }, 5000);
+  qputenv("PATH", oldPath);
+  ASSERT_TRUE(ran);
+  QFile args(opened);
+  ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+  EXPECT_EQ(args.readAll(), page.toLocal8Bit() + "|");
+  EXPECT_EQ(rec.dialogs.size(), 1u);
+}
+
 TEST_F(AppTest, HelpWithoutThePageSaysSoAndOpensNothing) {
   StartWithSeams();
   Click(HELP);

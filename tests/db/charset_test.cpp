@@ -59,6 +59,32 @@ TEST(Charset, CharactersWithoutAByteAndMalformedTextAreRefused) {
   EXPECT_FALSE(ByteOfCodePoint(0x0416).has_value());
 }
 
+// Well-formed UTF-8 whatever the character: the one check every reader of
+// text files uses, before the character set is asked.
+TEST(Charset, Utf8WellFormedness) {
+  const struct {
+    std::string_view text;
+    bool valid;
+    std::size_t first_length;
+  } cases[] = {
+      {"a", true, 1},
+      {"\u00E4\u20AC", true, 2},
+      {"\U0001F600", true, 4},
+      {"ab\xC3", false, 1},
+      {"\xC0\xAF", false, 0},          // overlong '/', two bytes
+      {"\xE0\x80\xAF", false, 0},      // overlong '/', three bytes
+      {"\xED\xA0\x80", false, 0},      // a surrogate
+      {"\xF4\x90\x80\x80", false, 0},  // past U+10FFFF
+      {"\x80", false, 0},
+      {std::string_view("\0", 1), true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+    EXPECT_EQ(IsValidUtf8(c.text), c.valid);
+    EXPECT_EQ(Utf8SequenceLength(c.text, 0), c.first_length);
+  }
+}
+
 TEST(Charset, TextsEndAtZeroAndCellsHoldOneCharacter) {
   EXPECT_EQ(BytesToUtf8(std::vector<std::uint8_t>{'A', 0xE3, 0, 'B'}), "Aă");
   EXPECT_EQ(CellTextOfByte(0x00), "");

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -33,6 +34,7 @@
 #include "platform/platform_testing.h"
 #include "transfer/link_record.h"
 #include "tests/support/full_database.h"
+#include "tests/support/modal_box.h"
 #include "ui/main_panel.h"
 #include "ui/talvorn_ui.h"
 #include "ui/window_defs.h"
@@ -87,6 +89,10 @@ class EditorTest : public ::testing::Test {
     main_panel = LoadPanel(0, ui::kResource, ui::PANEL);
     DisplayPanel(main_panel);
     SetProjectDirForTesting(folder.path().toStdString());
+    AnswerDialogs();
+  }
+  // Dialogs are answered from `answers` and recorded in `asked`.
+  void AnswerDialogs() {
     SetDialogResponder([this](const DialogRequest& r) {
       asked.push_back(r);
       if (answers.empty()) return DialogAnswer{};  // cancel, or "no"
@@ -194,12 +200,17 @@ class EditorTest : public ::testing::Test {
   // Types into the active cell of a table, as a user does: the first key
   // starts editing in place, the rest go to the cell's editor; Return ends it.
   void TypeInActiveCell(int table, const QString& text) {
-    QTableWidget* t = Table(table);
-    QTest::keyClick(t, text[0].toLatin1());
-    QWidget* cellEditor = t->indexWidget(t->currentIndex());
+    QLineEdit* cellEditor = StartTyping(table, text[0].toLatin1());
     ASSERT_NE(cellEditor, nullptr);
     QTest::keyClicks(cellEditor, text.mid(1));
-    EndEditing(t, cellEditor);
+    EndEditing(Table(table), cellEditor);
+  }
+
+  // The first key typed on a table starts editing its active cell: the cell's editor.
+  QLineEdit* StartTyping(int table, char first) {
+    QTableWidget* t = Table(table);
+    QTest::keyClick(t, first);
+    return qobject_cast<QLineEdit*>(t->indexWidget(t->currentIndex()));
   }
 
   // Return in a cell's editor: the view takes the value once the key has been handled.
@@ -250,6 +261,18 @@ class EditorTest : public ::testing::Test {
     QDropEvent drop(QPointF(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
     EXPECT_TRUE(drop.isAccepted());
+  }
+
+  // Starts editing the active cell with F2: its editor.
+  QLineEdit* EditActiveCell(int table) {
+    QTableWidget* t = Table(table);
+    QTest::keyClick(t, Qt::Key_F2);
+    return qobject_cast<QLineEdit*>(t->indexWidget(t->currentIndex()));
+  }
+
+  void Paste(QWidget* box, const char* utf8) {
+    QApplication::clipboard()->setText(QString::fromUtf8(utf8));
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
   }
 
   std::vector<DialogRequest> Messages() {
@@ -535,7 +558,7 @@ TEST_F(EditorTest, OpeningResetsTheLoadedFileDisplayUnlessTheFileIsRefused) {
     EXPECT_TRUE(displayKept());
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].title, "Eroare");
-    EXPECT_EQ(Messages()[0].text, FileErrorText(FileAccess::Read, unreadable, "Permission denied"));
+    EXPECT_EQ(Messages()[0].text, FileErrorText(FileAccess::Read, unreadable, "Permisiune refuzata"));
   }
   loaded();
   asked.clear();
@@ -543,7 +566,7 @@ TEST_F(EditorTest, OpeningResetsTheLoadedFileDisplayUnlessTheFileIsRefused) {
   EXPECT_EQ(editor(), 0);
   EXPECT_TRUE(displayKept());
   ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_EQ(Messages()[0].text, FileErrorText(FileAccess::Read, Path("missing.mss"), "No such file or directory"));
+  EXPECT_EQ(Messages()[0].text, FileErrorText(FileAccess::Read, Path("missing.mss"), "Nu exista un astfel de fisier sau folder"));
 
   // Cancelled: the display is reset all the same.
   loaded();
@@ -612,6 +635,11 @@ TEST_F(EditorTest, EveryByteOfTextsAndNamesIsSavedAsItWasRead) {
 TEST_F(EditorTest, ParametersOutsideTheirRangeAreBroughtToTheNearestBound) {
   PanelImage erased;  // all 0xFF
   Open(WriteFile("erased.mss", FileBytes(MODEL_MORVANE, erased)));
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].title, "Atentie");
+  EXPECT_EQ(Messages()[0].text,
+            "Valori aduse in domeniul permis: Temporizare yala (secunde) 255 -> 20, Adresa panoului "
+            "255 -> 4, Timp ecran adresa (secunde) 255 -> 15, Timp ecran reclama (secunde) 255 -> 15");
   EXPECT_EQ(Value(NUMERIC_ACCESS), 20);
   EXPECT_EQ(Value(NUMERIC_PANEL_ADDRESS), 4);
   EXPECT_EQ(Value(NUMERIC_ADD_TIME), 15);
@@ -628,6 +656,56 @@ TEST_F(EditorTest, ParametersOutsideTheirRangeAreBroughtToTheNearestBound) {
   WriteResidents(expected, {});
   WriteAccessCodes(expected, {});
   EXPECT_EQ(ReadFile(Path("saved.mss")), FileBytes(MODEL_MORVANE, expected));
+}
+
+// A parameter that the user can change is shown in its control's range, and
+// the open names each value it changed; the three that a Kestrin database dims
+// are written back as the file holds them.
+TEST_F(EditorTest, OnlyParametersTheUserSeesAreBroughtIntoRangeAndTheNoticeNamesThem) {
+  struct Case {
+    const char* name;
+    PanelModel model;
+    PanelParameters in_file;
+    const char* notice;  // nullptr: none
+    PanelParameters saved;
+  } cases[] = {
+      {"Morvane, lock time 0", MODEL_MORVANE, {0, 2, 5, 5},
+       "Valori aduse in domeniul permis: Temporizare yala (secunde) 0 -> 1", {1, 2, 5, 5}},
+      {"Morvane, screen times 0 and 16", MODEL_MORVANE, {5, 2, 0, 16},
+       "Valori aduse in domeniul permis: Timp ecran adresa (secunde) 0 -> 1, Timp ecran reclama "
+       "(secunde) 16 -> 15",
+       {5, 2, 1, 15}},
+      {"Morvane, in range", MODEL_MORVANE, {20, 4, 1, 15}, nullptr, {20, 4, 1, 15}},
+      {"Kestrin, FF 00 FF dimmed", MODEL_KESTRIN, {9, 0xFF, 0x00, 0xFF}, nullptr, {9, 0xFF, 0x00, 0xFF}},
+      {"Kestrin, lock time 0", MODEL_KESTRIN, {0, 0xFF, 0x00, 0xFF},
+       "Valori aduse in domeniul permis: Temporizare yala (secunde) 0 -> 1", {1, 0xFF, 0x00, 0xFF}},
+  };
+  // Databases as the editor writes them, so that a save is compared byte for byte.
+  const auto database = [](const PanelParameters& parameters) {
+    PanelImage image;
+    WriteParameters(image, parameters);
+    WriteAddressText(image, TextOfAscii<AddressText>(""));
+    WriteAdvertText(image, TextOfAscii<AdvertText>(""));
+    WriteResidents(image, {});
+    const std::uint32_t codes[] = {1193046};
+    WriteAccessCodes(image, codes);
+    return image;
+  };
+  for (const Case& c : cases) {
+    asked.clear();
+    Open(WriteFile("parameters.mss", FileBytes(c.model, database(c.in_file))));
+    const std::vector<DialogRequest> boxes = Messages();
+    if (c.notice) {
+      ASSERT_EQ(boxes.size(), 1u) << c.name;
+      EXPECT_EQ(boxes[0].title, "Atentie");
+      EXPECT_EQ(boxes[0].text, c.notice) << c.name;
+    } else {
+      EXPECT_TRUE(boxes.empty()) << c.name;
+    }
+    Save(Path("parameters-again.mss"));
+    EXPECT_EQ(ReadFile(Path("parameters-again.mss")), FileBytes(c.model, database(c.saved))) << c.name;
+    DispatchPanelEvent(editor(), EVENT_CLOSE, 0, 0);
+  }
 }
 
 TEST_F(EditorTest, OneOrTwoResidentRowsAreFilledUpToThreeBeforeSaving) {
@@ -693,10 +771,33 @@ TEST_F(EditorTest, CloseAsksOnlyWhenSomethingChanged) {
   EXPECT_TRUE(PanelWidget(main_panel)->isVisible());
   EXPECT_TRUE(Messages().empty());
 
-  // "Nu": closed without saving.
+  // Escape, or the box's close button, answer nothing: the editor stays open
+  // with its edits, and the next close asks again.
   Open(file);
   QTest::keyClick(ControlWidget(editor(), NUMERIC_ACCESS), Qt::Key_Up);
   EXPECT_EQ(g_editor.modified, 1);
+  SetDialogResponder({});  // the real box
+  const std::function<void(QMessageBox*)> dismissals[] = {
+      [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); },
+      [](QMessageBox* box) { box->close(); },
+  };
+  for (const auto& dismiss : dismissals) {
+    QString question;
+    AnswerNextMessageBox([&](QMessageBox* box) {
+      question = box->text();
+      dismiss(box);
+    });
+    closeBox();
+    EXPECT_EQ(question, kCloseQuestionText);
+    EXPECT_EQ(PanelWidget(editor()), closed);
+    EXPECT_TRUE(closed->isVisible());
+    EXPECT_FALSE(PanelWidget(main_panel)->isVisible());
+    EXPECT_EQ(g_editor.modified, 1);
+    EXPECT_EQ(Value(NUMERIC_ACCESS), 13);
+  }
+  AnswerDialogs();
+
+  // "Nu": closed without saving.
   asked.clear();
   closeBox();
   ASSERT_EQ(Messages().size(), 1u);
@@ -806,46 +907,69 @@ TEST_F(EditorTest, DeleteRemovesTheActiveResidentRowUnlessANameIsBeingTyped) {
   EXPECT_EQ(Rows(TABLE), 254);
 }
 
-TEST_F(EditorTest, DeleteInTheCodeTableRemovesAsManyRowsAsTheSelectionIsHigh) {
+// The selection is made as users make it: a click, then Shift- or Ctrl-clicks,
+// and Ctrl with the arrows to move the active cell without changing the selection.
+TEST_F(EditorTest, DeleteInTheCodeTableRemovesExactlyTheSelectedRows) {
   // Codes 1000, each row holds its own number: code of row r = (r - 1) * 16777 + 1.
   const auto rowOfCode = [](long long code) { return static_cast<int>((code - 1) / 16777 + 1); };
+  struct Step {
+    Qt::KeyboardModifiers modifiers;
+    int row;  // clicked; 0: Ctrl with an arrow instead
+    Qt::Key arrow = Qt::Key_unknown;
+  };
+  constexpr Qt::KeyboardModifiers kPlain = Qt::NoModifier, kShift = Qt::ShiftModifier, kCtrl = Qt::ControlModifier;
+  const Step ctrlUp{kCtrl, 0, Qt::Key_Up}, ctrlDown{kCtrl, 0, Qt::Key_Down};
   struct Case {
     const char* name;
-    int anchorRow, activeRow;  // a click on the first, Shift-click on the second
-    int removedFirst, removedCount;
+    std::vector<Step> steps;
+    int active_row;
+    std::vector<int> removed;
   } cases[] = {
-      {.name = "active at the top", .anchorRow = 6, .activeRow = 4, .removedFirst = 4, .removedCount = 3},
-      {.name = "active at the bottom", .anchorRow = 4, .activeRow = 6, .removedFirst = 6, .removedCount = 3},
-      {.name = "past the last row", .anchorRow = 997, .activeRow = 999, .removedFirst = 999, .removedCount = 2},
+      {"selection above the active cell", {{kPlain, 2}, {kShift, 4}}, 4, {2, 3, 4}},
+      {"selection below the active cell", {{kPlain, 6}, {kShift, 4}}, 4, {4, 5, 6}},
+      {"selection around the active cell", {{kPlain, 2}, {kShift, 6}, ctrlUp, ctrlUp}, 4, {2, 3, 4, 5, 6}},
+      {"active cell below the selection", {{kPlain, 2}, {kShift, 4}, ctrlDown, ctrlDown, ctrlDown}, 7, {2, 3, 4}},
+      {"rows apart", {{kPlain, 2}, {kShift, 3}, {kCtrl, 7}}, 7, {2, 3, 7}},
+      {"the last rows", {{kPlain, 998}, {kShift, 1000}}, 1000, {998, 999, 1000}},
+      {"an active cell without a selection", {{kPlain, 5}}, 5, {}},
   };
   const std::string file = WriteFile("full.mss", FileBytes(MODEL_MORVANE, FullMorvaneImage()));
   for (const Case& c : cases) {
     Open(file);
-    ClickCell(LISTA_TAG, 1, c.anchorRow);
-    ClickCell(LISTA_TAG, 1, c.activeRow, Qt::ShiftModifier);
-    Rect selection{};
-    GetTableSelection(editor(), LISTA_TAG, &selection);
-    EXPECT_EQ(selection.height, 3) << c.name;
-    QTest::keyClick(Table(LISTA_TAG), Qt::Key_Delete);
-    ASSERT_EQ(Rows(LISTA_TAG), 1000 - c.removedCount) << c.name;
-    for (int row = 1; row <= Rows(LISTA_TAG); ++row) {
-      const int original = rowOfCode(Number(LISTA_TAG, 1, row));
-      EXPECT_EQ(original, row < c.removedFirst ? row : row + c.removedCount) << c.name << " row " << row;
+    for (const Step& step : c.steps) {
+      if (step.row)
+        ClickCell(LISTA_TAG, 1, step.row, step.modifiers);
+      else
+        QTest::keyClick(Table(LISTA_TAG), step.arrow, step.modifiers);
     }
-    EXPECT_EQ(g_editor.modified, 1);
+    Point active{};
+    GetActiveTableCell(editor(), LISTA_TAG, &active);
+    EXPECT_EQ(active.y, c.active_row) << c.name;
+    QTest::keyClick(Table(LISTA_TAG), Qt::Key_Delete);
+
+    std::vector<int> kept;
+    for (int row = 1; row <= 1000; ++row)
+      if (std::find(c.removed.begin(), c.removed.end(), row) == c.removed.end()) kept.push_back(row);
+    std::vector<int> left;
+    for (int row = 1; row <= Rows(LISTA_TAG); ++row) left.push_back(rowOfCode(Number(LISTA_TAG, 1, row)));
+    EXPECT_EQ(left, kept) << c.name;
+    EXPECT_EQ(g_editor.modified, !c.removed.empty()) << c.name;
     g_editor.modified = 0;
     DispatchPanelEvent(editor(), EVENT_CLOSE, 0, 0);
   }
 
-  // A plain click makes a cell active without selecting: Delete does nothing.
+  // While a code is being edited, Delete edits its text and no selected row goes.
   Open(file);
-  ClickCell(LISTA_TAG, 1, 5);
-  Point active{};
-  GetActiveTableCell(editor(), LISTA_TAG, &active);
-  EXPECT_EQ(active.y, 5);
-  QTest::keyClick(Table(LISTA_TAG), Qt::Key_Delete);
+  ClickCell(LISTA_TAG, 1, 2);
+  ClickCell(LISTA_TAG, 1, 4, kShift);
+  QLineEdit* cellEditor = EditActiveCell(LISTA_TAG);
+  ASSERT_NE(cellEditor, nullptr);
+  EXPECT_EQ(cellEditor->text(), "50332");
+  QTest::keyClick(cellEditor, Qt::Key_Home);
+  QTest::keyClick(cellEditor, Qt::Key_Delete);
+  EndEditing(Table(LISTA_TAG), cellEditor);
   EXPECT_EQ(Rows(LISTA_TAG), 1000);
-  EXPECT_EQ(g_editor.modified, 0);
+  EXPECT_EQ(Number(LISTA_TAG, 1, 4), 332);
 }
 
 TEST_F(EditorTest, NumericCellsTakeWholeNumbersInTheirRangeOnly) {
@@ -874,23 +998,86 @@ TEST_F(EditorTest, NumericCellsTakeWholeNumbersInTheirRangeOnly) {
     EXPECT_EQ(Number(c.table, 1, c.row), c.expected) << c.typed;
     EXPECT_EQ(g_editor.modified, c.expected != 17) << c.typed;  // an edit marks the change
   }
-  // The program's own out-of-range values are brought to the nearest bound.
-  SetTableCellVal(editor(), LISTA_TAG, MakePoint(1, 1), 4294967295LL);
-  EXPECT_EQ(Number(LISTA_TAG, 1, 1), 16777215);
 }
 
-TEST_F(EditorTest, ANameKeepsOnlyCharactersThePanelCanStore) {
+// What a name cell shows is what the save stores: 16 characters of the
+// panel's set, typed or pasted.
+TEST_F(EditorTest, ANameTakesAtMost16CharactersTypedOrPasted) {
   NewDatabase(model_dialog::MORVANE_PANEL);
   Click(editor(), NEW_INH);
   QTableWidget* t = Table(TABLE);
-  QTest::keyClick(t, Qt::Key_I);
-  QWidget* cellEditor = t->indexWidget(t->currentIndex());
+  QLineEdit* cellEditor = StartTyping(TABLE, 'P');
   ASSERT_NE(cellEditor, nullptr);
-  QTest::sendKeyEvent(QTest::Click, cellEditor, Qt::Key_unknown, QString::fromUtf8("\u0219"), Qt::NoModifier);
-  QTest::sendKeyEvent(QTest::Click, cellEditor, Qt::Key_unknown, QString::fromUtf8("\u0436"), Qt::NoModifier);
+  QTest::keyClicks(cellEditor, "opescu-Ionescu Maria");
+  EXPECT_EQ(cellEditor->text(), "Popescu-Ionescu ");  // typing stops at 16
   EndEditing(t, cellEditor);
-  EXPECT_EQ(Name(1), "i\u015F");  // ș is stored as 1250's ş
+
+  const char* pasted = "\u0162\u0103ran \u015Eerban-Constantin";  // Ţăran Şerban-Constantin
+  const char* cut = "\u0162\u0103ran \u015Eerban-Con";
+  Click(editor(), NEW_INH);
+  cellEditor = EditActiveCell(TABLE);
+  ASSERT_NE(cellEditor, nullptr);
+  Paste(cellEditor, pasted);
+  EXPECT_EQ(cellEditor->text().toStdString(), cut);  // cut at once, before the cell is left
+  EndEditing(t, cellEditor);
+  EXPECT_EQ(Name(1), "Popescu-Ionescu ");
+  EXPECT_EQ(Name(2), cut);
+
+  Save(Path("names.mss"));
+  const std::vector<Resident> saved = ReadResidents(DecodeMssFile(ReadFile(Path("names.mss"))).image);
+  ASSERT_GE(saved.size(), 2u);
+  EXPECT_EQ(BytesToUtf8(saved[0].name), Name(1));
+  EXPECT_EQ(BytesToUtf8(saved[1].name), Name(2));
+}
+
+TEST_F(EditorTest, ANameRefusesCharactersThePanelCannotStore) {
+  NewDatabase(model_dialog::MORVANE_PANEL);
+  Click(editor(), NEW_INH);
+  QTableWidget* t = Table(TABLE);
+  QLineEdit* cellEditor = StartTyping(TABLE, 'J');
+  ASSERT_NE(cellEditor, nullptr);
+  QTest::sendKeyEvent(QTest::Click, cellEditor, Qt::Key_unknown, QString::fromUtf8("\u00F8"), Qt::NoModifier);
+  EXPECT_EQ(cellEditor->text(), "J");  // ø is refused as it is typed
+  QTest::keyClicks(cellEditor, "rgensen");
+  QTest::sendKeyEvent(QTest::Click, cellEditor, Qt::Key_unknown, QString::fromUtf8("\u0219"), Qt::NoModifier);
+  EndEditing(t, cellEditor);
+  EXPECT_EQ(Name(1), "Jrgensen\u015F");  // ș is stored, and then shown, as 1250's ş
   EXPECT_EQ(g_editor.modified, 1);
+
+  // A paste that holds such a character is refused whole.
+  cellEditor = EditActiveCell(TABLE);
+  ASSERT_NE(cellEditor, nullptr);
+  Paste(cellEditor, "J\u00F8rgensen");
+  EXPECT_EQ(cellEditor->text(), "Jrgensen\u015F");
+  EndEditing(t, cellEditor);
+  EXPECT_EQ(Name(1), "Jrgensen\u015F");
+}
+
+// A file's apartment numbers are 16 bits: they are shown and saved as stored;
+// the column's range is for typing and for new rows.
+TEST_F(EditorTest, ApartmentNumbersAbove255AreKeptAsStored) {
+  PanelImage image = MorvaneFixture();
+  std::vector<Resident> residents = ReadResidents(image);
+  residents[1].apartment = 300;
+  residents[2].apartment = 256;
+  WriteResidents(image, residents);
+  const std::vector<std::uint8_t> original = FileBytes(MODEL_MORVANE, image);
+  Open(WriteFile("flats.mss", original));
+  EXPECT_EQ(Table(TABLE)->item(1, 0)->text(), "300");
+  EXPECT_EQ(Number(TABLE, 1, 3), 256);
+  EXPECT_TRUE(Messages().empty());
+  Save(Path("flats-again.mss"));
+  EXPECT_EQ(ReadFile(Path("flats-again.mss")), original);
+
+  // Left without a change, the cell keeps its number; a new row takes at most 255.
+  ClickCell(TABLE, 1, 2);
+  QLineEdit* cellEditor = EditActiveCell(TABLE);
+  ASSERT_NE(cellEditor, nullptr);
+  EndEditing(Table(TABLE), cellEditor);
+  EXPECT_EQ(Number(TABLE, 1, 2), 300);
+  EXPECT_EQ(g_editor.modified, 0);
+  Click(editor(), NEW_INH);
+  EXPECT_EQ(Number(TABLE, 1, 4), 255);
 }
 
 // ---- the character grid ----------------------------------------------------------------
@@ -963,9 +1150,17 @@ TEST_F(EditorTest, TypingFillsTheCellsAndStopsAtABlocksEnd) {
   EXPECT_EQ(Cell(3), "q");
   EXPECT_EQ(FocusedCell(), 3);
 
+  // A paste is held to the same set: a character without a byte is refused.
+  SetActiveCtrl(editor(), cell_ctrls[5]);
+  Paste(CellWidget(5), "\u00F8");
+  EXPECT_EQ(Cell(5), "");
+  Paste(CellWidget(5), "\u00E9");
+  EXPECT_EQ(Cell(5), "\u00E9");
+
   Save(Path("typed.mss"));
   const AddressText address = ReadAddressText(DecodeMssFile(ReadFile(Path("typed.mss"))).image);
   EXPECT_EQ(address[2], 0xFE);
+  EXPECT_EQ(address[5], 0xE9);
   EXPECT_EQ(address[3], 'q');
   EXPECT_EQ(address[30], 'a');
   EXPECT_EQ(address[31], ' ');

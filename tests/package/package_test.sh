@@ -18,11 +18,11 @@ debs=("$dir"/out/*.deb)
 deb="${debs[0]}"
 echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 
-# Control data: computed library dependencies plus the window-system plugins,
-# and the udev steps.
+# Control data: computed library dependencies plus the window-system plugins
+# and the help page's opener, and the udev steps.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for d in libqt6widgets6 libqt6serialport6 libftdi1-2 libudev1 qt6-qpa-plugins; do
+for d in libqt6widgets6 libqt6serialport6 libftdi1-2 libudev1 qt6-qpa-plugins xdg-utils; do
   [[ "$depends" == *"$d"* ]] || fail "Depends lacks $d"
 done
 dpkg-deb -e "$deb" "$dir/control"
@@ -35,7 +35,10 @@ done
 root="$dir/root"
 dpkg-deb -x "$deb" "$root"
 id=ro.vemora.talvorn
-for f in usr/bin/talvorn usr/bin/talvorn-panel-sim usr/lib/talvorn/talvorn \
+for f in usr/bin/talvorn usr/bin/talvorn-panel-sim usr/bin/talvorn-mss usr/lib/talvorn/talvorn \
+         usr/share/man/man1/talvorn.1.gz usr/share/man/man1/talvorn-mss.1.gz \
+         usr/share/man/man1/talvorn-panel-sim.1.gz usr/share/doc/talvorn/copyright \
+         usr/share/doc/talvorn/changelog.Debian.gz \
          usr/lib/talvorn/Ajutor/TALVORN.htm usr/lib/udev/rules.d/70-talvorn.rules \
          usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
          usr/share/mime/packages/$id.xml \
@@ -55,4 +58,9 @@ grep -qx "window shown: TALVORN V1.0" <<< "$report" || fail "main window not sho
 grep -qx "help page: $root/usr/lib/talvorn/Ajutor/TALVORN.htm (found)" <<< "$report" ||
   fail "help page not found beside the installed program"
 "$root/usr/bin/talvorn-panel-sim" --help > /dev/null || fail "talvorn-panel-sim --help"
+version=$(dpkg-deb -f "$deb" Version)
+[ "$("$root/usr/bin/talvorn" --version)" = "talvorn ${version%-*}" ] || fail "talvorn --version"
+[ "$("$root/usr/bin/talvorn-mss" --version)" = "talvorn-mss ${version%-*}" ] || fail "talvorn-mss --version"
+zcat "$root/usr/share/doc/talvorn/changelog.Debian.gz" | head -1 | grep -q "^talvorn ($version) " ||
+  fail "the changelog's last entry is not version $version"
 echo "package test passed"

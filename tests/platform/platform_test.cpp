@@ -1,9 +1,15 @@
 // The platform layer against real parts: a pseudo-terminal for the serial port,
-// real windows and a real modal dialog on the offscreen platform.
+// real windows and real modal dialogs on the offscreen platform.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -18,11 +24,14 @@
 
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
+#include "tests/support/modal_box.h"
 #include "tests/support/pty.h"
 #include "ui/talvorn_ui.h"
 #include "ui/window_defs.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSpinBox>
 #include <QTableWidget>
 
@@ -367,6 +376,10 @@ TEST_F(PlatformTest, NothingIsNotifiedOnceTheLoopWasAskedToEnd) {
   pty.Write({0x41, 0x0A});
   ASSERT_TRUE(QTest::qWaitFor([] { return GetInQLen(kPort) == 2; }, 3000));
   EXPECT_EQ(g_notifications, 0);
+  // Qt ends every event loop started after a quit, modal dialogs' too, until
+  // the application's own loop has run and ended: let it, for the tests after.
+  QTimer::singleShot(0, [] { QuitUserInterface(0); });
+  RunUserInterface();
 }
 
 TEST_F(PlatformTest, SettingsStoreKeepsStringsAndRefusesTooSmallBuffers) {
@@ -441,6 +454,56 @@ TEST_F(PlatformTest, TableCellsAreColumnRowFromOne) {
   EXPECT_EQ(selection.left, 1);
   EXPECT_EQ(selection.height, 3);
   EXPECT_EQ(selection.width, 1);
+  table->setRangeSelected(QTableWidgetSelectionRange(0, 1, 0, 1), true);  // a row apart
+  std::vector<int> selectedRows;
+  GetTableSelectedRows(panel, kTable, &selectedRows);
+  EXPECT_EQ(selectedRows, (std::vector<int>{1, 4, 5, 6}));
+  table->clearSelection();
+  GetTableSelectedRows(panel, kTable, &selectedRows);
+  EXPECT_TRUE(selectedRows.empty());
+
+  // The column's range is for typing; the program's own value is kept as given.
+  long long number = 0;
+  SetTableCellVal(panel, kTable, MakePoint(1, 1), 300LL);
+  GetTableCellVal(panel, kTable, MakePoint(1, 1), &number);
+  EXPECT_EQ(number, 300);
+}
+
+// The real box, answered as a user does: ConfirmPopup takes Escape and the
+// close button as "Nu"; DismissibleConfirmPopup leaves the question unanswered.
+TEST_F(PlatformTest, EscapeLeavesADismissibleQuestionUnanswered) {
+  const auto press = [](const char* text) {
+    return [text](QMessageBox* box) {
+      for (QAbstractButton* b : box->buttons())
+        if (b->text() == text) b->click();
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<void(QMessageBox*)> answer;
+    int confirm, dismissible;
+  } cases[] = {
+      {"Da", press("Da"), 1, CONFIRM_YES},
+      {"Nu", press("Nu"), 0, CONFIRM_NO},
+      {"Escape", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, 0, CONFIRM_DISMISSED},
+      {"close button", [](QMessageBox* box) { box->close(); }, 0, CONFIRM_DISMISSED},
+  };
+  for (const Case& c : cases) {
+    QStringList shown;
+    const auto answer = [&](QMessageBox* box) {
+      shown.clear();
+      for (QAbstractButton* b : box->buttons())
+        if (b->isVisible()) shown << b->text();
+      shown.sort();
+      c.answer(box);
+    };
+    AnswerNextMessageBox(answer);
+    EXPECT_EQ(ConfirmPopup("Atentie", "Continuati?"), c.confirm) << c.name;
+    EXPECT_EQ(shown, QStringList({"Da", "Nu"})) << c.name;
+    AnswerNextMessageBox(answer);
+    EXPECT_EQ(DismissibleConfirmPopup("Atentie", "Continuati?"), c.dismissible) << c.name;
+    EXPECT_EQ(shown, QStringList({"Da", "Nu"})) << c.name;
+  }
 }
 
 TEST_F(PlatformTest, FirstVisibleRowScrollsTheTable) {
@@ -496,7 +559,7 @@ TEST_F(PlatformTest, FilesAreReadWholeAndWrittenWholeOrNotAtAll) {
   EXPECT_EQ(untouched, (Bytes{1, 2, 3}));
   EXPECT_NE(LastFileErrorText(), "");
   EXPECT_EQ(ReadFileBytes(dir.path().toStdString(), &untouched), PLAT_ERR_FILE);  // a folder
-  EXPECT_EQ(LastFileErrorText(), "Is a directory");
+  EXPECT_EQ(LastFileErrorText(), "Este un folder");
 
   const std::string noFolder = dir.filePath("lipsa/baza.mss").toStdString();
   EXPECT_EQ(WriteFileAtomically(noFolder, data.data(), data.size()), PLAT_ERR_FILE);
@@ -525,11 +588,96 @@ TEST_F(PlatformTest, AShortWriteLeavesTheTargetAsItWas) {
   std::signal(SIGXFSZ, oldHandler);
 
   EXPECT_EQ(result, PLAT_ERR_FILE);
-  EXPECT_NE(LastFileErrorText(), "");
+  EXPECT_EQ(LastFileErrorText(), "Fisierul este prea mare");
   Bytes after;
   ASSERT_EQ(ReadFileBytes(path, &after), PLAT_OK);
   EXPECT_EQ(after, before);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);  // no temporary left behind
+}
+
+// The "Eroare" boxes show these after the file's path.
+TEST_F(PlatformTest, TheCommonFileErrorsAreGivenInRomanian) {
+  QTemporaryDir dir;
+  const std::string plain = dir.filePath("simplu.txt").toStdString();
+  const Bytes data(8710, 0x33);
+  ASSERT_EQ(WriteFileAtomically(plain, data.data(), data.size()), PLAT_OK);
+  const struct {
+    const char* name;
+    bool write;
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {"read, missing file", false, dir.filePath("lipsa.mss").toStdString(),
+       "Nu exista un astfel de fisier sau folder"},
+      {"save into a missing folder", true, dir.filePath("lipsa/baza.mss").toStdString(),
+       "Nu exista un astfel de fisier sau folder"},
+      {"save below a file", true, plain + "/baza.mss", "O parte a caii nu este un folder"},
+      // Qt's own text, from the dialogs' Romanian texts.
+      {"save onto a folder", true, dir.path().toStdString(), "Numele este al unui folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes read;
+    const int result = c.write ? WriteFileAtomically(c.path, data.data(), data.size())
+                               : ReadFileBytes(c.path, &read);
+    EXPECT_EQ(result, PLAT_ERR_FILE);
+    EXPECT_EQ(LastFileErrorText(), c.reason);
+  }
+}
+
+// What Qt draws itself in the file dialog, and its overwrite question (a
+// message box with Qt's standard buttons), read back from the real dialogs.
+TEST_F(PlatformTest, TheFileDialogAndItsQuestionAreInRomanian) {
+  QTemporaryDir dir;
+  const std::string existing = dir.filePath("A3.mss").toStdString();
+  const Bytes data(10, 0x44);
+  ASSERT_EQ(WriteFileAtomically(existing, data.data(), data.size()), PLAT_OK);
+
+  QString title, question;
+  QStringList labels, tips, headers, buttons, answers;
+  int step = 0;
+  QTimer watch;  // answers each dialog as soon as it is up
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && step == 0) {
+      step = 1;
+      title = dialog->windowTitle();
+      for (auto* l : dialog->findChildren<QLabel*>()) labels << l->text();
+      for (auto* b : dialog->findChildren<QAbstractButton*>()) {
+        if (!b->toolTip().isEmpty()) tips << b->toolTip();
+        if (!b->text().isEmpty()) buttons << b->text();
+      }
+      auto* model = dialog->findChild<QTreeView*>()->header()->model();
+      for (int i = 0; i < model->columnCount(); ++i)
+        headers << model->headerData(i, Qt::Horizontal).toString();
+      QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal); box && step == 1) {
+      step = 2;
+      question = box->text();
+      for (auto* b : box->buttons()) answers << b->text();
+      box->button(QMessageBox::No)->click();
+    } else if (auto* again = qobject_cast<QFileDialog*>(modal); again && step == 2) {
+      watch.stop();
+      again->reject();
+    }
+  });
+  watch.start(10);
+  std::string chosen = "neschimbat";
+  EXPECT_EQ(FileSelectPopup(existing.c_str(), "*.mss", "", "", 1, 0, 0, 1, 1, &chosen), 0);
+  EXPECT_EQ(chosen, "neschimbat");
+
+  EXPECT_EQ(step, 2);
+  EXPECT_EQ(title, "Salveaza ca");
+  for (const char* label : {"Cauta in:", "&Nume fisier:", "Fisiere de tipul:"})
+    EXPECT_TRUE(labels.contains(label)) << label << " in " << labels.join(", ").toStdString();
+  for (const char* tip : {"Inapoi", "Inainte", "Folderul parinte", "Creaza folder nou", "Lista", "Detalii"})
+    EXPECT_TRUE(tips.contains(tip)) << tip << " in " << tips.join(", ").toStdString();
+  EXPECT_EQ(headers, (QStringList{"Nume", "Dimensiune", "Tip", "Data modificarii"}));
+  for (const char* button : {"Salveaza", "Renunta"})
+    EXPECT_TRUE(buttons.contains(button)) << button << " in " << buttons.join(", ").toStdString();
+  EXPECT_EQ(question, "A3.mss exista deja.\nDoriti sa il inlocuiti?");
+  answers.sort();
+  EXPECT_EQ(answers, (QStringList{"&Da", "&Nu"}));
 }
 
 TEST_F(PlatformTest, UnknownWindowDefinitionsAreRefused) {

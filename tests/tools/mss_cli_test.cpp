@@ -14,10 +14,10 @@ const std::string kTool = TALVORN_MSS;
 
 class MssCli : public MssFolder {
  protected:
-  // Runs the program with stdout and stderr kept apart.
+  // Runs the program in the test's folder with stdout and stderr kept apart.
   ToolRun Program(const std::string& arguments) {
     const std::string err_file = Path("stderr.txt");
-    FILE* pipe = popen((kTool + " " + arguments + " 2>" + err_file).c_str(), "r");
+    FILE* pipe = popen(("cd " + dir_.string() + " && " + kTool + " " + arguments + " 2>" + err_file).c_str(), "r");
     std::string out;
     char buffer[512];
     while (pipe && fgets(buffer, sizeof buffer, pipe)) out += buffer;
@@ -27,11 +27,14 @@ class MssCli : public MssFolder {
 };
 
 TEST_F(MssCli, ExitStatusesAndStreams) {
+  // A write to the full device fails with ENOSPC; a regular file there would take it.
+  ASSERT_TRUE(fs::is_character_file("/dev/full")) << "/dev/full is not the system's full device";
   Fields dup;
   dup.codes = {9, 9};
   const std::string good = WriteMss("good.mss", MODEL_MORVANE, EditorImage());
   const std::string bad = WriteMss("bad.mss", MODEL_MORVANE, EditorImage(dup));
   const std::string broken = WriteBytes("broken.mss", "not a database");
+  WriteMss("-dashed.mss", MODEL_MORVANE, EditorImage());
   const struct {
     std::string arguments;
     int status;
@@ -52,6 +55,11 @@ TEST_F(MssCli, ExitStatusesAndStreams) {
       {"import " + good, 2, false, "import needs --residents or --codes"},
       {"export " + good + " --codes", 2, false, "--codes needs a file name"},
       {"import " + good + " --codes c.csv --json", 2, false, "--json goes with --dry-run"},
+      {"--version", 0, true, ""},
+      {"check --json -- -dashed.mss", 0, true, ""},
+      {"export --codes=" + Path("c.csv") + " " + good, 0, true, ""},
+      {"show --json=yes " + good, 2, false, "--json takes no value"},
+      {"show " + good + " >/dev/full", 2, false, "talvorn-mss: standard output: No space left on device"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -61,6 +69,8 @@ TEST_F(MssCli, ExitStatusesAndStreams) {
     if (c.err_part.empty()) EXPECT_EQ(r.err, "");
     else EXPECT_NE(r.err.find(c.err_part), std::string::npos) << r.err;
   }
+  EXPECT_EQ(Program("--version").out, "talvorn-mss 1.0\n");
+  EXPECT_EQ(ReadBytes("c.csv").substr(3, 6), "code\r\n");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // round trips for both models, and what an import writes or leaves alone.
 
 #include "tests/tools/mss_fixture.h"
+#include "tools/mss/csv.h"
 #include "tools/mss/csv_tables.h"
 
 namespace mss_test {
@@ -26,6 +27,8 @@ const DialectCase kDialects[] = {
      .file = "Etaj\tNume locatar\tNum\xC4\x83r apartament\n1\tIon Popa\t12\n\n2\tAna \xC5\x9E" "erban\t3\n3\t\"\xC5\xA2uic\xC4\x83, Ion\"\t7\n\n"},
     {.name = "semicolon, Windows-1250, quoted apartment as text",
      .file = "Nr.Ap.;Nume\r\n\"=\"\"12\"\"\";Ion Popa\r\n3;Ana \xAA" "erban\r\n007;\xDEuic\xE3, Ion\r\n"},
+    {.name = "capital Romanian headers, apartment as text unquoted",
+     .file = "NUM\xC4\x82R APARTAMENT;NUME LOCATAR\n=\"12\";Ion Popa\n3;Ana \xC8\x98" "erban\n7;\xC5\xA2uic\xC4\x83, Ion\n"},
 };
 
 TEST(MssCsv, DialectsGiveTheSameResidents) {
@@ -44,9 +47,36 @@ TEST(MssCsv, DialectsGiveTheSameResidents) {
 }
 
 TEST(MssCsv, CodesAsSpreadsheetsKeepThem) {
-  const CodesImport got = CodesFromCsv(AsBytes("Cod acces;Nota\r\n\"=\"\"0000042\"\"\";x\r\n 16777215 ;\r\n0;\r\n"));
+  const CodesImport got =
+      CodesFromCsv(AsBytes("Cod acces;Nota\r\n\"=\"\"0000042\"\"\";x\r\n 16777215 ;\r\n0;\r\n=\"007\";\r\n"));
   ASSERT_TRUE(got.errors.empty()) << got.errors[0].reason;
-  EXPECT_EQ(got.codes, (std::vector<std::uint32_t>{42, 16777215, 0}));
+  EXPECT_EQ(got.codes, (std::vector<std::uint32_t>{42, 16777215, 0, 7}));
+  EXPECT_EQ(got.lines, (std::vector<std::size_t>{2, 3, 4, 5}));
+}
+
+// A quote opens a quoted field only as the field's first character; anywhere
+// else it is an ordinary character, as in spreadsheets and RFC 4180.
+TEST(MssCsv, FieldsAsSpreadsheetsReadThem) {
+  const struct {
+    const char* name;
+    std::string file;
+    std::vector<std::string> row;  // the second record
+  } cases[] = {
+      {"quotes inside an unquoted field", "a,b\n2,Ion \"Nelu\" Pop\n", {"2", "Ion \"Nelu\" Pop"}},
+      {"one quote inside an unquoted field", "a,b\n1,Ab\"c\n", {"1", "Ab\"c"}},
+      {"the text form unquoted", "a\n=\"00042\"\n", {"=\"00042\""}},
+      {"doubled quote inside a quoted field", "a,b\n\"x\"\"y\",z\n", {"x\"y", "z"}},
+      {"separator inside quotes, the header's quote inside a name", "Nume \"x\";b\n\"1,5\";x\n", {"1,5", "x"}},
+      {"overlong and surrogate sequences are no UTF-8: Windows-1250", "a,b\n\xE0\x80\xAF,\xED\xA0\x80\n",
+       {"\xC5\x95\xE2\x82\xAC\xC5\xBB", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CsvReadResult read = ReadCsv(AsBytes(c.file));
+    ASSERT_TRUE(read.table) << read.error;
+    ASSERT_EQ(read.table->records.size(), 2u);
+    EXPECT_EQ(read.table->records[1].fields, c.row);
+  }
 }
 
 std::string Lines(const std::string& header, std::size_t count, const std::string& row) {
@@ -79,6 +109,16 @@ const RefusalCase kRefusals[] = {
      .reason = "outside the panel's character set"},
     {.name = "quote never closed", .file = "apartment,name\n1,Ion\n2,\"Ana\n3,Dan\n", .line = 3,
      .reason = "a quoted field is not closed"},
+    {.name = "field on the second line of its record", .file = "note,apartment,name\n\"two\nlines\",300,Ion\n", .line = 3,
+     .reason = "apartment 300"},
+    {.name = "more fields than columns", .file = "apartment,name\n12,Pop,Ion\n", .line = 2,
+     .reason = "3 fields, the header row has 2"},
+    {.name = "UTF-16 with its byte-order mark", .file = std::string("\xFF\xFE" "a\0p\0,\0n\0", 10), .line = 1,
+     .reason = "UTF-16 is not read; save as CSV UTF-8"},
+    {.name = "UTF-16 without a byte-order mark", .file = std::string("a\0p\0,\0n\0\n\0", 10), .line = 1,
+     .reason = "UTF-16 is not read"},
+    {.name = "larger than any list", .file = std::string(kMaxCsvFileSize + 1, '\n'), .line = 0,
+     .reason = "larger than any resident or code list can be (256 KiB)"},
     {.name = "no name column", .file = "apartment,floor\n1,2\n", .line = 1, .reason = "no name column"},
     {.name = "no header", .file = "", .line = 1, .reason = "no header row"},
     {.name = "256 residents", .file = Lines("apartment,name", 256, "1,Ion"), .line = 257,
@@ -89,6 +129,8 @@ const RefusalCase kRefusals[] = {
      .reason = "is outside 0..16777215"},
     {.name = "code in hexadecimal", .codes = true, .file = "code\n0x12\n", .line = 2,
      .reason = "code \"0x12\" is not a whole number"},
+    {.name = "a number with thousands separators", .codes = true, .file = "code\n1,234,567\n", .line = 2,
+     .reason = "3 fields, the header row has 1"},
     {.name = "code missing", .codes = true, .file = "code;note\n;tag lost\n", .line = 2, .reason = "code is empty"},
     {.name = "no code column", .codes = true, .file = "apartment\n1\n", .line = 1, .reason = "no code column"},
     {.name = "1001 codes", .codes = true, .file = Lines("code", 1001, "5"), .line = 1002,
@@ -213,6 +255,33 @@ TEST_F(MssExportImport, DryRunShowsTheChangeAndWritesNothing) {
   expected.codes = {100, 999};
   const MssFileBytes file = EncodeMssFile(MODEL_MORVANE, EditorImage(expected));
   EXPECT_TRUE(ReadBytes("db.mss") == std::string(file.begin(), file.end()));
+}
+
+// Duplicates are written as the editor would save them, but named as check
+// names them, by the CSV's lines; --strict refuses instead.
+TEST_F(MssExportImport, DuplicatesAreWarnedAboutAndStrictRefuses) {
+  const std::string db = WriteMss("db.mss", MODEL_MORVANE, EditorImage());
+  const std::string before = ReadBytes("db.mss");
+  const struct {
+    const char* option;
+    std::string csv;
+    std::string warning;
+  } cases[] = {
+      {"--codes", "code\n5\n\n7\n5\n", "c.csv: warning: lines 2, 5: code 5 appears 2 times (duplicate_code)"},
+      {"--residents", "apartment,name\n4,Ion\n4,Ana\n", "c.csv: warning: lines 2, 3: apartment 4 appears 2 times"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    WriteBytes("c.csv", c.csv);
+    const ToolRun strict = RunTool({"import", db, c.option, Path("c.csv"), "--strict"});
+    EXPECT_EQ(strict.status, kExitRefused);
+    EXPECT_NE(strict.err.find(c.warning), std::string::npos) << strict.err;
+    EXPECT_EQ(ReadBytes("db.mss"), before);
+    const ToolRun lenient = RunTool({"import", db, c.option, Path("c.csv"), "-o", Path("out.mss")});
+    EXPECT_EQ(lenient.status, kExitOk) << lenient.err;
+    EXPECT_NE(lenient.err.find(c.warning), std::string::npos) << lenient.err;
+    EXPECT_EQ(RunTool({"check", Path("out.mss")}).status, kExitFound);
+  }
 }
 
 TEST_F(MssExportImport, ShorterListLeavesNoOldRowsBehind) {

@@ -90,12 +90,12 @@ TEST_F(LoadThenRefuse, UnreadableFileIsReportedWithItsPathAndReason) {
   Load(missing);
   ASSERT_EQ(dialogs.size(), 2u);
   EXPECT_EQ(dialogs[1].title, "Eroare");
-  EXPECT_EQ(dialogs[1].text, "Fisierul " + missing + " nu poate fi citit: No such file or directory");
+  EXPECT_EQ(dialogs[1].text, "Fisierul " + missing + " nu poate fi citit: Nu exista un astfel de fisier sau folder");
   ExpectGoodFileStillLoaded();
 
   Load(folder.path().toStdString());  // a folder cannot be read as a file
   ASSERT_EQ(dialogs.size(), 4u);
-  EXPECT_EQ(dialogs[3].text, "Fisierul " + folder.path().toStdString() + " nu poate fi citit: Is a directory");
+  EXPECT_EQ(dialogs[3].text, "Fisierul " + folder.path().toStdString() + " nu poate fi citit: Este un folder");
   ExpectGoodFileStillLoaded();
 }
 

@@ -1,14 +1,18 @@
 // The remembered file location on the real settings store (in the test's own
-// configuration folder) and the file dialogs of the four commands.
+// configuration folder), the user's documents folder as the start when nothing
+// is remembered (in a home folder of the test's own), and the file dialogs of
+// the four commands.
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -23,6 +27,8 @@ class FolderMemoryTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(InitPlatform(0, nullptr));
     SetProjectDirForTesting(programDir);
+    if (const char* h = std::getenv("HOME")) oldHome = h;
+    setenv("HOME", home.path().toLocal8Bit().constData(), 1);
     Forget();
     SetDialogResponder([this](const DialogRequest& r) {
       asked.push_back(r);
@@ -31,7 +37,21 @@ class FolderMemoryTest : public ::testing::Test {
   }
   void TearDown() override {
     Forget();
+    QFile::remove(UserDirsFile());
+    if (oldHome.empty())
+      unsetenv("HOME");
+    else
+      setenv("HOME", oldHome.c_str(), 1);
     ResetPlatformForTesting();
+  }
+
+  // Where the desktop names the user's folders ($XDG_CONFIG_HOME is the test's own).
+  static QString UserDirsFile() {
+    return QString::fromLocal8Bit(std::getenv("XDG_CONFIG_HOME")) + "/user-dirs.dirs";
+  }
+  std::string HomeFolder(const QString& name) {
+    EXPECT_TRUE(QDir(home.path()).mkpath(name));
+    return (home.path() + "/" + name).toStdString();
   }
 
   static void Forget() { WriteFolderMemory(""); }
@@ -43,14 +63,31 @@ class FolderMemoryTest : public ::testing::Test {
   }
 
   const std::string programDir = "/opt/talvorn";
+  QTemporaryDir home;
+  std::string oldHome;
   std::vector<DialogRequest> asked;
   DialogAnswer answer;
 };
 
-TEST_F(FolderMemoryTest, StartsInTheProgramsFolderUntilSomethingIsRemembered) {
+// Not the program's folder, which is read-only once installed.
+TEST_F(FolderMemoryTest, StartsInTheDocumentsFolderUntilSomethingIsRemembered) {
   std::string start;
   ReadFolderMemory(&start);
-  EXPECT_EQ(start, programDir);
+  EXPECT_EQ(start, home.path().toStdString());  // no documents folder: home
+
+  const std::string documents = HomeFolder("Documents");
+  ReadFolderMemory(&start);
+  EXPECT_EQ(start, documents);
+
+  // The desktop's own name for it, as a Romanian desktop sets it.
+  const std::string documente = HomeFolder("Documente");
+  QFile dirs(UserDirsFile());
+  ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+  dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Documente\"\n");
+  dirs.close();
+  ReadFolderMemory(&start);
+  EXPECT_EQ(start, documente);
+
   WriteFolderMemory("/home/instalator/blocuri/A3.mss");
   ReadFolderMemory(&start);
   EXPECT_EQ(start, "/home/instalator/blocuri/A3.mss");
@@ -64,7 +101,7 @@ TEST_F(FolderMemoryTest, ValuesOf260CharactersOrMoreCountAsMissing) {
   EXPECT_EQ(start, fits);
   WriteFolderMemory(fits + "b");
   ReadFolderMemory(&start);
-  EXPECT_EQ(start, programDir);
+  EXPECT_EQ(start, home.path().toStdString());
 }
 
 TEST_F(FolderMemoryTest, EachCommandAsksWithItsOwnArgumentsAndRemembersItsOwnText) {
@@ -107,32 +144,45 @@ TEST_F(FolderMemoryTest, EachCommandAsksWithItsOwnArgumentsAndRemembersItsOwnTex
   }
 }
 
-TEST_F(FolderMemoryTest, OpeningWithNothingRememberedRemembersTheProgramsFolder) {
+TEST_F(FolderMemoryTest, OpeningWithNothingRememberedRemembersTheDocumentsFolder) {
+  const std::string documents = HomeFolder("Documents");
   answer = DialogAnswer{1, "/srv/noi/B2.mss"};
   std::string chosen;
   ASSERT_TRUE(ChooseMssFile(FileCommand::OpenInEditor, &chosen));
-  EXPECT_EQ(Remembered(), programDir);
+  EXPECT_EQ(Remembered(), documents);
 }
 
-TEST_F(FolderMemoryTest, TheRealDialogStartsInTheRememberedFilesFolder) {
+TEST_F(FolderMemoryTest, TheRealDialogStartsInTheRememberedFilesFolderOrTheDocuments) {
   SetDialogResponder(nullptr);
   QTemporaryDir dir;
   const QString file = dir.path() + "/A3.mss";
-  WriteFolderMemory(file.toStdString());
-  QString shownFolder;
-  QTimer watch;  // answers the dialog as soon as it is up
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-      watch.stop();
-      shownFolder = dialog->directory().absolutePath();
-      dialog->reject();
-    }
-  });
-  watch.start(10);
-  std::string chosen;
-  EXPECT_FALSE(ChooseMssFile(FileCommand::SaveReceived, &chosen));
-  EXPECT_EQ(QDir(shownFolder).canonicalPath(), QDir(dir.path()).canonicalPath());
-  EXPECT_EQ(Remembered(), file.toStdString());
+  const QString documents = QString::fromStdString(HomeFolder("Documents"));
+  const struct {
+    const char* name;
+    QString remembered;
+    QString shown;
+  } cases[] = {
+      {"a remembered file", file, dir.path()},
+      {"nothing remembered", "", documents},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFolderMemory(c.remembered.toStdString());
+    QString shownFolder;
+    QTimer watch;  // answers the dialog as soon as it is up
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+        watch.stop();
+        shownFolder = dialog->directory().absolutePath();
+        dialog->reject();
+      }
+    });
+    watch.start(10);
+    std::string chosen;
+    EXPECT_FALSE(ChooseMssFile(FileCommand::SaveReceived, &chosen));
+    EXPECT_EQ(QDir(shownFolder).canonicalPath(), QDir(c.shown).canonicalPath());
+    EXPECT_EQ(Remembered(), c.remembered.toStdString());
+  }
 }
 
 }  // namespace

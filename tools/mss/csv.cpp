@@ -1,6 +1,5 @@
 #include "tools/mss/csv.h"
 
-#include <algorithm>
 #include <array>
 
 #include "db/charset.h"
@@ -16,37 +15,96 @@ std::string FromWindows1250(std::string_view bytes) {
   return out;
 }
 
-// The separator that the header row (up to its first line end outside quotes)
-// holds most often; on a tie the earlier of , ; tab. A one-column file has none.
-char DetectSeparator(std::string_view text) {
-  std::array<std::size_t, kSeparators.size()> counts{};
+// A UTF-16 file begins with its byte-order mark (FF FE or FE FF) or, without
+// one, with a character of the header whose other byte is 0x00.
+bool LooksLikeUtf16(std::string_view raw) {
+  if (raw.starts_with("\xFF\xFE") || raw.starts_with("\xFE\xFF")) return true;
+  return raw.size() >= 2 && (raw[0] == '\0') != (raw[1] == '\0');
+}
+
+// The records of `text`, or only the first one; `unclosed` tells whether the
+// text ended inside a quoted field.
+struct Records {
+  std::vector<CsvRecord> records;
+  bool unclosed = false;
+};
+
+Records Split(std::string_view text, char separator, bool first_only) {
+  Records out;
+  std::size_t line = 1;
+  CsvRecord record{line, {std::string()}, {line}};
   bool quoted = false;
-  for (char c : text) {
-    if (c == '"') quoted = !quoted;
-    if (quoted) continue;
-    if (c == '\n' || c == '\r') break;
-    for (std::size_t i = 0; i < kSeparators.size(); ++i) counts[i] += c == kSeparators[i];
+  bool any = false;      // the record holds something: a character or a separator
+  bool in_field = false;  // the current field has begun: a quote now is an ordinary character
+  const auto end_record = [&] {
+    if (any) out.records.push_back(std::move(record));
+    record = {line, {std::string()}, {line}};
+    any = false;
+    in_field = false;
+  };
+  // A CR LF pair is one line end; a lone CR or LF is one too.
+  const auto line_end_at = [&](std::size_t i) {
+    return text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        record.fields.back() += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        line += line_end_at(i);
+        record.fields.back() += c;
+      }
+      continue;
+    }
+    if (c == '\r' || c == '\n') {
+      if (!line_end_at(i)) continue;  // the CR of CR LF
+      ++line;
+      end_record();
+      if (first_only && !out.records.empty()) return out;
+      continue;
+    }
+    any = true;
+    if (c == separator) {
+      record.fields.emplace_back();
+      record.lines.push_back(line);
+      in_field = false;
+      continue;
+    }
+    if (c == '"' && !in_field) quoted = true;
+    else record.fields.back() += c;
+    in_field = true;
   }
-  const auto most = std::max_element(counts.begin(), counts.end());
-  return *most == 0 ? ',' : kSeparators[static_cast<std::size_t>(most - counts.begin())];
+  out.unclosed = quoted;
+  if (!quoted) end_record();
+  else out.records.push_back(std::move(record));
+  return out;
+}
+
+// The separator that splits the header row into the most fields; on a tie the
+// earlier of , ; tab. A one-column file has none, and takes the comma.
+char DetectSeparator(std::string_view text) {
+  char best = kSeparators[0];
+  std::size_t most = 0;
+  for (char separator : kSeparators) {
+    const Records first = Split(text, separator, true);
+    const std::size_t fields = first.records.empty() ? 0 : first.records.front().fields.size();
+    if (fields > most) {
+      most = fields;
+      best = separator;
+    }
+  }
+  return best;
 }
 
 }  // namespace
 
-bool IsValidUtf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const auto lead = static_cast<unsigned char>(s[i]);
-    std::size_t extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : 4;
-    if (extra == 4 || lead == 0xC0 || lead == 0xC1 || lead > 0xF4 || s.size() - i <= extra) return false;
-    for (std::size_t k = 1; k <= extra; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += extra + 1;
-  }
-  return true;
-}
-
 CsvReadResult ReadCsv(std::span<const std::uint8_t> file) {
   std::string_view raw(reinterpret_cast<const char*>(file.data()), file.size());
+  if (LooksLikeUtf16(raw)) return {std::nullopt, 1, "UTF-16 is not read; save as CSV UTF-8"};
   CsvTable table;
   std::string text;
   if (raw.starts_with(kBom)) {
@@ -60,43 +118,9 @@ CsvReadResult ReadCsv(std::span<const std::uint8_t> file) {
     text = FromWindows1250(raw);
   }
   table.separator = DetectSeparator(text);
-
-  std::size_t line = 1;
-  CsvRecord record{line, {std::string()}};
-  bool quoted = false;
-  bool any = false;  // the record holds something: a character or a separator
-  const auto end_record = [&] {
-    if (any) table.records.push_back(std::move(record));
-    record = {line, {std::string()}};
-    any = false;
-  };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-        record.fields.back() += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        if (c == '\n' || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++line;
-        record.fields.back() += c;
-      }
-      continue;
-    }
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      ++line;
-      end_record();
-      continue;
-    }
-    any = true;
-    if (c == '"') quoted = true;
-    else if (c == table.separator) record.fields.emplace_back();
-    else record.fields.back() += c;
-  }
-  if (quoted) return {std::nullopt, record.line, "a quoted field is not closed"};
-  end_record();
+  Records split = Split(text, table.separator, false);
+  if (split.unclosed) return {std::nullopt, split.records.back().lines.back(), "a quoted field is not closed"};
+  table.records = std::move(split.records);
   return {std::move(table), 0, ""};
 }
 

@@ -3,10 +3,13 @@
 //
 // Reading: UTF-8 with or without a byte-order mark, or Windows-1250 when the
 // file is not valid UTF-8 (turned into UTF-8 through the program's one
-// character mapping); the separator (",", ";" or tab) is the one that occurs
-// most often in the header row outside quotes; quoted fields as RFC 4180
-// (doubled quotes, separators and line ends inside quotes); CR LF, LF or CR
-// line ends. Each record keeps the line on which it starts, for messages.
+// character mapping); UTF-16 (a spreadsheet's "Unicode text") is refused by
+// name. The separator (",", ";" or tab) is the one that splits the header row
+// into the most fields. Fields as RFC 4180 has them: a field that begins with
+// a quote is quoted (doubled quotes, separators and line ends inside it); a
+// quote anywhere else is an ordinary character. CR LF, LF or CR line ends.
+// Each field keeps the line on which it starts, counted as an editor shows the
+// file's lines, for messages.
 //
 // Writing: UTF-8 with a byte-order mark (which Excel needs to take the file
 // as UTF-8), comma separated, CR LF line ends, fields quoted where needed.
@@ -20,8 +23,9 @@
 #include <vector>
 
 struct CsvRecord {
-  std::size_t line;  // from 1
+  std::size_t line;                 // from 1: where the record starts
   std::vector<std::string> fields;  // UTF-8
+  std::vector<std::size_t> lines;   // where each field starts
 };
 
 struct CsvTable {
@@ -36,7 +40,6 @@ struct CsvReadResult {
   std::string error;
 };
 
-bool IsValidUtf8(std::string_view bytes);
 CsvReadResult ReadCsv(std::span<const std::uint8_t> file);
 
 // One field as written: quoted when it holds a separator, a quote, a line end

@@ -18,11 +18,25 @@ constexpr std::string_view kNameHeaders[] = {"nume", "numelocatar", "locatar", "
 constexpr std::string_view kCodeHeaders[] = {"cod", "coduri", "codacces", "codrfid", "coduriledeaccesrfid",
                                              "code", "accesscode", "tag"};
 
+// The small letter of a capital of Latin-1, Latin Extended-A or the Romanian
+// comma-below letters: every letter a header written in Windows-1250 can hold.
+char32_t LowerCase(char32_t c) {
+  const bool even = c % 2 == 0;
+  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
+  if (even && ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177) || (c >= 0x218 && c <= 0x21B))) return c + 1;
+  if (!even && ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))) return c + 1;
+  return c;
+}
+
+// A header name without case, spaces, dots, underscores or hyphens; a name
+// with a character the mapping lacks matches no accepted name anyway.
 std::string HeaderKey(std::string_view header) {
+  const auto bytes = Utf8ToBytes(header);
+  if (!bytes) return std::string(header);
   std::string key;
-  for (char c : header) {
-    if (c == ' ' || c == '.' || c == '_' || c == '-') continue;
-    key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  for (std::uint8_t b : *bytes) {
+    if (b == ' ' || b == '.' || b == '_' || b == '-') continue;
+    key += Utf8OfByte(ByteOfCodePoint(LowerCase(CodePointOfByte(b))).value_or(b));
   }
   return key;
 }
@@ -38,6 +52,22 @@ std::optional<std::size_t> ColumnOf(const CsvRecord& header, const std::string_v
 
 std::string_view Field(const CsvRecord& record, std::size_t column) {
   return column < record.fields.size() ? std::string_view(record.fields[column]) : std::string_view();
+}
+
+// The line a field starts on; a field the record lacks is taken at its end.
+std::size_t LineOf(const CsvRecord& record, std::size_t column) {
+  return record.lines[std::min(column, record.lines.size() - 1)];
+}
+
+// A field past the header's columns that holds something: the line was meant
+// otherwise ("1,234,567" as one code, a name with a comma not quoted), so it
+// is refused rather than read in part.
+std::optional<CsvLineError> ExtraField(const CsvRecord& record, std::size_t columns) {
+  for (std::size_t i = columns; i < record.fields.size(); ++i)
+    if (record.fields[i].find_first_not_of(' ') != std::string::npos)
+      return CsvLineError{record.lines[i], std::to_string(record.fields.size()) + " fields, the header row has " +
+                                               std::to_string(columns)};
+  return std::nullopt;
 }
 
 bool Blank(const CsvRecord& record) {
@@ -77,6 +107,9 @@ struct TableStart {
   std::vector<CsvLineError> errors;
 };
 TableStart Start(std::span<const std::uint8_t> file) {
+  if (file.size() > kMaxCsvFileSize)
+    return {std::nullopt, {{0, "the file is larger than any resident or code list can be (" +
+                                   std::to_string(kMaxCsvFileSize / 1024) + " KiB)"}}};
   CsvReadResult read = ReadCsv(file);
   if (!read.table) return {std::nullopt, {{read.error_line, read.error}}};
   if (read.table->records.empty()) return {std::nullopt, {{1, "the file has no header row"}}};
@@ -124,17 +157,19 @@ ResidentsImport ResidentsFromCsv(std::span<const std::uint8_t> file) {
     // The row past the limit is named once; the rows after it are still checked.
     if (++rows == kMaxResidents + 1) result.errors.push_back({record.line, "more than 255 residents"});
     const NumberCell apartment = ParseNumber("apartment", Field(record, *apartment_column), kMaxApartment);
-    if (!apartment.value) result.errors.push_back({record.line, apartment.error});
+    if (!apartment.value) result.errors.push_back({LineOf(record, *apartment_column), apartment.error});
     const auto name = Utf8ToBytes(Field(record, *name_column));
     if (!name || std::any_of(name->begin(), name->end(), IsOutsideMapping))
-      result.errors.push_back({record.line, "the name holds a character outside the panel's character set"});
+      result.errors.push_back({LineOf(record, *name_column), "the name holds a character outside the panel's character set"});
+    if (const auto extra = ExtraField(record, records.front().fields.size())) result.errors.push_back(*extra);
     if (result.errors.size() != errors_before) continue;
     std::vector<std::uint8_t> bytes = *name;
     if (bytes.size() > kNameLength) {
-      result.warnings.push_back({record.line, "name cut to 16 characters: \"" + DisplayName(std::span(bytes).first(kNameLength)) + "\""});
+      result.warnings.push_back({LineOf(record, *name_column), "name cut to 16 characters: \"" + DisplayName(std::span(bytes).first(kNameLength)) + "\""});
       bytes.resize(kNameLength);
     }
     result.residents.push_back({static_cast<std::uint16_t>(*apartment.value), std::move(bytes)});
+    result.lines.push_back(record.line);
   }
   return result;
 }
@@ -158,8 +193,13 @@ CodesImport CodesFromCsv(std::span<const std::uint8_t> file) {
     if (Blank(record)) continue;
     if (++rows == kMaxAccessCodes + 1) result.errors.push_back({record.line, "more than 1000 access codes"});
     const NumberCell code = ParseNumber("code", Field(record, *code_column), kMaxAccessCode);
-    if (!code.value) result.errors.push_back({record.line, code.error});
-    else if (result.errors.empty()) result.codes.push_back(static_cast<std::uint32_t>(*code.value));
+    const auto extra = ExtraField(record, records.front().fields.size());
+    if (!code.value) result.errors.push_back({LineOf(record, *code_column), code.error});
+    else if (extra) result.errors.push_back(*extra);
+    else if (result.errors.empty()) {
+      result.codes.push_back(static_cast<std::uint32_t>(*code.value));
+      result.lines.push_back(record.line);
+    }
   }
   return result;
 }

@@ -2,12 +2,16 @@
 // The resident list and the access codes as CSV tables, both ways, under the
 // editor's rules.
 //
-// Columns are found by their header names, compared without case, spaces,
-// dots, underscores or hyphens ("Nr. Ap." is "nrap"):
+// Columns are found by their header names, compared without case (Romanian
+// and other Windows-1250 letters too), spaces, dots, underscores or hyphens
+// ("Nr. Ap." is "nrap", "NUMĂR APARTAMENT" is "numărapartament"):
 //   apartment: nrap, nrapartament, numarapartament, numărapartament, apartament, apartment, ap, apt
 //   name:      nume, numelocatar, locatar, name, resident
 //   code:      cod, coduri, codacces, codrfid, coduriledeaccesrfid, code, accesscode, tag
-// Other columns are ignored; a line whose fields are all empty is skipped.
+// Other columns are ignored; a line whose fields are all empty is skipped; a
+// line with something in a field past the header's columns is refused. A file
+// above kMaxCsvFileSize is refused before it is read: no list a database can
+// hold comes near it, however generously quoted.
 //
 //   ResidentsToCsv / CodesToCsv       the export: header "apartment,name" / "code"
 //   ResidentsFromCsv / CodesFromCsv   the import: rows, or every line that breaks a rule
@@ -22,20 +26,24 @@
 #include "db/panel_image.h"
 
 constexpr std::uint32_t kMaxAccessCode = 0xFFFFFF;  // 24 bits are stored
+constexpr std::size_t kMaxCsvFileSize = 256 * 1024;
+
 
 struct CsvLineError {
-  std::size_t line;
+  std::size_t line;  // 0: the file as a whole
   std::string reason;
 };
 
 struct ResidentsImport {
   std::vector<Resident> residents;
+  std::vector<std::size_t> lines;      // the line of each resident
   std::vector<CsvLineError> errors;    // any error refuses the whole import
   std::vector<CsvLineError> warnings;  // names cut to 16 characters
 };
 
 struct CodesImport {
   std::vector<std::uint32_t> codes;
+  std::vector<std::size_t> lines;  // the line of each code
   std::vector<CsvLineError> errors;
 };
 

@@ -2,26 +2,37 @@
 
 #include <cstdio>
 
+#include "db/charset.h"
+
+namespace {
+
+std::string Escaped(unsigned value) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "\\u%04X", value);
+  return buffer;
+}
+
+}  // namespace
+
+// Control characters (C0, DEL and the C1 range U+0080..U+009F) are escaped;
+// so is each byte that is not part of well-formed UTF-8 (a file name in
+// another encoding), as the character of the same value.
 std::string JsonString(std::string_view s) {
   std::string out = "\"";
-  for (std::size_t i = 0; i < s.size(); ++i) {
+  for (std::size_t i = 0; i < s.size();) {
     const auto c = static_cast<unsigned char>(s[i]);
-    unsigned control = 0x100;
-    if (c < 0x20 || c == 0x7F) control = c;
-    // U+0080..U+009F are C2 80..C2 9F in UTF-8.
-    if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) <= 0x9F &&
-        static_cast<unsigned char>(s[i + 1]) >= 0x80)
-      control = static_cast<unsigned char>(s[++i]);
+    const std::size_t length = Utf8SequenceLength(s, i);
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
-    } else if (control != 0x100) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\u%04X", control);
-      out += buffer;
+    } else if (c < 0x20 || c == 0x7F || length == 0) {
+      out += Escaped(c);
+    } else if (c == 0xC2 && static_cast<unsigned char>(s[i + 1]) <= 0x9F) {
+      out += Escaped(static_cast<unsigned char>(s[i + 1]));
     } else {
-      out += static_cast<char>(c);
+      out.append(s, i, length);
     }
+    i += length == 0 ? 1 : length;
   }
   return out + "\"";
 }

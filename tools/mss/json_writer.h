@@ -1,7 +1,8 @@
 #pragma once
 // A small JSON writer for the tool's --json output: objects and arrays built
-// in order, strings escaped (control characters, C1 included, as \u00XX), so
-// the output is one valid UTF-8 JSON document.
+// in order, strings escaped (control characters, C1 included, as \u00XX, and
+// bytes that are not UTF-8 as \u00XX of their value), so the output is one
+// valid UTF-8 JSON document.
 
 #include <cstdint>
 #include <string>

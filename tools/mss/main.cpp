@@ -1,15 +1,32 @@
 // talvorn-mss: inspect, check, compare, export and import .mss panel databases
 // on the command line (see mss_cli.h and docs/talvorn-mss.md).
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tools/mss/mss_cli.h"
 
+// The results are written at the end in one go, so that a failed write (a
+// full disk, /dev/full) is seen with its reason and turns into exit status 2.
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const int status = RunMssTool(args, std::cout, std::cerr);
-  std::cout.flush();
-  return std::cout ? status : kExitRefused;
+  std::ostringstream out;
+  const int status = RunMssTool(args, out, std::cerr);
+  const std::string text = out.str();
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = write(STDOUT_FILENO, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      std::cerr << "talvorn-mss: standard output: " << std::strerror(n < 0 ? errno : EIO) << "\n";
+      return kExitRefused;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return status;
 }

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 
-#include "tools/mss/atomic_write.h"
 #include "tools/mss/csv_tables.h"
+#include "tools/mss/mss_check.h"
+#include "tools/mss/output_file.h"
 #include "tools/mss/reports.h"
 
 namespace {
@@ -26,7 +28,10 @@ const char kUsage[] =
     "  export FILE [--residents OUT.csv] [--codes OUT.csv]\n"
     "                               the resident list and/or the access codes as CSV\n"
     "  import FILE [--residents IN.csv] [--codes IN.csv] [-o OUT.mss] [--dry-run] [--json]\n"
-    "                               replace the resident list and/or the access codes\n"
+    "              [--strict]       replace the resident list and/or the access codes\n"
+    "\n"
+    "options: --opt=VALUE or --opt VALUE; -- ends the options; an output named - is\n"
+    "standard output. talvorn-mss --version prints the version.\n"
     "\n"
     "exit status: 0 success; 1 the databases differ (diff) or problems were found\n"
     "(check); 2 bad usage, or a file that cannot be read or is rejected.\n"
@@ -55,56 +60,77 @@ const std::map<std::string, std::string> kCommandHelp = {
     {"export",
      "usage: talvorn-mss export FILE [--residents OUT.csv] [--codes OUT.csv]\n"
      "Writes the residents (columns apartment, name) and/or the access codes (column\n"
-     "code, written as =\"123\" so spreadsheets keep them as text) as UTF-8 CSV.\n"},
+     "code, written as =\"123\" so spreadsheets keep them as text) as UTF-8 CSV.\n"
+     "An output named - goes to standard output.\n"},
     {"import",
      "usage: talvorn-mss import FILE [--residents IN.csv] [--codes IN.csv] [-o OUT.mss]\n"
-     "                          [--dry-run] [--json]\n"
+     "                          [--dry-run] [--json] [--strict]\n"
      "Replaces the resident list and/or the access codes of FILE with the rows of\n"
      "the CSV files, under the editor's rules (at most 255 residents, apartments 0\n"
      "to 255, names cut to 16 characters, at most 1000 codes of 0 to 16777215).\n"
      "Separator , ; or tab, UTF-8 (with or without BOM) or Windows-1250. Any row\n"
      "that breaks a rule refuses the whole import, naming its line. Writes OUT.mss,\n"
-     "or replaces FILE only after a complete write. --dry-run prints the differences\n"
-     "(as diff does) and writes nothing.\n"},
+     "or replaces FILE only after a complete write. Duplicate codes and apartments\n"
+     "and cut names are warned about; --strict refuses the import on any warning.\n"
+     "--dry-run prints the differences (as diff does) and writes nothing.\n"},
 };
 
 struct Arguments {
   std::vector<std::string> positional;
   std::map<std::string, std::string> values;  // options with a value
-  bool json = false;
-  bool dry_run = false;
+  std::set<std::string> flags;                // options without one
   bool help = false;
   std::string error;
+  bool Has(const std::string& flag) const { return flags.count(flag) != 0; }
+  const std::string* Value(const std::string& option) const {
+    const auto it = values.find(option);
+    return it == values.end() ? nullptr : &it->second;
+  }
 };
 
-// Options each command takes; those in `with_value` take the next argument.
-Arguments Parse(const std::vector<std::string>& args, const std::vector<std::string>& with_value, bool takes_json,
-                bool takes_dry_run) {
+using Run = int (*)(const Arguments&, std::ostream&, std::ostream&);
+struct Command {
+  Run run;
+  std::vector<std::string> flags;       // --json, --dry-run, ...
+  std::vector<std::string> with_value;  // "--codes FILE" or "--codes=FILE"
+};
+
+bool Among(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The arguments after the command's name, as most programs take them: options
+// anywhere, a long option's value after "=" or as the next argument, "--"
+// ending the options, "-" an ordinary argument (standard output, where a file
+// is written).
+Arguments Parse(const std::vector<std::string>& args, const Command& command) {
   Arguments a;
+  bool options_ended = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      a.help = true;
-    } else if (arg == "--json" && takes_json) {
-      a.json = true;
-    } else if (arg == "--dry-run" && takes_dry_run) {
-      a.dry_run = true;
-    } else if (std::find(with_value.begin(), with_value.end(), arg) != with_value.end()) {
-      if (i + 1 == args.size()) {
-        a.error = arg + " needs a file name";
-        return a;
-      }
-      if (a.values.count(arg)) {
-        a.error = arg + " given twice";
-        return a;
-      }
-      a.values[arg] = args[++i];
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      a.error = "unknown option " + arg;
-      return a;
-    } else {
+    if (options_ended || arg.size() < 2 || arg[0] != '-') {
       a.positional.push_back(arg);
+      continue;
     }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string::npos;
+    const std::string name = arg.substr(0, equals);
+    if (name == "--help" || name == "-h") {
+      a.help = true;
+    } else if (Among(command.flags, name)) {
+      if (equals != std::string::npos) a.error = name + " takes no value";
+      a.flags.insert(name);
+    } else if (Among(command.with_value, name)) {
+      if (equals == std::string::npos && i + 1 == args.size()) a.error = name + " needs a file name";
+      else if (a.values.count(name)) a.error = name + " given twice";
+      else a.values[name] = equals != std::string::npos ? arg.substr(equals + 1) : args[++i];
+    } else {
+      a.error = "unknown option " + name;
+    }
+    if (!a.error.empty()) return a;
   }
   return a;
 }
@@ -119,23 +145,44 @@ int UsageError(std::ostream& err, const std::string& command, const std::string&
   return kExitRefused;
 }
 
+// A CSV larger than any list can be is refused after reading one byte past
+// the limit, never read whole (a huge file, /dev/zero).
 std::optional<std::vector<std::uint8_t>> ReadCsvFile(const std::string& path, std::ostream& err) {
-  FileReadResult read = ReadFileBytes(path, SIZE_MAX);
+  FileReadResult read = ReadFileBytes(path, kMaxCsvFileSize + 1);
   if (!read.bytes) Refuse(err, read.error);
   return std::move(read.bytes);
 }
 
-bool Write(const std::string& path, const std::string& content, std::ostream& err) {
-  const std::string failure = WriteFileAtomically(path, content);
+// An output named "-", or one that is the standard output itself, goes to
+// `out`; every other one through WriteOutputFile.
+bool Write(const std::string& path, const std::string& content, std::ostream& out, std::ostream& err) {
+  if (IsStandardOutput(path)) {
+    out << content;
+    return true;
+  }
+  const std::string failure = WriteOutputFile(path, content);
   if (!failure.empty()) Refuse(err, failure);
   return failure.empty();
+}
+
+// What the command tells about its writes goes to stderr when a result itself
+// goes to stdout, so that stdout holds the result alone.
+std::ostream& ReportStream(const std::vector<std::string>& outputs, std::ostream& out, std::ostream& err) {
+  return std::any_of(outputs.begin(), outputs.end(), IsStandardOutput) ? err : out;
+}
+
+bool RefuseClash(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs,
+                 std::ostream& err) {
+  const auto clash = OutputClash(inputs, outputs);
+  if (clash) Refuse(err, *clash + "; nothing written");
+  return clash.has_value();
 }
 
 int Show(const Arguments& a, std::ostream& out, std::ostream& err) {
   if (a.positional.size() != 1) return UsageError(err, "show", "show takes one file");
   const MssReadResult read = ReadMssPath(a.positional[0]);
   if (!read.database) return Refuse(err, read.error);
-  out << (a.json ? ShowJson(a.positional[0], *read.database) : ShowText(a.positional[0], *read.database));
+  out << (a.Has("--json") ? ShowJson(a.positional[0], *read.database) : ShowText(a.positional[0], *read.database));
   return kExitOk;
 }
 
@@ -144,7 +191,7 @@ int Check(const Arguments& a, std::ostream& out, std::ostream& err) {
   const MssReadResult read = ReadMssPath(a.positional[0]);
   if (!read.database) return Refuse(err, read.error);
   const std::vector<Finding> findings = CheckDatabase(*read.database);
-  out << (a.json ? CheckJson(a.positional[0], findings) : CheckText(a.positional[0], findings));
+  out << (a.Has("--json") ? CheckJson(a.positional[0], findings) : CheckText(a.positional[0], findings));
   const bool problem = std::any_of(findings.begin(), findings.end(),
                                    [](const Finding& f) { return f.severity == Severity::PROBLEM; });
   return problem ? kExitFound : kExitOk;
@@ -157,16 +204,23 @@ int Diff(const Arguments& a, std::ostream& out, std::ostream& err) {
   const MssReadResult second = ReadMssPath(a.positional[1]);
   if (!second.database) return Refuse(err, second.error);
   const MssDiff diff = DiffDatabases(*first.database, *second.database);
-  out << (a.json ? DiffJson(a.positional[0], a.positional[1], diff)
-                 : DiffText(a.positional[0], a.positional[1], diff));
+  out << (a.Has("--json") ? DiffJson(a.positional[0], a.positional[1], diff)
+                          : DiffText(a.positional[0], a.positional[1], diff));
   return diff.Differs() ? kExitFound : kExitOk;
 }
 
 // A Kestrin panel has no resident list: the editor neither reads nor writes one.
 bool RefuseKestrinResidents(const MssDatabase& db, const Arguments& a, const std::string& path, std::ostream& err) {
-  if (db.model != MODEL_KESTRIN || !a.values.count("--residents")) return false;
+  if (db.model != MODEL_KESTRIN || !a.Value("--residents")) return false;
   Refuse(err, path + ": a Kestrin database has no resident list");
   return true;
+}
+
+std::vector<std::string> ValuesOf(const Arguments& a, std::initializer_list<const char*> options) {
+  std::vector<std::string> values;
+  for (const char* option : options)
+    if (const std::string* value = a.Value(option)) values.push_back(*value);
+  return values;
 }
 
 int Export(const Arguments& a, std::ostream& out, std::ostream& err) {
@@ -176,81 +230,113 @@ int Export(const Arguments& a, std::ostream& out, std::ostream& err) {
   const MssReadResult read = ReadMssPath(path);
   if (!read.database) return Refuse(err, read.error);
   if (RefuseKestrinResidents(*read.database, a, path, err)) return kExitRefused;
-  if (a.values.count("--residents")) {
-    const std::string& csv = a.values.at("--residents");
-    if (!Write(csv, ResidentsToCsv(read.database->residents), err)) return kExitRefused;
-    out << csv << ": " << read.database->residents.size() << " residents\n";
+  const std::vector<std::string> outputs = ValuesOf(a, {"--residents", "--codes"});
+  if (RefuseClash({path}, outputs, err)) return kExitRefused;
+  std::ostream& report = ReportStream(outputs, out, err);
+  if (const std::string* csv = a.Value("--residents")) {
+    if (!Write(*csv, ResidentsToCsv(read.database->residents), out, err)) return kExitRefused;
+    report << *csv << ": " << read.database->residents.size() << " residents\n";
   }
-  if (a.values.count("--codes")) {
-    const std::string& csv = a.values.at("--codes");
-    if (!Write(csv, CodesToCsv(read.database->codes), err)) return kExitRefused;
-    out << csv << ": " << read.database->codes.size() << " access codes\n";
+  if (const std::string* csv = a.Value("--codes")) {
+    if (!Write(*csv, CodesToCsv(read.database->codes), out, err)) return kExitRefused;
+    report << *csv << ": " << read.database->codes.size() << " access codes\n";
   }
   return kExitOk;
 }
 
-bool ReportLineErrors(const std::string& csv, const std::vector<CsvLineError>& errors, std::ostream& err) {
-  for (const CsvLineError& e : errors) err << kProgram << ": " << csv << ": line " << e.line << ": " << e.reason << "\n";
-  return !errors.empty();
+void ReportLines(const std::string& csv, const char* kind, const std::vector<CsvLineError>& lines, std::ostream& err) {
+  for (const CsvLineError& e : lines) {
+    err << kProgram << ": " << csv << ": ";
+    if (e.line) err << "line " << e.line << ": ";
+    err << kind << e.reason << "\n";
+  }
 }
 
+// The duplicates that check would find in the imported list, named by the
+// CSV's lines: the import still writes them, as the editor would save them.
+std::vector<CsvLineError> Duplicates(const MssDatabase& db, const char* kind, const std::vector<std::size_t>& lines) {
+  std::vector<CsvLineError> found;
+  for (const Finding& f : CheckDatabase(db)) {
+    if (f.kind != kind) continue;
+    std::string where;
+    for (std::size_t row : f.rows)
+      where += (where.empty() ? "" : ", ") + std::to_string(row <= lines.size() ? lines[row - 1] : row);
+    const std::string what = f.message.substr(f.message.find(": ") + 2);  // "code 5 appears 2 times"
+    found.push_back({0, "lines " + where + ": " + what + " (" + kind + ")"});
+  }
+  return found;
+}
+
+struct ImportedList {
+  std::string csv;
+  std::vector<CsvLineError> errors;
+  std::vector<CsvLineError> warnings;
+  std::vector<std::size_t> lines;
+  const char* duplicate_kind;
+};
+
 // Every CSV is read and checked before anything is written: one bad line in
-// either file refuses the whole import.
+// either file refuses the whole import, as does a warning with --strict.
 int Import(const Arguments& a, std::ostream& out, std::ostream& err) {
   if (a.positional.size() != 1) return UsageError(err, "import", "import takes one file");
-  if (!a.values.count("--residents") && !a.values.count("--codes"))
-    return UsageError(err, "import", "import needs --residents or --codes");
-  if (a.json && !a.dry_run) return UsageError(err, "import", "--json goes with --dry-run");
+  const std::vector<std::string> inputs = ValuesOf(a, {"--residents", "--codes"});
+  if (inputs.empty()) return UsageError(err, "import", "import needs --residents or --codes");
+  if (a.Has("--json") && !a.Has("--dry-run")) return UsageError(err, "import", "--json goes with --dry-run");
   const std::string& path = a.positional[0];
+  const std::string target = a.Value("-o") ? *a.Value("-o") : path;
+  if (!a.Has("--dry-run") && RefuseClash(inputs, {target}, err)) return kExitRefused;
   const MssReadResult read = ReadMssPath(path);
   if (!read.database) return Refuse(err, read.error);
   if (RefuseKestrinResidents(*read.database, a, path, err)) return kExitRefused;
   PanelImage image = read.database->image;
-  bool refused = false;
-  if (a.values.count("--residents")) {
-    const std::string& csv = a.values.at("--residents");
-    const auto bytes = ReadCsvFile(csv, err);
+  std::vector<ImportedList> lists;
+  if (const std::string* csv = a.Value("--residents")) {
+    const auto bytes = ReadCsvFile(*csv, err);
     if (!bytes) return kExitRefused;
     ResidentsImport rows = ResidentsFromCsv(*bytes);
-    refused |= ReportLineErrors(csv, rows.errors, err);
-    for (const CsvLineError& w : rows.warnings) err << kProgram << ": " << csv << ": line " << w.line << ": " << w.reason << "\n";
+    lists.push_back({*csv, rows.errors, rows.warnings, rows.lines, "duplicate_apartment"});
     if (rows.errors.empty()) ReplaceResidents(image, std::move(rows.residents));
   }
-  if (a.values.count("--codes")) {
-    const std::string& csv = a.values.at("--codes");
-    const auto bytes = ReadCsvFile(csv, err);
+  if (const std::string* csv = a.Value("--codes")) {
+    const auto bytes = ReadCsvFile(*csv, err);
     if (!bytes) return kExitRefused;
     const CodesImport rows = CodesFromCsv(*bytes);
-    refused |= ReportLineErrors(csv, rows.errors, err);
+    lists.push_back({*csv, rows.errors, {}, rows.lines, "duplicate_code"});
     if (rows.errors.empty()) ReplaceCodes(image, rows.codes);
   }
-  if (refused) return Refuse(err, "nothing imported, nothing written");
-  const std::string target = a.values.count("-o") ? a.values.at("-o") : path;
   const MssDatabase result = DatabaseOf(read.database->model, image);
-  if (a.dry_run) {
+  bool refused = false;
+  bool warned = false;
+  for (ImportedList& list : lists) {
+    ReportLines(list.csv, "", list.errors, err);
+    if (!list.errors.empty()) {
+      refused = true;
+      continue;
+    }
+    const std::vector<CsvLineError> duplicates = Duplicates(result, list.duplicate_kind, list.lines);
+    list.warnings.insert(list.warnings.end(), duplicates.begin(), duplicates.end());
+    ReportLines(list.csv, "warning: ", list.warnings, err);
+    warned |= !list.warnings.empty();
+  }
+  if (refused || (warned && a.Has("--strict"))) return Refuse(err, "nothing imported, nothing written");
+  if (a.Has("--dry-run")) {
     const MssDiff diff = DiffDatabases(*read.database, result);
-    out << (a.json ? DiffJson(path, target, diff) : DiffText(path, target, diff));
+    out << (a.Has("--json") ? DiffJson(path, target, diff) : DiffText(path, target, diff));
     return kExitOk;
   }
   const MssFileBytes file = EncodeMssFile(read.database->model, image);
-  if (!Write(target, std::string(file.begin(), file.end()), err)) return kExitRefused;
-  out << target << ": " << result.residents.size() << " residents, " << result.codes.size() << " access codes\n";
+  if (!Write(target, std::string(file.begin(), file.end()), out, err)) return kExitRefused;
+  ReportStream({target}, out, err) << target << ": " << result.residents.size() << " residents, "
+                                   << result.codes.size() << " access codes\n";
   return kExitOk;
 }
 
-struct Command {
-  int (*run)(const Arguments&, std::ostream&, std::ostream&);
-  std::vector<std::string> with_value;
-  bool json;
-  bool dry_run;
-};
-
 const std::map<std::string, Command> kCommands = {
-    {"show", {Show, {}, true, false}},
-    {"check", {Check, {}, true, false}},
-    {"diff", {Diff, {}, true, false}},
-    {"export", {Export, {"--residents", "--codes"}, false, false}},
-    {"import", {Import, {"--residents", "--codes", "-o"}, true, true}},
+    {"show", {Show, {"--json"}, {}}},
+    {"check", {Check, {"--json"}, {}}},
+    {"diff", {Diff, {"--json"}, {}}},
+    {"export", {Export, {}, {"--residents", "--codes"}}},
+    {"import", {Import, {"--json", "--dry-run", "--strict"}, {"--residents", "--codes", "-o"}}},
 };
 
 }  // namespace
@@ -264,17 +350,20 @@ int RunMssTool(const std::vector<std::string>& args, std::ostream& out, std::ost
     out << kUsage;
     return kExitOk;
   }
+  if (args[0] == "--version") {
+    out << kProgram << " " << TALVORN_VERSION << "\n";
+    return kExitOk;
+  }
   const auto command = kCommands.find(args[0]);
   if (command == kCommands.end()) {
     err << kProgram << ": unknown command " << args[0] << "\n" << kUsage;
     return kExitRefused;
   }
-  const Command& c = command->second;
-  const Arguments a = Parse(args, c.with_value, c.json, c.dry_run);
+  const Arguments a = Parse(args, command->second);
   if (a.help) {
     out << kCommandHelp.at(args[0]);
     return kExitOk;
   }
   if (!a.error.empty()) return UsageError(err, args[0], a.error);
-  return c.run(a, out, err);
+  return command->second.run(a, out, err);
 }

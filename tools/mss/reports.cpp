@@ -14,6 +14,8 @@ std::string Terminal(std::span<const std::uint8_t> bytes) {
   for (std::uint8_t b : bytes) {
     if (b == 0) {
       out += ' ';
+    } else if (b == '\\') {
+      out += "\\\\";  // so that a stored "\x01" differs from the byte 0x01
     } else if (IsOutsideMapping(b)) {
       char buffer[8];
       std::snprintf(buffer, sizeof buffer, "\\x%02X", b);

@@ -1,0 +1,27 @@
+#pragma once
+// Where the tool writes its results, and how.
+//
+//   WriteOutputFile     the whole content goes to `path`, or the file stays as it was
+//   OutputClash         an output that names an input or another output of one command
+//   IsStandardOutput    "-", or a path that is the program's standard output
+//
+// A regular file (or a new one) is replaced atomically and keeps its mode,
+// owner and group where the user may keep them; a symbolic link is followed,
+// so the file it points to is replaced and the link stays; a device or FIFO
+// is written to directly, never replaced. Every message names the path given.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+// Returns "" on success, else "PATH: reason".
+std::string WriteOutputFile(const std::string& path, std::span<const char> content);
+
+// Paths count as the same file when they reach the same device and inode, or,
+// for files not yet there, the same place once links are followed. Devices,
+// FIFOs and standard output never clash. Returns the message, or nothing.
+std::optional<std::string> OutputClash(const std::vector<std::string>& inputs,
+                                       const std::vector<std::string>& outputs);
+
+bool IsStandardOutput(const std::string& path);
