@@ -7,6 +7,9 @@
 //   panels.cpp      the panel/control model, windows, the program's interface
 //   controls.cpp    widgets of the controls, values and attributes
 //   tables.cpp      table controls and their cells
+//   layout.cpp      resizable windows' controls following the size; Tab in screen order
+//   keyboard.cpp    the definitions' shortcuts; Tab leaving a table
+//   row_counts.cpp  text messages that show a table's row count
 //   dialogs.cpp     message, confirm and file dialogs; Qt's texts in them in Romanian
 //   serial.cpp      serial ports on QSerialPort
 //   files.cpp       files, the program's folder, settings, the help viewer
