@@ -9,6 +9,10 @@
 //   ClosePlatform         take it down again
 //   RunUserInterface      dispatch callbacks, one at a time, until QuitUserInterface
 //   QuitUserInterface     make RunUserInterface return the given value
+// Without windows (a command-line program)
+//   InitPlatformWithoutWindows   bring up serial ports, tickers and files, no display needed
+//   StartTicker / StopTicker     a timer of no window
+//   InstallInterruptCallback     Ctrl+C or SIGTERM runs a callback instead of ending the process
 // Windows (panels) and controls
 //   LoadPanel             create a window from the program's window definitions
 //   DisplayPanel / HidePanel / DiscardPanel / GetPanelAttribute
@@ -114,6 +118,28 @@ void ClosePlatform();
 // Dispatches callbacks until QuitUserInterface; returns the value given to it.
 int RunUserInterface();
 void QuitUserInterface(int value);
+
+// ---- without windows ---------------------------------------------------------
+
+// For a program that shows no window: the application object is a plain
+// QCoreApplication, so no display is needed; windows and dialogs must not be
+// used. Serial ports, files, RunUserInterface and the gate work as with
+// windows. Returns 1. Reuses an application object that already exists.
+int InitPlatformWithoutWindows(int argc, char** argv);
+
+using TickCallbackPtr = void (*)(void* callbackData);
+// Calls the callback every interval through the gate (a tick that falls due
+// while a callback runs is skipped). Returns the ticker's handle (> 0), or
+// PLAT_ERR_FAILED without an application object or with a bad interval.
+int StartTicker(double intervalSeconds, TickCallbackPtr callback, void* callbackData);
+// PLAT_OK; PLAT_ERR_FAILED for an unknown handle. No tick comes after it.
+int StopTicker(int ticker);
+
+using InterruptCallbackPtr = void (*)(void* callbackData);
+// From now on Ctrl+C (SIGINT) and SIGTERM do not end the process: the event
+// loop runs the callback instead, through the gate. PLAT_OK, or
+// PLAT_ERR_FAILED where the signals cannot be caught (they keep their usual effect).
+int InstallInterruptCallback(InterruptCallbackPtr callback, void* callbackData);
 
 // ---- windows and controls --------------------------------------------------
 

@@ -28,8 +28,20 @@ const char kUsage[] =
     "  import FILE [--residents IN.csv] [--codes IN.csv] [-o OUT.mss] [--dry-run] [--json]\n"
     "                               replace the resident list and/or the access codes\n"
     "\n"
-    "exit status: 0 success; 1 the databases differ (diff) or problems were found\n"
-    "(check); 2 bad usage, or a file that cannot be read or is rejected.\n"
+    "panel commands (over the cable; the adapter is found as TALVORN finds it):\n"
+    "  read -o FILE [--port TTY]    the panel's memory into FILE\n"
+    "  send FILE [--port TTY] [--no-verify] [--backup OUT]\n"
+    "                               FILE into the panel, then read back and compared\n"
+    "  erase --yes [--port TTY] [--backup OUT]\n"
+    "                               the panel's memory erased\n"
+    "  verify FILE [--port TTY]     the panel compared with FILE\n"
+    "  status [--port TTY]          the adapter's port, the panel's model and mode\n"
+    "  (each also takes --json)\n"
+    "\n"
+    "exit status: 0 success; 1 the databases differ (diff, verify, the read-back of\n"
+    "send) or problems were found (check); 2 bad usage, a file that cannot be read\n"
+    "or is rejected, or a panel that cannot be reached or a transfer that fails;\n"
+    "130 a transfer interrupted.\n"
     "See docs/talvorn-mss.md for the CSV columns and the JSON shapes.\n";
 
 const std::map<std::string, std::string> kCommandHelp = {
