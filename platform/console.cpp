@@ -14,7 +14,6 @@
 #include "platform/platform_internal.h"
 
 #ifndef Q_OS_WIN
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -53,10 +52,12 @@ bool WatchSignals() {
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0) return false;
   auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
   QObject::connect(notifier, &QSocketNotifier::activated, [] {
+    // While the loop is about to end, the signal stays in the pipe and comes
+    // again when the loop runs next: no interruption is lost between steps.
+    if (!g_interrupt || platform_detail::QuitRequested() || platform_detail::GateClosed()) return;
     char bytes[16];
     while (read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
     }
-    if (!g_interrupt || platform_detail::QuitRequested()) return;
     platform_detail::RunCallback([] {
       g_interrupt(g_interruptData);
       return 0;

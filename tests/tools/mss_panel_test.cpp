@@ -191,6 +191,8 @@ TEST_F(MssPanel, RefusalsAndFailuresExitTwoWithOneLine) {
        [](PanelSimulator& s) { s.SetStopAfter(40); }, "talvorn-mss: Comunicatia a esuat; nothing written\n"},
       {"file too short to send", {"send", short_file}, true, {},
        "talvorn-mss: " + short_file + ": " + kMssInvalidText + "\n"},
+      {"backup into a missing folder", {"erase", "--yes", "--backup", Path("none/b.mss")}, true, {},
+       "talvorn-mss: " + Path("none") + ": No such file or directory\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

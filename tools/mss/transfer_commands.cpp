@@ -4,11 +4,16 @@
 // transfer leaves no file and no partial backup.
 #include "tools/mss/transfer_commands.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -156,10 +161,11 @@ std::string ModelKey(PanelModel model) {
 
 // Reads the panel into `path` (the backup of a send or an erase, or the read
 // itself); false after telling why.
-bool ReadInto(PanelTransfer& panel, Reporter& r, const std::string& path, const std::string& phase, int* status) {
+bool ReadInto(PanelTransfer& panel, Reporter& r, const std::string& path, const std::string& phase,
+              const std::string& if_failed, int* status) {
   const ReadResult read = panel.Read(phase);
   if (!read.step.ok()) {
-    *status = StepFailed(r, read.step, "nothing written");
+    *status = StepFailed(r, read.step, if_failed);
     return false;
   }
   const std::string failure =
@@ -180,7 +186,7 @@ std::string WriteCutShort(const std::string& backup) {
 int Read(const Options& o, PanelTransfer& panel, Reporter& r, std::ostream& out) {
   const std::string path = o.Value("-o");
   int status = kExitOk;
-  if (!ReadInto(panel, r, path, "Citire", &status)) return status;
+  if (!ReadInto(panel, r, path, "Citire", "nothing written", &status)) return status;
   if (o.Has("--json")) {
     JsonWriter j;
     j.BeginObject().Key("command").String("read").Key("device").String(panel.Device());
@@ -196,7 +202,9 @@ int Write(const Options& o, PanelTransfer& panel, Reporter& r, std::ostream& out
           const std::vector<std::uint8_t>* file) {
   const std::string backup = o.Value("--backup");
   int status = kExitOk;
-  if (!backup.empty() && !ReadInto(panel, r, backup, "Copie de siguranta", &status)) return status;
+  if (!backup.empty() &&
+      !ReadInto(panel, r, backup, "Copie de siguranta", "no backup written, nothing sent", &status))
+    return status;
   const StepResult written = file ? panel.Send(*file, "Trimitere") : panel.Erase("Stergere");
   if (!written.ok()) return StepFailed(r, written, WriteCutShort(backup));
 
@@ -276,9 +284,20 @@ struct Inputs {
   std::optional<MssDatabase> database;  // verify
 };
 
-// Sets *why when the file cannot be used.
+// The folder of a file to be written must take it, or the transfer would be in vain.
+std::string FolderRefusal(const std::string& path) {
+  if (path.empty()) return "";
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  const std::string name = folder.empty() ? "." : folder.string();
+  return access(name.c_str(), W_OK | X_OK) == 0 ? "" : name + ": " + std::strerror(errno);
+}
+
+// Sets *why when a file cannot be used.
 Inputs ReadInputs(const std::string& command, const Options& o, std::string* why) {
   Inputs in;
+  for (const char* output : {"-o", "--backup"})
+    if (const std::string refusal = FolderRefusal(o.Value(output)); !refusal.empty()) *why = refusal;
+  if (!why->empty()) return in;
   if (command == "send") {
     // As the main window's load: the whole file, refused when it is too short.
     FileReadResult read = ReadFileBytes(o.files[0], kSendFileLimit);
