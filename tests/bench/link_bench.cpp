@@ -13,7 +13,7 @@
 //      ("Incarca", "Trimite"), paced both ways, against the wire time: 256
 //      blocks of 35, MSG_WRITE, 255 acknowledgements and the end message, 10.67 s;
 //  (f) talvorn-mss read, the whole program from its start to its exit, paced
-//      both ways, against the read's wire time;
+//      both ways, against the read's wire time, with discovery and with --port;
 //  (g) talvorn-mss send with its read-back, the same way, against the wire
 //      time of a send and a read.
 // Prints figures only.
@@ -296,6 +296,9 @@ int main(int argc, char** argv) {
   std::printf("(f) talvorn-mss read, simulator paced at 9600 baud both ways\n");
   const std::string read_file = folder.filePath("tool-read.mss").toStdString();
   PrintToolAgainstWire("whole command", TimedTool(sim.Path(), {"read", "-o", read_file}), read_wire, 1.02);
+  // Discovery lists every tty of the system through udev; a given port skips it.
+  PrintToolAgainstWire("with --port    ", TimedTool(sim.Path(), {"read", "-o", read_file, "--port", sim.Path()}),
+                       read_wire, 1.02);
   std::printf("(g) talvorn-mss send with its read-back, simulator paced at 9600 baud both ways\n");
   sim.LoadMemory(PanelMemory{});
   PrintToolAgainstWire("whole command", TimedTool(sim.Path(), {"send", file}), send_wire + read_wire, 2.05);
