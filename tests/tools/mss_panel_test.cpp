@@ -29,7 +29,8 @@ const std::string kTool = TALVORN_MSS;
 
 PanelMemory Pattern() {
   PanelMemory memory{};
-  for (std::size_t i = 0; i < memory.size(); ++i) memory[i] = static_cast<std::uint8_t>(i * 37 + 11);
+  for (std::size_t i = 0; i < memory.size(); ++i)
+    memory[i] = static_cast<std::uint8_t>(i * 37 + 11);
   return memory;
 }
 
@@ -66,8 +67,10 @@ class MssPanel : public MssFolder {
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, Path("stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&files, 2, Path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&files, 1, Path("stdout.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&files, 2, Path("stderr.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
     const auto pointers = [](std::vector<std::string>& v) {
       std::vector<char*> p;
@@ -84,7 +87,8 @@ class MssPanel : public MssFolder {
   ToolRun Finish(pid_t pid) {
     int status = -1;
     waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes("stdout.txt"), ReadBytes("stderr.txt")};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes("stdout.txt"),
+            ReadBytes("stderr.txt")};
   }
 
   ToolRun Program(const std::vector<std::string>& arguments, bool adapter = true) {
@@ -135,8 +139,9 @@ TEST_F(MssPanel, VerifyOfAnotherFileReportsTheDifferences) {
   sim_.LoadMemory(MemoryOf(EditorImage()));
   const ToolRun r = Program({"verify", WriteMss("other.mss", MODEL_MORVANE, EditorImage(changed))});
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.out.find("resident renamed: apartment 2, row 2 -> 2: \"Ana Dinescu\" -> \"Ana Dinu\""),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find("resident renamed: apartment 2, row 2 -> 2: \"Ana Dinescu\" -> \"Ana Dinu\""),
+      std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("image: 1 lines differ"), std::string::npos) << r.out;
 }
@@ -145,8 +150,9 @@ TEST_F(MssPanel, SendCatchesAPanelThatStoresAWrongByte) {
   sim_.SetWrongByte(4000);  // in image line 125
   const ToolRun r = Program({"send", WriteMss("new.mss", MODEL_MORVANE, EditorImage())});
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.err.find("verify: the panel differs from the file in 1 image lines, the first is line 125"),
-            std::string::npos)
+  EXPECT_NE(
+      r.err.find("verify: the panel differs from the file in 1 image lines, the first is line 125"),
+      std::string::npos)
       << r.err;
 
   const ToolRun unchecked =
@@ -174,6 +180,7 @@ TEST_F(MssPanel, StatusNamesTheAdapterAndThePanel) {
 TEST_F(MssPanel, RefusalsAndFailuresExitTwoWithOneLine) {
   const std::string good = WriteMss("good.mss", MODEL_MORVANE, EditorImage());
   const std::string short_file = WriteBytes("short.mss", std::string(8708, '\x01'));
+  // clang-format off
   const struct {
     const char* what;
     std::vector<std::string> arguments;
@@ -194,6 +201,7 @@ TEST_F(MssPanel, RefusalsAndFailuresExitTwoWithOneLine) {
       {"backup into a missing folder", {"erase", "--yes", "--backup", Path("none/b.mss")}, true, {},
        "talvorn-mss: " + Path("none") + ": No such file or directory\n"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.panel) c.panel(sim_);
@@ -211,8 +219,9 @@ TEST_F(MssPanel, RefusalsAndFailuresExitTwoWithOneLine) {
 TEST_F(MssPanel, EraseWithoutYesIsRefusedBeforeThePortIsOpened) {
   const ToolRun r = Program({"erase"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
-            "talvorn-mss: erase replaces the panel's whole memory with 0xFF: give --yes to go ahead");
+  EXPECT_EQ(
+      r.err.substr(0, r.err.find('\n')),
+      "talvorn-mss: erase replaces the panel's whole memory with 0xFF: give --yes to go ahead");
   EXPECT_EQ(sim_.Counters().panel.polls, 0);
 }
 
@@ -235,14 +244,16 @@ TEST_F(MssPanel, APortHeldByAnotherProgramIsBusy) {
 TEST_F(MssPanel, InterruptedReadWritesNothing) {
   sim_.SetPaced(true);
   const pid_t pid = Start({"read", "-o", Path("x.mss")});
-  ASSERT_TRUE(sim_.WaitFor([](const panel_sim::PortCounters& c) { return c.panel.lines_sent >= 20; },
-                           std::chrono::seconds(20)));
+  ASSERT_TRUE(
+      sim_.WaitFor([](const panel_sim::PortCounters& c) { return c.panel.lines_sent >= 20; },
+                   std::chrono::seconds(20)));
   kill(pid, SIGINT);
   const ToolRun r = Finish(pid);
   EXPECT_EQ(r.status, kExitInterrupted);
   EXPECT_EQ(r.err, "talvorn-mss: interrupted; nothing written\n");
   std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(dir_)) left.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(dir_))
+    left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"adapter", "stderr.txt", "stdout.txt"}));
   sim_.SetPaced(false);
@@ -250,6 +261,7 @@ TEST_F(MssPanel, InterruptedReadWritesNothing) {
 }
 
 TEST(MssProgressText, BarLinesAndTimeLeft) {
+  // clang-format off
   const struct {
     const char* phase;
     int lines;
@@ -261,6 +273,7 @@ TEST(MssProgressText, BarLinesAndTimeLeft) {
       {"Copie de siguranta", 64, 2.5, "Copie de siguranta [#####---------------]  64/256   8 s"},
       {"Verificare", 256, 10.4, "Verificare         [####################] 256/256      "},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(ProgressText(c.phase, c.lines, c.elapsed), c.text);
 }
 

@@ -142,7 +142,9 @@ void PanelTransfer::Finish(StepEnd end, const std::string& reason) {
   QuitUserInterface(0);
 }
 
-void PanelTransfer::OnNotification(int, int, void* self) { static_cast<PanelTransfer*>(self)->Serve(); }
+void PanelTransfer::OnNotification(int, int, void* self) {
+  static_cast<PanelTransfer*>(self)->Serve();
+}
 
 void PanelTransfer::Serve() {
   const bool transfer = link_.transfer_active;
@@ -154,7 +156,8 @@ void PanelTransfer::Serve() {
   if (out.flush_input) FlushInQ(port_);
   for (const auto& bytes : out.writes)
     if (!Write(bytes)) return Finish(StepEnd::FAILED, kFailed);
-  if (out.show_progress && progress_ && link_.block_count != lines) progress_(phase_, link_.block_count);
+  if (out.show_progress && progress_ && link_.block_count != lines)
+    progress_(phase_, link_.block_count);
   if (polling_ && out.status_text) {
     polling_ = false;
     return Finish(StepEnd::DONE);
@@ -162,7 +165,8 @@ void PanelTransfer::Serve() {
   // A read ends only with its 256 lines; a write when the panel says it took them.
   if (transfer && out.transfer_ended) {
     // A write's last line is counted when the panel says it took it.
-    if (progress_ && lines < static_cast<int>(kImageLines)) progress_(phase_, static_cast<int>(kImageLines));
+    if (progress_ && lines < static_cast<int>(kImageLines))
+      progress_(phase_, static_cast<int>(kImageLines));
     Finish(StepEnd::DONE);
   }
 }
@@ -182,7 +186,9 @@ void PanelTransfer::OnTick(void* self) {
   t->Finish(StepEnd::FAILED, kFailed);
 }
 
-void PanelTransfer::OnInterrupt(void* self) { static_cast<PanelTransfer*>(self)->Finish(StepEnd::INTERRUPTED); }
+void PanelTransfer::OnInterrupt(void* self) {
+  static_cast<PanelTransfer*>(self)->Finish(StepEnd::INTERRUPTED);
+}
 
 ImageDifference ImageLinesDiffer(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
   ImageDifference d;

@@ -89,8 +89,8 @@ class PanelTransfer {
 };
 
 struct ImageDifference {
-  int lines = 0;       // image lines (32 bytes each) that differ
-  int first_line = -1; // the first of them, from 0; -1 when none
+  int lines = 0;        // image lines (32 bytes each) that differ
+  int first_line = -1;  // the first of them, from 0; -1 when none
 };
 // Compares the 8192 image bytes of two .mss files of at least 8709 bytes each
 // (the trailing byte, which a send does not carry, is not compared).

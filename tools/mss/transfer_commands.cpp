@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -31,7 +31,8 @@
 namespace {
 
 constexpr char kProgram[] = "talvorn-mss";
-constexpr std::size_t kSendFileLimit = 1 << 20;  // far above any database; the load reads whole files
+constexpr std::size_t kSendFileLimit = 1
+                                       << 20;  // far above any database; the load reads whole files
 
 struct Spec {
   std::string usage;
@@ -45,27 +46,37 @@ const std::map<std::string, Spec> kSpecs = {
      {"usage: talvorn-mss read -o FILE.mss [--port TTY] [--json]\n"
       "Reads the panel's memory into FILE.mss, the same bytes as the main window's\n"
       "\"Salveaza in P.C.\" saves. The file is written only after a complete read.\n",
-      {"-o", "--port"}, {"--json"}, 0}},
+      {"-o", "--port"},
+      {"--json"},
+      0}},
     {"send",
      {"usage: talvorn-mss send FILE.mss [--port TTY] [--no-verify] [--backup OUT.mss] [--json]\n"
       "Sends FILE.mss into the panel as \"Trimite\" does, then reads the panel back and\n"
       "compares its 256 image lines with the file's (not with --no-verify): exit status\n"
       "1 when they differ. --backup first reads the panel into OUT.mss.\n",
-      {"--port", "--backup"}, {"--no-verify", "--json"}, 1}},
+      {"--port", "--backup"},
+      {"--no-verify", "--json"},
+      1}},
     {"erase",
      {"usage: talvorn-mss erase --yes [--port TTY] [--backup OUT.mss] [--json]\n"
       "Erases the panel's memory (all 0xFF) as \"Sterge memorie\" does. Refused without\n"
       "--yes. --backup first reads the panel into OUT.mss.\n",
-      {"--port", "--backup"}, {"--yes", "--json"}, 0}},
+      {"--port", "--backup"},
+      {"--yes", "--json"},
+      0}},
     {"verify",
      {"usage: talvorn-mss verify FILE.mss [--port TTY] [--json]\n"
       "Reads the panel and compares it with FILE.mss: the differences as diff reports\n"
       "them, and how many image lines differ. Exit status 1 when they differ.\n",
-      {"--port"}, {"--json"}, 1}},
+      {"--port"},
+      {"--json"},
+      1}},
     {"status",
      {"usage: talvorn-mss status [--port TTY] [--json]\n"
       "The adapter's port and the panel's model and mode, or why there is none.\n",
-      {"--port"}, {"--json"}, 0}},
+      {"--port"},
+      {"--json"},
+      0}},
 };
 
 struct Options {
@@ -75,7 +86,9 @@ struct Options {
   bool help = false;
   std::string error;
 
-  std::string Value(const std::string& name) const { return values.count(name) ? values.at(name) : ""; }
+  std::string Value(const std::string& name) const {
+    return values.count(name) ? values.at(name) : "";
+  }
   bool Has(const std::string& name) const { return flags.count(name) > 0; }
 };
 
@@ -93,9 +106,12 @@ Options Parse(const std::vector<std::string>& args, const Spec& spec) {
     } else if (spec.flags.count(arg) && !value) {
       o.flags.insert(arg);
     } else if (spec.with_value.count(arg)) {
-      if (!value && i + 1 == args.size()) o.error = arg + " needs a value";
-      else if (o.values.count(arg)) o.error = arg + " given twice";
-      else o.values[arg] = value ? *value : args[++i];
+      if (!value && i + 1 == args.size())
+        o.error = arg + " needs a value";
+      else if (o.values.count(arg))
+        o.error = arg + " given twice";
+      else
+        o.values[arg] = value ? *value : args[++i];
     } else if (arg.size() > 1 && arg[0] == '-') {
       o.error = "unknown option " + arg;
     } else {
@@ -119,7 +135,8 @@ class Reporter {
       phase_ = phase;
       start_ = std::chrono::steady_clock::now();
     }
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     err_ << "\r" << ProgressText(phase, lines, elapsed);
     if (lines >= static_cast<int>(kImageLines)) {
       err_ << "\n";
@@ -168,8 +185,8 @@ bool ReadInto(PanelTransfer& panel, Reporter& r, const std::string& path, const 
     *status = StepFailed(r, read.step, if_failed);
     return false;
   }
-  const std::string failure =
-      WriteFileAtomically(path, {reinterpret_cast<const char*>(read.file.data()), read.file.size()});
+  const std::string failure = WriteFileAtomically(
+      path, {reinterpret_cast<const char*>(read.file.data()), read.file.size()});
   if (!failure.empty()) {
     *status = Fail(r, failure);
     return false;
@@ -178,7 +195,8 @@ bool ReadInto(PanelTransfer& panel, Reporter& r, const std::string& path, const 
 }
 
 std::string WriteCutShort(const std::string& backup) {
-  return "the panel may hold part of the data" + (backup.empty() ? "" : ", its earlier memory is in " + backup);
+  return "the panel may hold part of the data" +
+         (backup.empty() ? "" : ", its earlier memory is in " + backup);
 }
 
 // ---- the commands ------------------------------------------------------------------
@@ -193,7 +211,8 @@ int Read(const Options& o, PanelTransfer& panel, Reporter& r, std::ostream& out)
     j.Key("model").String(ModelKey(panel.Model())).Key("file").String(path).EndObject();
     out << j.Text();
   } else {
-    out << path << ": read from the " << ModelName(panel.Model()) << " panel on " << panel.Device() << "\n";
+    out << path << ": read from the " << ModelName(panel.Model()) << " panel on " << panel.Device()
+        << "\n";
   }
   return kExitOk;
 }
@@ -211,23 +230,33 @@ int Write(const Options& o, PanelTransfer& panel, Reporter& r, std::ostream& out
   std::optional<ImageDifference> difference;
   if (file && !o.Has("--no-verify")) {
     const ReadResult back = panel.Read("Verificare");
-    if (!back.step.ok()) return StepFailed(r, back.step, "the file was sent, the read-back did not complete");
+    if (!back.step.ok())
+      return StepFailed(r, back.step, "the file was sent, the read-back did not complete");
     difference = ImageLinesDiffer(*file, back.file);
   }
   const bool differs = difference && difference->lines > 0;
   if (o.Has("--json")) {
     JsonWriter j;
-    j.BeginObject().Key("command").String(file ? "send" : "erase").Key("device").String(panel.Device());
+    j.BeginObject()
+        .Key("command")
+        .String(file ? "send" : "erase")
+        .Key("device")
+        .String(panel.Device());
     j.Key("model").String(ModelKey(panel.Model()));
     if (file) j.Key("file").String(o.files[0]);
     j.Key("backup");
     backup.empty() ? j.Null() : j.String(backup);
     j.Key("verified").Bool(difference && !differs);
-    if (differs) j.Key("lines_differ").Number(difference->lines).Key("first_line").Number(difference->first_line);
+    if (differs)
+      j.Key("lines_differ")
+          .Number(difference->lines)
+          .Key("first_line")
+          .Number(difference->first_line);
     out << j.EndObject().Text();
   } else {
-    out << (file ? o.files[0] + ": sent to the " : std::string("erased the ")) << ModelName(panel.Model())
-        << " panel on " << panel.Device() << (difference && !differs ? ", verified" : "") << "\n";
+    out << (file ? o.files[0] + ": sent to the " : std::string("erased the "))
+        << ModelName(panel.Model()) << " panel on " << panel.Device()
+        << (difference && !differs ? ", verified" : "") << "\n";
   }
   if (differs)
     return Fail(r,
@@ -237,8 +266,8 @@ int Write(const Options& o, PanelTransfer& panel, Reporter& r, std::ostream& out
   return kExitOk;
 }
 
-int Verify(const Options& o, PanelTransfer& panel, Reporter& r, std::ostream& out, const MssDatabase& file_db,
-           const std::vector<std::uint8_t>& file) {
+int Verify(const Options& o, PanelTransfer& panel, Reporter& r, std::ostream& out,
+           const MssDatabase& file_db, const std::vector<std::uint8_t>& file) {
   const ReadResult read = panel.Read("Verificare");
   if (!read.step.ok()) return StepFailed(r, read.step);
   const MssDecodeResult decoded = DecodeMssFile(read.file);
@@ -250,17 +279,20 @@ int Verify(const Options& o, PanelTransfer& panel, Reporter& r, std::ostream& ou
   if (o.Has("--json")) {
     std::string report = DiffJson(path, panel_name, diff);
     report.pop_back();  // its line feed
-    out << "{\"differs\":" << (lines.lines > 0 ? "true" : "false") << ",\"lines_differ\":" << lines.lines
-        << ",\"first_line\":" << lines.first_line << ",\"diff\":" << report << "}\n";
+    out << "{\"differs\":" << (lines.lines > 0 ? "true" : "false")
+        << ",\"lines_differ\":" << lines.lines << ",\"first_line\":" << lines.first_line
+        << ",\"diff\":" << report << "}\n";
   } else {
     out << DiffText(path, panel_name, diff);
     if (lines.lines > 0)
-      out << "image: " << lines.lines << " lines differ, the first is line " << lines.first_line << "\n";
+      out << "image: " << lines.lines << " lines differ, the first is line " << lines.first_line
+          << "\n";
   }
   return lines.lines > 0 ? kExitFound : kExitOk;
 }
 
-int Status(const Options& o, PanelTransfer& panel, const StepResult& connected, Reporter& r, std::ostream& out) {
+int Status(const Options& o, PanelTransfer& panel, const StepResult& connected, Reporter& r,
+           std::ostream& out) {
   if (o.Has("--json")) {
     JsonWriter j;
     j.BeginObject().Key("device");
@@ -280,7 +312,7 @@ int Status(const Options& o, PanelTransfer& panel, const StepResult& connected, 
 
 // The files a command needs, read before the port is opened.
 struct Inputs {
-  std::vector<std::uint8_t> file;  // send, verify: the file as it stands now
+  std::vector<std::uint8_t> file;       // send, verify: the file as it stands now
   std::optional<MssDatabase> database;  // verify
 };
 
@@ -296,14 +328,18 @@ std::string FolderRefusal(const std::string& path) {
 Inputs ReadInputs(const std::string& command, const Options& o, std::string* why) {
   Inputs in;
   for (const char* output : {"-o", "--backup"})
-    if (const std::string refusal = FolderRefusal(o.Value(output)); !refusal.empty()) *why = refusal;
+    if (const std::string refusal = FolderRefusal(o.Value(output)); !refusal.empty())
+      *why = refusal;
   if (!why->empty()) return in;
   if (command == "send") {
     // As the main window's load: the whole file, refused when it is too short.
     FileReadResult read = ReadFileBytes(o.files[0], kSendFileLimit);
-    if (!read.bytes) *why = read.error;
-    else if (const char* refusal = LoadRefusalText(*read.bytes)) *why = o.files[0] + ": " + refusal;
-    else in.file = std::move(*read.bytes);
+    if (!read.bytes)
+      *why = read.error;
+    else if (const char* refusal = LoadRefusalText(*read.bytes))
+      *why = o.files[0] + ": " + refusal;
+    else
+      in.file = std::move(*read.bytes);
   } else if (command == "verify") {
     // As the editor's open, since the differences are told field by field.
     const MssReadResult read = ReadMssPath(o.files[0]);
@@ -350,7 +386,8 @@ std::string ProgressText(const std::string& phase, int lines, double elapsed_sec
   return text;
 }
 
-int RunTransferCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool progress) {
+int RunTransferCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                       bool progress) {
   const std::string& command = args.at(0);
   const Spec& spec = kSpecs.at(command);
   const Options o = Parse(args, spec);
