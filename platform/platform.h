@@ -33,6 +33,7 @@
 //   OpenCom / OpenComConfig / CloseCom
 //   InstallComCallback    run a routine when the event character has arrived
 //   ComWrt / ComRd / GetInQLen / FlushInQ / FlushOutQ
+//   ComRdWaiting          everything received and not yet read, as one chunk
 // Files and settings
 //   GetProjectDir / FileExists / GetFileSize / OpenDocument
 //   ReadFileBytes         a whole file into memory
@@ -273,6 +274,9 @@ int ComWrt(int port, const char* buffer, int count);
 // The count read (0 when nothing is queued); never waits.
 int ComRd(int port, char* buffer, int count);
 int GetInQLen(int port);  // the count of received bytes not yet read
+// Every byte received and not yet read (GetInQLen's count, read with ComRd);
+// empty when nothing is queued or the port is not open. Never waits.
+std::vector<unsigned char> ComRdWaiting(int port);
 int FlushInQ(int port);   // PLAT_OK; received bytes not yet read are dropped
 int FlushOutQ(int port);  // PLAT_OK
 

@@ -18,16 +18,6 @@ namespace {
 constexpr int kGivenTtyPort = 1;  // the port number of a tty given with --port
 constexpr const char* kFailed = "Comunicatia a esuat";
 
-std::vector<std::uint8_t> ReadChunk(int port) {
-  const int waiting = GetInQLen(port);
-  std::vector<std::uint8_t> chunk(waiting > 0 ? static_cast<std::size_t>(waiting) : 0);
-  if (!chunk.empty()) {
-    const int got = ComRd(port, reinterpret_cast<char*>(chunk.data()), waiting);
-    chunk.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-  }
-  return chunk;
-}
-
 }  // namespace
 
 PanelTransfer::PanelTransfer() {
@@ -149,7 +139,7 @@ void PanelTransfer::OnNotification(int, int, void* self) {
 void PanelTransfer::Serve() {
   const bool transfer = link_.transfer_active;
   const int lines = link_.block_count;
-  const std::vector<std::uint8_t> chunk = ReadChunk(port_);
+  const std::vector<std::uint8_t> chunk = ComRdWaiting(port_);
   const ReceiveOutcome out = ServeChunk(link_, chunk);
   // The queue is discarded before anything is written, so that an answer to
   // what we write cannot be thrown away with it.
