@@ -58,3 +58,17 @@ MssDecodeResult DecodeMssFile(const std::uint8_t* bytes, std::size_t length) {
   result.image.bytes[kTrailingByteOffset] = *line;
   return result;
 }
+
+std::vector<std::uint8_t> SavedFileBytes(PanelModel model, const std::uint8_t* receive_buffer) {
+  std::vector<std::uint8_t> file(kMssFileLength);
+  const MessageBytes header = WaitingMessageFor(model);
+  std::copy(header.begin(), header.end(), file.begin());
+  // After a complete read the last of these bytes is the 0x1C that opened the
+  // stored end message: it stands where the file keeps image byte 8192.
+  std::copy_n(receive_buffer, kMssFileLength - kMssHeaderLength, file.begin() + kMssHeaderLength);
+  return file;
+}
+
+const char* LoadRefusalText(std::span<const std::uint8_t> file) {
+  return file.size() < kShortestSendFile ? RejectionText(MssRejection::INVALID) : nullptr;
+}

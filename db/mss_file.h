@@ -8,11 +8,14 @@
 //   CheckMssFileSize   asked before reading: a file above 20000 bytes is refused
 //   DecodeMssFile      file bytes -> model and image, or a rejection
 //   RejectionText      the message text of a rejection (title kMssRejectionTitle)
+//   SavedFileBytes     the file a save of a read writes: the model's header and the read
+//   LoadRefusalText    why a file cannot be sent to a panel, or nullptr
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "db/panel_image.h"
 #include "protocol/messages.h"
@@ -56,3 +59,15 @@ MssDecodeResult DecodeMssFile(const std::uint8_t* bytes, std::size_t length);
 inline MssDecodeResult DecodeMssFile(std::span<const std::uint8_t> bytes) {
   return DecodeMssFile(bytes.data(), bytes.size());
 }
+
+// 8710 bytes: the waiting message of `model`, then bytes 0 to 8704 of a read's
+// receive buffer (at least that many bytes) as they stand. After a complete
+// read the last of them is the 0x1C of the stored end message.
+std::vector<std::uint8_t> SavedFileBytes(PanelModel model, const std::uint8_t* receive_buffer);
+
+// The shortest file that holds a header and 256 whole image lines: 8709 bytes.
+constexpr std::size_t kShortestSendFile = kMessageLength + kLineFormLength;
+
+// A file shorter than 8709 bytes would leave the panel's later lines to bytes
+// that are not there: refused with the .mss file's "invalid" message.
+const char* LoadRefusalText(std::span<const std::uint8_t> file);

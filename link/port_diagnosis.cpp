@@ -41,3 +41,9 @@ std::string PortProblemText(const PortFacts& f) {
       return "";
   }
 }
+
+std::string NoAdapterText(int discovered) {
+  // -1: none listed, or listed without a COM port (its tty taken away)
+  const std::string why = discovered == -1 ? PortProblemText(GatherClaimedAdapterFacts()) : "";
+  return why.empty() ? "Interfata seriala neconectata" : why;
+}

@@ -5,6 +5,7 @@
 //   PortProblemText        the status text for those facts; empty: nothing to tell
 //   GatherPortFacts        the facts of a device whose open gave a result (POSIX reads)
 //   GatherClaimedAdapterFacts  the facts of an adapter listed without its tty
+//   NoAdapterText          the status text when discovery gave no port
 //
 // The decision is a plain function of the facts, so every cause is pinned by a
 // table; gathering the facts only reads the device node, the user and group
@@ -27,3 +28,7 @@ std::string PortProblemText(const PortFacts& facts);
 
 PortFacts GatherPortFacts(const std::string& device, int openResult);
 PortFacts GatherClaimedAdapterFacts();
+
+// For a result of GetDevices below 1: why the listed adapter has no tty (-1),
+// where that shows, else "Interfata seriala neconectata".
+std::string NoAdapterText(int discovered);

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr const char* kNoAdapter = "Interfata seriala neconectata";
-
 bool WritePoll(int port) {
   const MessageBytes poll = MessageBytesOf(Message::MSG_POLL);
   const int written = ComWrt(port, reinterpret_cast<const char*>(poll.data()),
@@ -30,10 +28,7 @@ void SetStatus(const std::string& text) { SetCtrlVal(main_panel, ui::panel::COM_
 void Connect(bool reopening) {
   g_link.com_port = GetDevices();
   if (g_link.com_port < 1) {
-    // -1: none listed, or listed without a COM port (its tty taken away)
-    const std::string why =
-        g_link.com_port == -1 ? PortProblemText(GatherClaimedAdapterFacts()) : "";
-    SetStatus(why.empty() ? kNoAdapter : why);
+    SetStatus(NoAdapterText(g_link.com_port));
   } else {
     const int opened = OpenComLink(g_link.com_port, reopening);
     const std::string why =

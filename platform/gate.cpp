@@ -239,6 +239,8 @@ void ClosePlatform() {
 
 int RunUserInterface() {
   g_quitRequested = false;
+  // Without windows the application object is a plain QCoreApplication.
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return QCoreApplication::exec();
   return QApplication::exec();
 }
 

@@ -9,6 +9,10 @@
 //   ClosePlatform         take it down again
 //   RunUserInterface      dispatch callbacks, one at a time, until QuitUserInterface
 //   QuitUserInterface     make RunUserInterface return the given value
+// Without windows (a command-line program)
+//   InitPlatformWithoutWindows   bring up serial ports, tickers and files, no display needed
+//   StartTicker / StopTicker     a timer of no window
+//   InstallInterruptCallback     Ctrl+C or SIGTERM runs a callback instead of ending the process
 // Windows (panels) and controls
 //   LoadPanel             create a window from the program's window definitions
 //   DisplayPanel / HidePanel / DiscardPanel / GetPanelAttribute
@@ -35,6 +39,7 @@
 //   OpenCom / OpenComConfig / CloseCom
 //   InstallComCallback    run a routine when the event character has arrived
 //   ComWrt / ComRd / GetInQLen / FlushInQ / FlushOutQ
+//   ComRdWaiting          everything received and not yet read, as one chunk
 // Files and settings
 //   GetProjectDir / GetDocumentsDir / FileExists / GetFileSize / OpenDocument
 //   ReadFileBytes         a whole file into memory
@@ -122,6 +127,28 @@ void ClosePlatform();
 // Dispatches callbacks until QuitUserInterface; returns the value given to it.
 int RunUserInterface();
 void QuitUserInterface(int value);
+
+// ---- without windows ---------------------------------------------------------
+
+// For a program that shows no window: the application object is a plain
+// QCoreApplication, so no display is needed; windows and dialogs must not be
+// used. Serial ports, files, RunUserInterface and the gate work as with
+// windows. Returns 1. Reuses an application object that already exists.
+int InitPlatformWithoutWindows(int argc, char** argv);
+
+using TickCallbackPtr = void (*)(void* callbackData);
+// Calls the callback every interval through the gate (a tick that falls due
+// while a callback runs is skipped). Returns the ticker's handle (> 0), or
+// PLAT_ERR_FAILED without an application object or with a bad interval.
+int StartTicker(double intervalSeconds, TickCallbackPtr callback, void* callbackData);
+// PLAT_OK; PLAT_ERR_FAILED for an unknown handle. No tick comes after it.
+int StopTicker(int ticker);
+
+using InterruptCallbackPtr = void (*)(void* callbackData);
+// From now on Ctrl+C (SIGINT) and SIGTERM do not end the process: the event
+// loop runs the callback instead, through the gate. PLAT_OK, or
+// PLAT_ERR_FAILED where the signals cannot be caught (they keep their usual effect).
+int InstallInterruptCallback(InterruptCallbackPtr callback, void* callbackData);
 
 // ---- windows and controls --------------------------------------------------
 
@@ -281,6 +308,9 @@ int ComWrt(int port, const char* buffer, int count);
 // The count read (0 when nothing is queued); never waits.
 int ComRd(int port, char* buffer, int count);
 int GetInQLen(int port);  // the count of received bytes not yet read
+// Every byte received and not yet read (GetInQLen's count, read with ComRd);
+// empty when nothing is queued or the port is not open. Never waits.
+std::vector<unsigned char> ComRdWaiting(int port);
 int FlushInQ(int port);   // PLAT_OK; received bytes not yet read are dropped
 int FlushOutQ(int port);  // PLAT_OK
 

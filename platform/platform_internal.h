@@ -15,6 +15,7 @@
 //   files.cpp       files, the program's folder, settings, the help viewer
 //   accessible.cpp  accessibility of display-only indicators
 //   trace.cpp       the traffic trace of the serial ports
+//   console.cpp     without windows: start-up, tickers, interruption
 //   os_linux.cpp / os_windows.cpp   what differs by operating system
 
 #include <QSettings>

@@ -202,6 +202,16 @@ int GetInQLen(int number) {
   return static_cast<int>(p->queue.size());
 }
 
+std::vector<unsigned char> ComRdWaiting(int number) {
+  const int waiting = GetInQLen(number);
+  std::vector<unsigned char> bytes(waiting > 0 ? static_cast<std::size_t>(waiting) : 0);
+  if (!bytes.empty()) {
+    const int got = ComRd(number, reinterpret_cast<char*>(bytes.data()), waiting);
+    bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  }
+  return bytes;
+}
+
 int FlushInQ(int number) {
   ComPort* p = FindPort(number);
   if (!p) return PLAT_ERR_PORT_NOT_OPEN;

@@ -27,6 +27,10 @@ enum TransferMode : std::uint8_t { TRANSFER_IDLE = 0, TRANSFER_SEND = 1, TRANSFE
 constexpr std::size_t kReceiveBufferSize = 9000;
 // The status line while no panel answers.
 constexpr const char* kNoPanelText = "Panou neconectat";
+// Why a transfer does not start while the panel answers in waiting mode.
+inline constexpr char kNotProgrammingText[] =
+    "Panoul nu este in modul de programare. Folositi tagul de programare pentru a intra in acest "
+    "regim.";
 constexpr int kReplyTicks = 2;        // ticks the panel has to answer one step of a transfer
 
 struct LinkState {

@@ -7,7 +7,6 @@
 //
 //   btReadDatabase / btErasePanel / btSendDatabase   the buttons' callbacks
 //   RefusalOf        why a command may not start now, or nothing: it may
-//   kNotProgrammingText   the refusal for a panel that is not in programming mode
 
 #include <optional>
 
@@ -19,10 +18,6 @@ struct Refusal {
   const char* title;
   const char* text;
 };
-
-inline constexpr char kNotProgrammingText[] =
-    "Panoul nu este in modul de programare. Folositi tagul de programare pentru a intra in acest "
-    "regim.";
 
 // Ready means a programming status message came last. Otherwise the command is
 // refused: "Panou neconectat" while no panel has answered, else the programming

@@ -12,16 +12,6 @@
 
 namespace {
 
-std::vector<std::uint8_t> ReadChunk(int port) {
-  const int waiting = GetInQLen(port);
-  std::vector<std::uint8_t> chunk(waiting > 0 ? static_cast<std::size_t>(waiting) : 0);
-  if (!chunk.empty()) {
-    const int got = ComRd(port, reinterpret_cast<char*>(chunk.data()), waiting);
-    chunk.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-  }
-  return chunk;
-}
-
 void Apply(const ReceiveOutcome& out) {
   if (out.status_text) SetCtrlVal(main_panel, ui::panel::COM_STATUS, out.status_text);
   if (out.show_progress) ShowProgress();
@@ -37,7 +27,7 @@ void Apply(const ReceiveOutcome& out) {
 
 void receiveCB(int, int, void*) {
   const int port = g_link.com_port;
-  const std::vector<std::uint8_t> chunk = ReadChunk(port);
+  const std::vector<std::uint8_t> chunk = ComRdWaiting(port);
   const ReceiveOutcome out = ServeChunk(g_link, chunk);
   // The queue is discarded before anything is written, so that an answer to
   // what we write cannot be thrown away with it.

@@ -11,9 +11,16 @@
 //      acknowledgement and the whole write;
 //  (e) a whole send of a loaded file through the program's own commands
 //      ("Incarca", "Trimite"), paced both ways, against the wire time: 256
-//      blocks of 35, MSG_WRITE, 255 acknowledgements and the end message, 10.67 s.
+//      blocks of 35, MSG_WRITE, 255 acknowledgements and the end message, 10.67 s;
+//  (f) talvorn-mss read, the whole program from its start to its exit, paced
+//      both ways, against the read's wire time, with discovery and with --port;
+//  (g) talvorn-mss send with its read-back, the same way, against the wire
+//      time of a send and a read.
 // Prints figures only.
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -24,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -161,6 +169,32 @@ void PrintAgainstWire(const char* what, double seconds, double wire) {
   std::printf("  the handler's own time in all: %.3f s (%.2f%% of the wire time)\n", handler, 100 * handler / wire);
 }
 
+// Runs talvorn-mss with the adapter at the simulator; its duration in seconds,
+// or a negative value when it did not exit with status 0.
+double TimedTool(const std::string& adapter, std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), TALVORN_MSS);
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  setenv("TALVORN_ADAPTER_TTY", adapter.c_str(), 1);
+  const Clock::time_point start = Clock::now();
+  pid_t pid = -1;
+  if (posix_spawn(&pid, TALVORN_MSS, nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = -1;
+  waitpid(pid, &status, 0);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+void PrintToolAgainstWire(const char* what, double seconds, double wire, double allowed) {
+  if (seconds < 0) {
+    std::printf("  %s did not complete\n", what);
+    return;
+  }
+  std::printf("  %s %.3f s, wire time %.3f s, ratio %.4f (allowed %.2f)\n", what, seconds, wire, seconds / wire,
+              allowed);
+}
+
 double CpuSeconds(int who) {
   rusage usage{};
   getrusage(who, &usage);
@@ -254,7 +288,21 @@ int main(int argc, char** argv) {
   std::printf("  %.1f s, %d polls; program thread CPU %.3f s (%.3f%%), whole process with the simulator %.3f s\n",
               elapsed, sim.Counters().panel.polls - polls, thread, 100 * thread / elapsed, process);
 
+  // The program lets go of the port, as the window program must before talvorn-mss can use it.
   ShutDown();
+  const double read_wire = WireSeconds(257 * 5 + 256 * 34 + 5);
+  const double send_wire = WireSeconds(256 * 35 + 5 + 255 * 5 + 5);
+  sim.SetPaced(true);
+  std::printf("(f) talvorn-mss read, simulator paced at 9600 baud both ways\n");
+  const std::string read_file = folder.filePath("tool-read.mss").toStdString();
+  PrintToolAgainstWire("whole command", TimedTool(sim.Path(), {"read", "-o", read_file}), read_wire, 1.02);
+  // Discovery lists every tty of the system through udev; a given port skips it.
+  PrintToolAgainstWire("with --port    ", TimedTool(sim.Path(), {"read", "-o", read_file, "--port", sim.Path()}),
+                       read_wire, 1.02);
+  std::printf("(g) talvorn-mss send with its read-back, simulator paced at 9600 baud both ways\n");
+  sim.LoadMemory(PanelMemory{});
+  PrintToolAgainstWire("whole command", TimedTool(sim.Path(), {"send", file}), send_wire + read_wire, 2.05);
+  if (sim.Memory() != memory) std::printf("  (the panel does not hold the file's image)\n");
   sim.Stop();
   return 0;
 }

@@ -11,7 +11,9 @@ The layers, bottom to top:
 A file may include its own layer and the layers below it, never one above.
 Only platform/ includes Qt headers (ui/window_defs.cpp registers the compiled-in
 pictures with Qt's resource macro). tools/ ship beside the program and use the
-core only. Within a layer, no two modules (a header and its sources) include
+core only, except that talvorn-mss's panel commands (tools/mss/) also use the
+platform's public header and link/'s adapter discovery, so that they talk to a
+panel exactly as the program does. Within a layer, no two modules (a header and its sources) include
 each other, directly or round a loop. Prints each offending line; exits 1 when
 there is one.
 """
@@ -102,7 +104,8 @@ def main() -> int:
             if module_of(target) != module_of(rel):
                 edges.setdefault(module_of(rel), set()).add(module_of(target))
             if layer == "tools":
-                ok = target_layer in ("core", "tools")
+                ok = target_layer in ("core", "tools") or (
+                    rel.startswith("tools/mss/") and (target == "platform/platform.h" or target.startswith("link/")))
             else:
                 ok = target_layer != "tools" and LAYERS.index(target_layer) <= LAYERS.index(layer)
             if not ok:

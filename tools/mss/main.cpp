@@ -1,5 +1,6 @@
 // talvorn-mss: inspect, check, compare, export and import .mss panel databases
-// on the command line (see mss_cli.h and docs/talvorn-mss.md).
+// on the command line, and read, send, erase and verify a panel over the cable
+// (see mss_cli.h, transfer_commands.h and docs/talvorn-mss.md).
 
 #include <unistd.h>
 
@@ -11,13 +12,17 @@
 #include <vector>
 
 #include "tools/mss/mss_cli.h"
+#include "tools/mss/transfer_commands.h"
 
 // The results are written at the end in one go, so that a failed write (a
 // full disk, /dev/full) is seen with its reason and turns into exit status 2.
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   std::ostringstream out;
-  const int status = RunMssTool(args, out, std::cerr);
+  // The panel commands need the cable; the rest work on files alone.
+  const int status = !args.empty() && IsTransferCommand(args[0])
+                         ? RunTransferCommand(args, out, std::cerr, isatty(STDERR_FILENO) == 1)
+                         : RunMssTool(args, out, std::cerr);
   const std::string text = out.str();
   for (std::size_t done = 0; done < text.size();) {
     const ssize_t n = write(STDOUT_FILENO, text.data() + done, text.size() - done);

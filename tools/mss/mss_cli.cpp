@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <set>
 
+#include "tools/mss/arguments.h"
 #include "tools/mss/csv_tables.h"
 #include "tools/mss/mss_check.h"
 #include "tools/mss/output_file.h"
@@ -33,8 +33,20 @@ const char kUsage[] =
     "options: --opt=VALUE or --opt VALUE; -- ends the options; an output named - is\n"
     "standard output. talvorn-mss --version prints the version.\n"
     "\n"
-    "exit status: 0 success; 1 the databases differ (diff) or problems were found\n"
-    "(check); 2 bad usage, or a file that cannot be read or is rejected.\n"
+    "panel commands (over the cable; the adapter is found as TALVORN finds it):\n"
+    "  read -o FILE [--port TTY]    the panel's memory into FILE\n"
+    "  send FILE [--port TTY] [--no-verify] [--backup OUT]\n"
+    "                               FILE into the panel, then read back and compared\n"
+    "  erase --yes [--port TTY] [--backup OUT]\n"
+    "                               the panel's memory erased\n"
+    "  verify FILE [--port TTY]     the panel compared with FILE\n"
+    "  status [--port TTY]          the adapter's port, the panel's model and mode\n"
+    "  (each also takes --json)\n"
+    "\n"
+    "exit status: 0 success; 1 the databases differ (diff, verify, the read-back of\n"
+    "send) or problems were found (check); 2 bad usage, a file that cannot be read\n"
+    "or is rejected, or a panel that cannot be reached or a transfer that fails;\n"
+    "130 a transfer interrupted.\n"
     "See docs/talvorn-mss.md for the CSV columns and the JSON shapes.\n";
 
 const std::map<std::string, std::string> kCommandHelp = {
@@ -75,19 +87,6 @@ const std::map<std::string, std::string> kCommandHelp = {
      "--dry-run prints the differences (as diff does) and writes nothing.\n"},
 };
 
-struct Arguments {
-  std::vector<std::string> positional;
-  std::map<std::string, std::string> values;  // options with a value
-  std::set<std::string> flags;                // options without one
-  bool help = false;
-  std::string error;
-  bool Has(const std::string& flag) const { return flags.count(flag) != 0; }
-  const std::string* Value(const std::string& option) const {
-    const auto it = values.find(option);
-    return it == values.end() ? nullptr : &it->second;
-  }
-};
-
 using Run = int (*)(const Arguments&, std::ostream&, std::ostream&);
 struct Command {
   Run run;
@@ -95,44 +94,8 @@ struct Command {
   std::vector<std::string> with_value;  // "--codes FILE" or "--codes=FILE"
 };
 
-bool Among(const std::vector<std::string>& names, const std::string& name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-// The arguments after the command's name, as most programs take them: options
-// anywhere, a long option's value after "=" or as the next argument, "--"
-// ending the options, "-" an ordinary argument (standard output, where a file
-// is written).
 Arguments Parse(const std::vector<std::string>& args, const Command& command) {
-  Arguments a;
-  bool options_ended = false;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (options_ended || arg.size() < 2 || arg[0] != '-') {
-      a.positional.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      options_ended = true;
-      continue;
-    }
-    const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string::npos;
-    const std::string name = arg.substr(0, equals);
-    if (name == "--help" || name == "-h") {
-      a.help = true;
-    } else if (Among(command.flags, name)) {
-      if (equals != std::string::npos) a.error = name + " takes no value";
-      a.flags.insert(name);
-    } else if (Among(command.with_value, name)) {
-      if (equals == std::string::npos && i + 1 == args.size()) a.error = name + " needs a file name";
-      else if (a.values.count(name)) a.error = name + " given twice";
-      else a.values[name] = equals != std::string::npos ? arg.substr(equals + 1) : args[++i];
-    } else {
-      a.error = "unknown option " + name;
-    }
-    if (!a.error.empty()) return a;
-  }
-  return a;
+  return ParseArguments(args, command.flags, command.with_value);
 }
 
 int Refuse(std::ostream& err, const std::string& message) {

@@ -1,0 +1,192 @@
+// The panel link of talvorn-mss on the platform's serial ports. What each
+// chunk means is decided by ServeChunk, as in the program's receive handler;
+// the steps here start a transfer as the main window's commands do and run the
+// reply countdown as the program's watchdog does: a panel that leaves a step
+// unanswered past the third tick abandons the transfer.
+#include "tools/mss/panel_transfer.h"
+
+#include <algorithm>
+
+#include "db/mss_file.h"
+#include "link/ftdi_comms.h"
+#include "link/port_diagnosis.h"
+#include "platform/platform.h"
+#include "protocol/receive_rules.h"
+
+namespace {
+
+constexpr int kGivenTtyPort = 1;  // the port number of a tty given with --port
+constexpr const char* kFailed = "Comunicatia a esuat";
+
+}  // namespace
+
+PanelTransfer::PanelTransfer() {
+  link_.receive_buffer = std::make_unique<std::uint8_t[]>(kReceiveBufferSize);
+}
+
+PanelTransfer::~PanelTransfer() {
+  if (ticker_ > 0) StopTicker(ticker_);
+  if (port_ > 0) CloseCom(port_);
+}
+
+bool PanelTransfer::Write(std::span<const std::uint8_t> bytes) {
+  const int count = static_cast<int>(bytes.size());
+  return ComWrt(port_, reinterpret_cast<const char*>(bytes.data()), count) == count;
+}
+
+StepResult PanelTransfer::Connect(const std::string& tty) {
+  int port = kGivenTtyPort;
+  if (tty.empty()) {
+    port = GetDevices();
+    if (port < 1) return {StepEnd::FAILED, NoAdapterText(port)};
+  } else {
+    SetComPortDevice(port, tty);
+  }
+  device_ = ComPortDevice(port);
+  const int opened = OpenComConfig(port, "", 9600, 0, 8, 1, 48, 48);
+  if (opened != PLAT_OK) {
+    const std::string why = PortProblemText(GatherPortFacts(device_, opened));
+    return {StepEnd::FAILED, why.empty() ? device_ + ": the port cannot be opened" : why};
+  }
+  port_ = port;
+  link_.com_port = port;
+  // Whatever waited on the line before the port was ours is no answer of this panel.
+  FlushInQ(port_);
+  InstallComCallback(port_, LWRS_RXFLAG, 1, '\n', OnNotification, this);
+  InstallInterruptCallback(OnInterrupt, this);
+  ticker_ = StartTicker(1.0, OnTick, this);
+  polling_ = true;
+  const MessageBytes poll = MessageBytesOf(Message::MSG_POLL);
+  if (!Write(poll)) return {StepEnd::FAILED, kFailed};
+  link_.awaiting_reply = true;
+  return Run();
+}
+
+std::string PanelTransfer::StatusLine() const {
+  if (link_.panel_model == MODEL_NONE) return kNoPanelText;
+  return StatusText(PanelStatus{link_.panel_model, link_.programming_mode});
+}
+
+// As the main window's commands: a transfer starts only against a panel whose
+// last status said programming mode.
+std::string PanelTransfer::NotReady() const {
+  if (link_.programming_mode) return "";
+  return link_.panel_model == MODEL_NONE ? kNoPanelText : kNotProgrammingText;
+}
+
+ReadResult PanelTransfer::Read(const std::string& phase) {
+  if (const std::string why = NotReady(); !why.empty()) return {{StepEnd::REFUSED, why}, {}};
+  phase_ = phase;
+  FlushInQ(port_);
+  link_.transfer_mode = TRANSFER_READ;
+  link_.transfer_active = true;
+  link_.reply_ticks = kReplyTicks;
+  ReadResult result;
+  if (!Write(MessageBytesOf(Message::MSG_READ))) return {{StepEnd::FAILED, kFailed}, {}};
+  result.step = Run();
+  if (result.step.ok()) result.file = SavedFileBytes(link_.panel_model, link_.receive_buffer.get());
+  return result;
+}
+
+StepResult PanelTransfer::Send(std::span<const std::uint8_t> file, const std::string& phase) {
+  link_.sending_erase = false;
+  link_.send_buffer.assign(file.begin(), file.end());
+  return StartWrite(phase, static_cast<int>(kMessageLength));  // behind the file's header
+}
+
+StepResult PanelTransfer::Erase(const std::string& phase) {
+  link_.sending_erase = true;
+  link_.erase_buffer = EraseImage();
+  return StartWrite(phase, 0);
+}
+
+StepResult PanelTransfer::StartWrite(const std::string& phase, int offset) {
+  if (const std::string why = NotReady(); !why.empty()) return {StepEnd::REFUSED, why};
+  phase_ = phase;
+  FlushInQ(port_);
+  link_.transfer_mode = TRANSFER_SEND;
+  link_.transfer_active = true;
+  link_.block_count = 0;
+  link_.image_offset = offset;
+  link_.reply_ticks = kReplyTicks;
+  const std::optional<DataBlock> block = DataBlockAt(SendData(link_), offset);
+  if (!block || !Write(MessageBytesOf(Message::MSG_WRITE)) || !Write(*block))
+    return {StepEnd::FAILED, kFailed};
+  return Run();
+}
+
+StepResult PanelTransfer::Run() {
+  result_ = {};
+  running_ = true;
+  RunUserInterface();
+  running_ = false;
+  // A step that ended without its transfer's end leaves nothing running.
+  EndTransferFields(link_);
+  return result_;
+}
+
+void PanelTransfer::Finish(StepEnd end, const std::string& reason) {
+  if (!running_) return;
+  running_ = false;
+  result_ = {end, reason};
+  QuitUserInterface(0);
+}
+
+void PanelTransfer::OnNotification(int, int, void* self) {
+  static_cast<PanelTransfer*>(self)->Serve();
+}
+
+void PanelTransfer::Serve() {
+  const bool transfer = link_.transfer_active;
+  const int lines = link_.block_count;
+  const std::vector<std::uint8_t> chunk = ComRdWaiting(port_);
+  const ReceiveOutcome out = ServeChunk(link_, chunk);
+  // The queue is discarded before anything is written, so that an answer to
+  // what we write cannot be thrown away with it.
+  if (out.flush_input) FlushInQ(port_);
+  for (const auto& bytes : out.writes)
+    if (!Write(bytes)) return Finish(StepEnd::FAILED, kFailed);
+  if (out.show_progress && progress_ && link_.block_count != lines)
+    progress_(phase_, link_.block_count);
+  if (polling_ && out.status_text) {
+    polling_ = false;
+    return Finish(StepEnd::DONE);
+  }
+  // A read ends only with its 256 lines; a write when the panel says it took them.
+  if (transfer && out.transfer_ended) {
+    // A write's last line is counted when the panel says it took it.
+    if (progress_ && lines < static_cast<int>(kImageLines))
+      progress_(phase_, static_cast<int>(kImageLines));
+    Finish(StepEnd::DONE);
+  }
+}
+
+void PanelTransfer::OnTick(void* self) {
+  auto* t = static_cast<PanelTransfer*>(self);
+  if (!t->running_) return;
+  if (t->polling_) {
+    // The poll of the last tick got no status message.
+    if (t->link_.awaiting_reply) t->Finish(StepEnd::FAILED, kNoPanelText);
+    return;
+  }
+  if (t->link_.reply_ticks != 0) {
+    --t->link_.reply_ticks;
+    return;
+  }
+  t->Finish(StepEnd::FAILED, kFailed);
+}
+
+void PanelTransfer::OnInterrupt(void* self) {
+  static_cast<PanelTransfer*>(self)->Finish(StepEnd::INTERRUPTED);
+}
+
+ImageDifference ImageLinesDiffer(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+  ImageDifference d;
+  for (std::size_t line = 0; line < kImageLines; ++line) {
+    const std::size_t at = kMssHeaderLength + line * kImageLineLength;
+    if (std::equal(a.begin() + at, a.begin() + at + kImageLineData, b.begin() + at)) continue;
+    if (d.first_line < 0) d.first_line = static_cast<int>(line);
+    ++d.lines;
+  }
+  return d;
+}
