@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QUrl>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -72,6 +74,21 @@ int WriteFileAtomically(const std::string& path, const unsigned char* data, std:
 }
 
 std::string LastFileErrorText() { return g_lastFileError; }
+
+std::string AppDataFolder() {
+  return QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+      .toStdString();
+}
+
+int MakeFolder(const std::string& path) {
+  const QString folder = QString::fromStdString(path);
+  const QFileInfo info(folder);
+  if (info.exists() && !info.isDir()) return FileFailed(QStringLiteral("Not a directory"));
+  errno = 0;
+  if (!QDir().mkpath(folder))
+    return FileFailed(errno ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("Cannot create directory"));
+  return PLAT_OK;
+}
 
 void OpenDocument(const std::string& path) {
   if (g_documentOpener) {

@@ -34,6 +34,7 @@
 //   ReadFileBytes         a whole file into memory
 //   WriteFileAtomically   a whole file, replacing the target only once all of it is on disk
 //   LastFileErrorText     the system's reason for the last failed file operation
+//   AppDataFolder / MakeFolder   the program's own data folder; a folder made with its parents
 //   RegReadString / RegWriteString
 //
 // One at a time: no timer tick and no serial notification is dispatched while
@@ -269,6 +270,12 @@ int WriteFileAtomically(const std::string& path, const unsigned char* data, std:
 // The system's reason for the last file operation that gave PLAT_ERR_FILE, in
 // the system's words ("Permission denied", "No space left on device", ...).
 std::string LastFileErrorText();
+// The folder where the program keeps its own data ($XDG_DATA_HOME/talvorn on
+// Linux, by default ~/.local/share/talvorn); it may not exist yet.
+std::string AppDataFolder();
+// Makes the folder and its missing parents. PLAT_OK (also when it is there
+// already), or PLAT_ERR_FILE (LastFileErrorText says why).
+int MakeFolder(const std::string& path);
 // Shows a document with the desktop's viewer; does not wait for it.
 void OpenDocument(const std::string& path);
 
