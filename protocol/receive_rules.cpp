@@ -111,8 +111,11 @@ void ServeRead(LinkState& link, std::span<const std::uint8_t> chunk, ReceiveOutc
       EndTransferFields(link);
       out.transfer_ended = true;
       out.undim_save = true;
+      return;
     }
-    // Anything else after the last line is neither stored nor answered.
+    // Anything else after the last line is neither stored nor answered, and
+    // the end message that may follow it in the same burst is left to come.
+    out.flush_input = false;
     return;
   }
 

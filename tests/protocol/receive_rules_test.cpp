@@ -131,10 +131,13 @@ const Row kTable[] = {
     {"read_empty_chunk_asks_nothing", {2, true, 5, 170, true}, Bytes{}, {2, true, 5, 170, 7, {}}},
     {"read_status_stalls_and_is_not_stored", {2, true, 5, 170, true}, kMorvaneWaiting,
      {0, true, 5, 170, 7, {}, "Panou Bloc Morvane : in asteptare"}},
+    // ... nor is the input queue discarded: the end message may be behind it.
     {"read_line_after_256_is_neither_stored_nor_answered", {2, true, 256, 8704, true}, Line(0),
-     {2, true, 256, 8704, 7, {}}},
+     {2, true, 256, 8704, 7, {}, nullptr, false, false, false, false}},
     {"read_end_with_extra_after_256_does_not_complete", {2, true, 256, 8704, true}, kEnd + Bytes{0x0A},
-     {2, true, 256, 8704, 7, {}}},
+     {2, true, 256, 8704, 7, {}, nullptr, false, false, false, false}},
+    {"read_stray_bytes_and_end_after_256_complete", {2, true, 256, 8704, true}, Bytes{0x31, 0x32} + kEnd,
+     {0, false, 0, 0, 7, {}, nullptr, false, true, true}},
     // A read whose counters were left by a send starts at the buffer's start.
     {"read_after_send_counters_starts_over", {2, true, 7, 243}, Line(0), {2, true, 1, 34, 2, {kRead}, nullptr, true}},
     // Stalled (0, true)

@@ -80,6 +80,19 @@ class CommandsFixture : public LinkFixture {
     }
   }
 
+  // Polls until the panel has answered again, its answer in (a command given
+  // before it would see the status message arrive in the middle of its
+  // transfer and stall). After a transfer was given up, the rest of a line in
+  // flight may come in one chunk with the first poll's answer, which is then
+  // no status message: a later poll's is.
+  bool PollAnswered() {
+    for (int poll = 0; poll < 3; ++poll) {
+      Tick();
+      if (WaitUntil([] { return !g_link.awaiting_reply && g_link.panel_answered; }, 2000)) return true;
+    }
+    return false;
+  }
+
   // The job's own line beside the progress.
   std::string Line() const { return Text(ui::panel::TRANSFER_TEXT); }
 

@@ -71,8 +71,7 @@ TEST_F(Commands, FirstBlocksOfAnEraseAndASendByteForByte) {
   EXPECT_FALSE(g_link.transfer_active);
   EXPECT_EQ(Dimmed(SEND_DB), 0);
   sim.SetSilent(false);
-  Tick();
-  ASSERT_TRUE(WaitUntil([] { return g_link.panel_answered; }));
+  ASSERT_TRUE(PollAnswered());
   sim.SetSilent(true);
   sim.ClearLogs();
   Click(SEND_DB);
@@ -205,7 +204,6 @@ TEST_F(Commands, LoadedFileSentToABlankPanelBecomesItsMemory) {
     sim.SetPaced(c.paced);
     Tick();
     ASSERT_TRUE(WaitForStatus(c.status));
-    ASSERT_TRUE(WaitUntil([] { return g_link.panel_answered; }));
     const PanelMemory memory = c.model == MODEL_KESTRIN ? FileMemory() : MemoryWithLineFeeds();
     Load(WriteFile("trimis.mss", EncodeMemoryMss(c.model, memory)));
     EXPECT_EQ(Text(LOAD_TYPE), c.model == MODEL_KESTRIN ? "Panou bloc Kestrin" : "Panou bloc Morvane");
@@ -279,8 +277,7 @@ TEST_F(Commands, ReadThatThePanelStopsServingIsAbandonedAtTheThirdTick) {
     EXPECT_EQ(Line(), "Citire esuata: nimic nu a fost salvat");
     sim.SetStatusAfter(kFaultOff);
     sim.SetSilent(false);
-    Tick();  // polling again: the panel answers
-    ASSERT_TRUE(WaitUntil([] { return g_link.panel_answered; }));
+    ASSERT_TRUE(PollAnswered());  // polling again: the panel answers
     ASSERT_EQ(Status(), kMorvaneProgramming);
   }
 }
