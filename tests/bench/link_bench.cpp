@@ -11,7 +11,12 @@
 //      acknowledgement and the whole write;
 //  (e) a whole send of a loaded file through the program's own commands
 //      ("Incarca", "Trimite"), paced both ways, against the wire time: 256
-//      blocks of 35, MSG_WRITE, 255 acknowledgements and the end message, 10.67 s.
+//      blocks of 35, MSG_WRITE, 255 acknowledgements and the end message, 10.67 s;
+//  (f) the same send with the backup read before it and the read-back after it,
+//      three transfers chained by the program, paced both ways, against 3.05 x the
+//      send's wire time (32.54 s; the three wire times add up to 31.49 s), and the
+//      handler's time at each switch from one transfer to the next (the backup
+//      file written and the next transfer's opening bytes sent).
 // Prints figures only.
 #include <sys/resource.h>
 
@@ -47,15 +52,19 @@ struct Exchange {
 };
 
 std::vector<Exchange> g_exchanges;
+std::vector<Exchange> g_switches;  // one transfer of a job ended and the next began
 QEventLoop* g_loop = nullptr;
 
 // receiveCB with a stopwatch around it.
 void TimedReceiveCB(int port, int mask, void* data) {
   const Clock::time_point begin = Clock::now();
   const int lines = g_link.block_count;
+  const std::uint8_t mode = g_link.transfer_mode;
   receiveCB(port, mask, data);
   if (g_link.block_count > lines)
     g_exchanges.push_back({begin, Clock::now()});
+  if (mode != TRANSFER_IDLE && g_link.transfer_active && g_link.transfer_mode != mode)
+    g_switches.push_back({begin, Clock::now()});
   if (!g_link.transfer_active && g_loop) g_loop->quit();
 }
 
@@ -174,6 +183,7 @@ int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QTemporaryDir folder;
   setenv("XDG_CONFIG_HOME", folder.path().toLocal8Bit().constData(), 1);
+  setenv("XDG_DATA_HOME", folder.path().toLocal8Bit().constData(), 1);  // the backups
   QApplication app(argc, argv);
 
   PanelSimulator sim;
@@ -232,11 +242,41 @@ int main(int argc, char** argv) {
   sim.LoadMemory(PanelMemory{});
   sim.SetPaced(true);
   g_exchanges.clear();
+  // The bare send: no backup before it, no read-back after it.
+  SetCtrlVal(main_panel, ui::panel::BACKUP_FIRST, 0);
+  SetCtrlVal(main_panel, ui::panel::VERIFY_AFTER, 0);
   // The send command installs the plain handler; the stopwatch goes back around it.
   const double send = TimedCommand(ui::panel::SEND_DB, [] {
     InstallComCallback(g_link.com_port, LWRS_RXFLAG, 1, '\n', TimedReceiveCB, nullptr);
   });
   PrintAgainstWire("whole send", send, WireSeconds(256 * 35 + 5 + 255 * 5 + 5));
+  if (sim.Memory() != memory) std::printf("  (the panel does not hold the file's image)\n");
+  InstallComCallback(g_link.com_port, LWRS_RXFLAG, 1, '\n', receiveCB, nullptr);
+
+  std::printf("(f) send with backup and read-back through \"Trimite\", paced at 9600 baud both ways\n");
+  SetDialogResponder([&](const DialogRequest&) { return DialogAnswer{1, file}; });
+  DispatchCtrlEvent(main_panel, ui::panel::LOAD_DB, EVENT_COMMIT, 0, 0);
+  SetDialogResponder({});
+  SetCtrlVal(main_panel, ui::panel::BACKUP_FIRST, 1);
+  SetCtrlVal(main_panel, ui::panel::VERIFY_AFTER, 1);
+  sim.LoadMemory(PanelMemory{});
+  g_exchanges.clear();
+  g_switches.clear();
+  InstallComCallback(g_link.com_port, LWRS_RXFLAG, 1, '\n', TimedReceiveCB, nullptr);
+  const double chained = TimedCommand(ui::panel::SEND_DB);
+  const double send_wire = WireSeconds(256 * 35 + 5 + 255 * 5 + 5);
+  const double read_wire = WireSeconds(257 * 5 + 256 * 34 + 5);
+  if (chained < 0) {
+    std::printf("  did not complete\n");
+  } else {
+    std::printf("  whole job %.3f s = %.3f x the send's wire time %.3f s (limit 3.05 x = %.3f s);\n"
+                "  the three transfers' wire time %.3f s, ratio %.4f (%+.2f%%)\n",
+                chained, chained / send_wire, send_wire, 3.05 * send_wire, send_wire + 2 * read_wire,
+                chained / (send_wire + 2 * read_wire), 100 * (chained / (send_wire + 2 * read_wire) - 1));
+  }
+  std::vector<double> switches;
+  for (const Exchange& e : g_switches) switches.push_back(Ms(e.answered - e.notified));
+  PrintSpread("switch to the next transfer", switches);
   if (sim.Memory() != memory) std::printf("  (the panel does not hold the file's image)\n");
   InstallComCallback(g_link.com_port, LWRS_RXFLAG, 1, '\n', receiveCB, nullptr);
 
