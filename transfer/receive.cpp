@@ -23,16 +23,17 @@ std::vector<std::uint8_t> ReadChunk(int port) {
   return chunk;
 }
 
+// The panel's next request goes out first: it waits for nothing the window shows.
 void Apply(const ReceiveOutcome& out) {
+  for (const auto& bytes : out.writes) {
+    ComWrt(g_link.com_port, reinterpret_cast<const char*>(bytes.data()),
+           static_cast<int>(bytes.size()));
+  }
   if (out.status_text) SetCtrlVal(main_panel, ui::panel::COM_STATUS, out.status_text);
   if (out.show_progress) ShowProgress();
   if (out.transfer_ended) SetCtrlVal(main_panel, ui::panel::NUMERICSLIDE, 0.0);
   // A job gives the save back itself, once the whole job has ended.
   if (out.undim_save && !JobRunning()) SetCtrlAttribute(main_panel, ui::panel::SAVE_DB, ATTR_DIMMED, 0);
-  for (const auto& bytes : out.writes) {
-    ComWrt(g_link.com_port, reinterpret_cast<const char*>(bytes.data()),
-           static_cast<int>(bytes.size()));
-  }
 }
 
 }  // namespace
