@@ -161,8 +161,7 @@ bool Verified() {
 
 void EndAbandoned(bool stopped, int lines) {
   const Phase phase = Current();
-  AbandonTransferFields(g_link);
-  SetCtrlVal(main_panel, NUMERICSLIDE, 0.0);
+  GiveUpTransfer();
   EndJob(EndedText(phase, g_job.command, stopped, lines));
 }
 
@@ -199,7 +198,7 @@ bool StartJob(PanelCommand command) {
   }
   if (!StartPhase()) {
     // The adapter is gone: nothing started.
-    AbandonTransferFields(g_link);
+    GiveUpTransfer();
     SetLine("");
     MessagePopup("Atentie", kNoPanelText);
     return false;
@@ -245,8 +244,7 @@ void AbandonTransfer() {
   if (g_job.running) {
     EndAbandoned(false, lines);
   } else {
-    AbandonTransferFields(g_link);
-    SetCtrlVal(main_panel, NUMERICSLIDE, 0.0);
+    GiveUpTransfer();
   }
 }
 
