@@ -14,7 +14,8 @@ std::vector<std::uint8_t> ImageOfLineForm(std::span<const std::uint8_t> lines) {
   return image;
 }
 
-ImageDifference CompareImages(std::span<const std::uint8_t> written, std::span<const std::uint8_t> read) {
+ImageDifference CompareImages(std::span<const std::uint8_t> written,
+                              std::span<const std::uint8_t> read) {
   ImageDifference difference;
   for (std::size_t line = 0; line < kImageLines; ++line) {
     bool same = true;

@@ -29,4 +29,5 @@ struct ImageDifference {
 
 // Compares the first 8192 bytes of each; a byte that one of them lacks counts
 // as a difference.
-ImageDifference CompareImages(std::span<const std::uint8_t> written, std::span<const std::uint8_t> read);
+ImageDifference CompareImages(std::span<const std::uint8_t> written,
+                              std::span<const std::uint8_t> read);

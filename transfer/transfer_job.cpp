@@ -24,7 +24,7 @@ constexpr const char* kVerifySetting = "Verify";
 
 // Every command that could start another transfer, change what is written,
 // reset the link or open the editor over a running job.
-constexpr int kLocked[] = {READ_DB, ERASE_PANEL, SEND_DB, LOAD_DB, SAVE_DB,
+constexpr int kLocked[] = {READ_DB, ERASE_PANEL, SEND_DB,      LOAD_DB,     SAVE_DB,
                            NEW_DB,  OPEN_DB,     BACKUP_FIRST, VERIFY_AFTER};
 
 struct Job {
@@ -65,7 +65,8 @@ void Lock() {
 
 void EndJob(const std::string& line) {
   g_job.running = false;
-  for (auto [control, dimmed] : g_job.dimmed_before) SetCtrlAttribute(main_panel, control, ATTR_DIMMED, dimmed);
+  for (auto [control, dimmed] : g_job.dimmed_before)
+    SetCtrlAttribute(main_panel, control, ATTR_DIMMED, dimmed);
   g_job.dimmed_before.clear();
   SetCtrlAttribute(main_panel, CANCEL_TRANSFER, ATTR_DIMMED, 1);
   SetLine(line);
@@ -136,10 +137,12 @@ bool SaveBackup() {
   std::tm local{};
   localtime_r(&now, &local);
   const std::string path = folder + "/" + BackupFileName(local, g_link.panel_model);
-  const std::vector<std::uint8_t> file = SavedFileBytes(g_link.panel_model, g_link.receive_buffer.get());
+  const std::vector<std::uint8_t> file =
+      SavedFileBytes(g_link.panel_model, g_link.receive_buffer.get());
   const bool folder_made = MakeFolder(folder) == PLAT_OK;
   if (!folder_made || WriteFileAtomically(path, file.data(), file.size()) != PLAT_OK) {
-    const std::string error = FileErrorText(FileAccess::Write, folder_made ? path : folder, LastFileErrorText());
+    const std::string error =
+        FileErrorText(FileAccess::Write, folder_made ? path : folder, LastFileErrorText());
     MessagePopup("Eroare", BackupFailedText(g_job.command, error).c_str());
     EndJob(EndedText(Phase::BACKUP, g_job.command, false, 0));
     return false;
@@ -178,7 +181,8 @@ bool SettingOn(const char* name) {
 }
 
 int RememberCheck(int control, int event, const char* name) {
-  if (event == EVENT_COMMIT) RegWriteString(REGKEY_HKLM, kSettingsKey, name, Checked(control) ? "1" : "0");
+  if (event == EVENT_COMMIT)
+    RegWriteString(REGKEY_HKLM, kSettingsKey, name, Checked(control) ? "1" : "0");
   return 0;
 }
 
@@ -237,8 +241,9 @@ void ShowJobProgress() {
 
 void AbandonTransfer() {
   const int lines = g_link.block_count;
-  const std::string text = g_job.running ? FailureText(Current(), g_job.command, lines, g_job.backup_path)
-                                         : FailureText(Phase::READ, PanelCommand::READ, 0, "");
+  const std::string text = g_job.running
+                               ? FailureText(Current(), g_job.command, lines, g_job.backup_path)
+                               : FailureText(Phase::READ, PanelCommand::READ, 0, "");
   // The transfer is ended only once the user has closed the box.
   MessagePopup("Eroare", text.c_str());
   if (g_job.running) {
@@ -263,9 +268,13 @@ std::string CloseQuestion() {
   return CloseQuestionText(Current(), g_job.command, g_link.block_count, g_job.backup_path);
 }
 
-TransferChecks CurrentChecks() { return {.backup = Checked(BACKUP_FIRST), .verify = Checked(VERIFY_AFTER)}; }
+TransferChecks CurrentChecks() {
+  return {.backup = Checked(BACKUP_FIRST), .verify = Checked(VERIFY_AFTER)};
+}
 
-TransferChecks ReadTransferChecks() { return {.backup = SettingOn(kBackupSetting), .verify = SettingOn(kVerifySetting)}; }
+TransferChecks ReadTransferChecks() {
+  return {.backup = SettingOn(kBackupSetting), .verify = SettingOn(kVerifySetting)};
+}
 
 void ShowTransferChecks() {
   const TransferChecks checks = ReadTransferChecks();

@@ -52,12 +52,14 @@ std::string ActivityText(Phase phase, PanelCommand command, int lines);
 std::string DoneText(PanelCommand command, bool verified, const std::string& backup_path);
 std::string EndedText(Phase phase, PanelCommand command, bool stopped, int lines);
 // The panel stopped answering during `phase`; `lines` of the write were taken.
-std::string FailureText(Phase phase, PanelCommand command, int lines, const std::string& backup_path);
+std::string FailureText(Phase phase, PanelCommand command, int lines,
+                        const std::string& backup_path);
 std::string LineFormLostText(Phase phase);
 std::string DifferenceText(ImageDifference difference);
 std::string BackupFailedText(PanelCommand command, const std::string& file_error);
 std::string StopQuestionText(PanelCommand command, int lines, const std::string& backup_path);
-std::string CloseQuestionText(Phase phase, PanelCommand command, int lines, const std::string& backup_path);
+std::string CloseQuestionText(Phase phase, PanelCommand command, int lines,
+                              const std::string& backup_path);
 std::string EraseQuestionText(bool backup);
 // "2026-12-17_09-15-30_Morvane.mss"
 std::string BackupFileName(const std::tm& local, PanelModel model);

@@ -33,8 +33,9 @@ std::string FileNameOf(const std::string& path) {
 // What a write cut short leaves in the panel, and where its old memory is.
 std::string PartialWriteText(PanelCommand command, int lines, const std::string& backup_path) {
   std::string text = Format("Panoul a primit doar %d din 256 linii: ", lines);
-  text += command == PanelCommand::ERASE ? "o parte din memorie a fost stearsa, restul a ramas ca inainte."
-                                         : "contine o parte din fisierul trimis si o parte din datele vechi.";
+  text += command == PanelCommand::ERASE
+              ? "o parte din memorie a fost stearsa, restul a ramas ca inainte."
+              : "contine o parte din fisierul trimis si o parte din datele vechi.";
   text += backup_path.empty() ? "\nNu exista copie de siguranta."
                               : "\nCopia de siguranta a memoriei dinainte: " + backup_path;
   return text;
@@ -84,14 +85,16 @@ std::string EndedText(Phase phase, PanelCommand command, bool stopped, int lines
   return text;
 }
 
-std::string FailureText(Phase phase, PanelCommand command, int lines, const std::string& backup_path) {
+std::string FailureText(Phase phase, PanelCommand command, int lines,
+                        const std::string& backup_path) {
   std::string text =
       "Comunicatia a esuat\nVerificati cablul, alimentarea panoului si ca panoul este in modul de "
       "programare.\n";
   switch (phase) {
     case Phase::READ: return text + "Nimic nu a fost salvat.";
     case Phase::BACKUP:
-      return text + "Copia de siguranta nu a fost facuta, nimic nu a fost salvat. " + WriteNotStarted(command);
+      return text + "Copia de siguranta nu a fost facuta, nimic nu a fost salvat. " +
+             WriteNotStarted(command);
     case Phase::WRITE: return text + PartialWriteText(command, lines, backup_path);
     case Phase::VERIFY: return text + "Trimiterea s-a incheiat, dar nu a fost verificata.";
   }
@@ -103,30 +106,40 @@ std::string LineFormLostText(Phase phase) {
       "Datele citite din panou sunt deteriorate: pe cablu au aparut octeti straini.\n";
   switch (phase) {
     case Phase::BACKUP:
-      return text + "Copia de siguranta nu a fost facuta, nimic nu a fost salvat; panoul nu a fost modificat.";
+      return text +
+             "Copia de siguranta nu a fost facuta, nimic nu a fost salvat; panoul nu a fost "
+             "modificat.";
     case Phase::VERIFY:
-      return text + "Trimiterea s-a incheiat, dar nu a putut fi verificata. Verificati cablul si cititi panoul.";
+      return text +
+             "Trimiterea s-a incheiat, dar nu a putut fi verificata. Verificati cablul si cititi "
+             "panoul.";
     default:
-      return text + "Citirea a fost oprita; nimic nu a fost salvat. Verificati cablul si apasati din nou \"Citeste\".";
+      return text +
+             "Citirea a fost oprita; nimic nu a fost salvat. Verificati cablul si apasati din nou "
+             "\"Citeste\".";
   }
 }
 
 std::string DifferenceText(ImageDifference difference) {
-  return Format("Verificarea a gasit diferente: %d din 256 linii din panou difera de fisierul trimis "
-                "(prima: linia %d).\nPanoul nu contine fisierul trimis; trimiteti-l din nou.",
-                difference.lines, difference.first_line + 1);
+  return Format(
+      "Verificarea a gasit diferente: %d din 256 linii din panou difera de fisierul trimis "
+      "(prima: linia %d).\nPanoul nu contine fisierul trimis; trimiteti-l din nou.",
+      difference.lines, difference.first_line + 1);
 }
 
 std::string BackupFailedText(PanelCommand command, const std::string& file_error) {
-  return "Copia de siguranta nu a putut fi salvata.\n" + file_error + "\n" + WriteNotStarted(command);
+  return "Copia de siguranta nu a putut fi salvata.\n" + file_error + "\n" +
+         WriteNotStarted(command);
 }
 
 std::string StopQuestionText(PanelCommand command, int lines, const std::string& backup_path) {
-  return std::string(command == PanelCommand::ERASE ? "Opriti stergerea?\n" : "Opriti trimiterea?\n") +
+  return std::string(command == PanelCommand::ERASE ? "Opriti stergerea?\n"
+                                                    : "Opriti trimiterea?\n") +
          PartialWriteText(command, lines, backup_path);
 }
 
-std::string CloseQuestionText(Phase phase, PanelCommand command, int lines, const std::string& backup_path) {
+std::string CloseQuestionText(Phase phase, PanelCommand command, int lines,
+                              const std::string& backup_path) {
   std::string text = "Un transfer este in curs. Daca inchideti programul, transferul se opreste.\n";
   switch (phase) {
     case Phase::READ: text += "Nimic nu va fi salvat."; break;
@@ -139,9 +152,11 @@ std::string CloseQuestionText(Phase phase, PanelCommand command, int lines, cons
 
 std::string EraseQuestionText(bool backup) {
   return std::string(
-             "Stergeti toata baza de date din panou?\nLocatarii, codurile de acces si textele panoului "
+             "Stergeti toata baza de date din panou?\nLocatarii, codurile de acces si textele "
+             "panoului "
              "vor fi sterse.\n") +
-         (backup ? "Inainte de stergere se face o copie de siguranta." : "Nu se face copie de siguranta.");
+         (backup ? "Inainte de stergere se face o copie de siguranta."
+                 : "Nu se face copie de siguranta.");
 }
 
 std::string BackupFileName(const std::tm& local, PanelModel model) {

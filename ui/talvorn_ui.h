@@ -40,8 +40,8 @@ enum : int {
   DECORATION,
   LOAD_PATH,
   PICTURE_3,
-  // Beyond the original window: what the running transfer does and how it
-  // ended, stopping it, and the checks around a write (remembered settings).
+  // What the running transfer does and how it ended, stopping it, and the
+  // checks around a write (remembered settings).
   TRANSFER_TEXT,
   CANCEL_TRANSFER,
   BACKUP_FIRST,

@@ -41,11 +41,14 @@ Bytes LineFormOf(const PanelMemory& memory) {
 std::vector<std::string> Backups() {
   const QString folder = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath("talvorn/backups");
   std::vector<std::string> files;
-  for (const QString& name : QDir(folder).entryList(QDir::Files)) files.push_back(QDir(folder).filePath(name).toStdString());
+  for (const QString& name : QDir(folder).entryList(QDir::Files))
+    files.push_back(QDir(folder).filePath(name).toStdString());
   return files;
 }
 
-void RemoveBackups() { QDir(QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath("talvorn")).removeRecursively(); }
+void RemoveBackups() {
+  QDir(QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath("talvorn")).removeRecursively();
+}
 
 class JobsWithPanel : public CommandsFixture {
  protected:
@@ -64,7 +67,8 @@ class JobsWithPanel : public CommandsFixture {
   }
   std::size_t Boxes(const char* title) const {
     std::size_t n = 0;
-    for (const DialogRequest& d : dialogs) n += d.kind == DialogRequest::Message && d.title == title;
+    for (const DialogRequest& d : dialogs)
+      n += d.kind == DialogRequest::Message && d.title == title;
     return n;
   }
 };
@@ -78,7 +82,8 @@ constexpr int kBeforeEnd = 256;
 // its own, with junk bytes written in front of one answer of a read.
 class JunkPanel {
  public:
-  JunkPanel(const PanelMemory& memory, int before, Bytes junk) : before_(before), junk_(std::move(junk)) {
+  JunkPanel(const PanelMemory& memory, int before, Bytes junk)
+      : before_(before), junk_(std::move(junk)) {
     panel_.memory = memory;
     panel_.programming = true;
     timer_.setInterval(1);
@@ -94,7 +99,8 @@ class JunkPanel {
     if (in.empty()) return;
     const PanelCounters before = panel_.counters;
     for (const auto& answer : FeedPanel(panel_, in.data(), in.size())) {
-      const bool line = panel_.counters.lines_sent > before.lines_sent && before.lines_sent == before_;
+      const bool line =
+          panel_.counters.lines_sent > before.lines_sent && before.lines_sent == before_;
       const bool end = panel_.counters.ends_sent > before.ends_sent && before_ == kBeforeEnd;
       if (line || end) pty_.Write(junk_);
       pty_.Write(answer);
@@ -160,11 +166,13 @@ TEST_F(JobsWithPanel, LoadAndReadDuringASendChangeNothing) {
   SetChecks(false, false);
   const PanelMemory first = FileMemory();
   Load(WriteFile("a.mss", EncodeMemoryMss(MODEL_MORVANE, first)));
-  const std::string second = WriteFile("b.mss", EncodeMemoryMss(MODEL_MORVANE, MemoryWithLineFeeds()));
+  const std::string second =
+      WriteFile("b.mss", EncodeMemoryMss(MODEL_MORVANE, MemoryWithLineFeeds()));
   sim.SetSlowMs(4);
   Click(SEND_DB);
   ASSERT_TRUE(WaitUntil([] { return g_link.block_count >= 20; }));
-  for (int control : {READ_DB, ERASE_PANEL, SEND_DB, LOAD_DB, SAVE_DB, NEW_DB, OPEN_DB}) EXPECT_EQ(Dimmed(control), 1);
+  for (int control : {READ_DB, ERASE_PANEL, SEND_DB, LOAD_DB, SAVE_DB, NEW_DB, OPEN_DB})
+    EXPECT_EQ(Dimmed(control), 1);
   EXPECT_EQ(Dimmed(CANCEL_TRANSFER), 0);
   answers.push_back(second);
   Click(LOAD_DB);
@@ -175,7 +183,8 @@ TEST_F(JobsWithPanel, LoadAndReadDuringASendChangeNothing) {
   EXPECT_EQ(sim.Memory(), first);
   EXPECT_EQ(sim.Counters().panel.reads, 0);
   EXPECT_EQ(Line(), "Trimitere terminata (neverificata)");
-  for (int control : {READ_DB, ERASE_PANEL, LOAD_DB, NEW_DB, OPEN_DB}) EXPECT_EQ(Dimmed(control), 0);
+  for (int control : {READ_DB, ERASE_PANEL, LOAD_DB, NEW_DB, OPEN_DB})
+    EXPECT_EQ(Dimmed(control), 0);
   EXPECT_EQ(Dimmed(SEND_DB), 1);  // a file must be loaded again
   EXPECT_EQ(Dimmed(CANCEL_TRANSFER), 1);
 }
@@ -299,7 +308,8 @@ TEST_F(JobsWithPanel, FailedBackupStartsNoWrite) {
   ASSERT_TRUE(RunTransfer());
   ASSERT_EQ(Boxes("Eroare"), 1u);
   EXPECT_EQ(dialogs.back().text,
-            BackupFailedText(PanelCommand::SEND, "Fisierul " + blocker + " nu poate fi scris: Not a directory"));
+            BackupFailedText(PanelCommand::SEND,
+                             "Fisierul " + blocker + " nu poate fi scris: Not a directory"));
   EXPECT_EQ(sim.Counters().panel.writes, 0);
   EXPECT_EQ(sim.Memory(), memory);
   EXPECT_EQ(Dimmed(SEND_DB), 0);
@@ -340,7 +350,8 @@ TEST_F(JobsWithPanel, StoppingAReadAndASend) {
   Click(CANCEL_TRANSFER);
   ASSERT_EQ(dialogs.back().kind, DialogRequest::Confirm);
   EXPECT_EQ(dialogs.back().text.rfind("Opriti trimiterea?\nPanoul a primit doar ", 0), 0u);
-  EXPECT_NE(dialogs.back().text.find("Copia de siguranta a memoriei dinainte: " + Backups()[0]), std::string::npos);
+  EXPECT_NE(dialogs.back().text.find("Copia de siguranta a memoriei dinainte: " + Backups()[0]),
+            std::string::npos);
   EXPECT_TRUE(g_link.transfer_active);  // "Nu": it goes on
   const int blocks = g_link.block_count;
   ASSERT_TRUE(WaitUntil([&] { return g_link.block_count > blocks + 5; }));
@@ -367,9 +378,10 @@ TEST_F(JobsWithPanel, CloseDuringATransferAsksFirst) {
   PanelWidget(main_panel)->close();
   ASSERT_EQ(dialogs.back().kind, DialogRequest::Confirm);
   EXPECT_EQ(dialogs.back().title, "Atentie");
-  EXPECT_EQ(dialogs.back().text.rfind("Un transfer este in curs. Daca inchideti programul, transferul se opreste.\n"
-                                      "Panoul a primit doar ",
-                                      0),
+  EXPECT_EQ(dialogs.back().text.rfind(
+                "Un transfer este in curs. Daca inchideti programul, transferul se opreste.\n"
+                "Panoul a primit doar ",
+                0),
             0u);
   EXPECT_NE(g_link.receive_buffer, nullptr);
   ASSERT_TRUE(RunTransfer());
