@@ -86,7 +86,8 @@ int MakeFolder(const std::string& path) {
   if (info.exists() && !info.isDir()) return FileFailed(QStringLiteral("Not a directory"));
   errno = 0;
   if (!QDir().mkpath(folder))
-    return FileFailed(errno ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("Cannot create directory"));
+    return FileFailed(errno ? QString::fromLocal8Bit(std::strerror(errno))
+                            : QStringLiteral("Cannot create directory"));
   return PLAT_OK;
 }
 

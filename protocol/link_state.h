@@ -7,7 +7,7 @@
 //
 //   LinkState               the record
 //   EndTransferFields       the transfer is over: counters 0, idle
-//   AbandonTransferFields   the transfer is given up: as EndTransferFields, and the panel must answer again
+//   AbandonTransferFields   given up: as EndTransferFields, and the panel must answer again
 //   ResetLinkFields         after a database file was saved: the link forgets the panel's mode
 //   ProgressPercent         the progress display's value for a block count
 //   SendData                the bytes the running write sends: the erase image or the loaded file

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "ui/main_panel.h"
+#include "protocol/receive_rules.h"
 #include "transfer/link_record.h"
 #include "transfer/transfer_job.h"
-#include "protocol/receive_rules.h"
+#include "ui/main_panel.h"
 #include "ui/talvorn_ui.h"
 
 namespace {
@@ -33,7 +33,8 @@ void Apply(const ReceiveOutcome& out) {
   if (out.show_progress) ShowProgress();
   if (out.transfer_ended) SetCtrlVal(main_panel, ui::panel::NUMERICSLIDE, 0.0);
   // A job gives the save back itself, once the whole job has ended.
-  if (out.undim_save && !JobRunning()) SetCtrlAttribute(main_panel, ui::panel::SAVE_DB, ATTR_DIMMED, 0);
+  if (out.undim_save && !JobRunning())
+    SetCtrlAttribute(main_panel, ui::panel::SAVE_DB, ATTR_DIMMED, 0);
 }
 
 }  // namespace

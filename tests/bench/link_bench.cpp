@@ -253,7 +253,8 @@ int main(int argc, char** argv) {
   if (sim.Memory() != memory) std::printf("  (the panel does not hold the file's image)\n");
   InstallComCallback(g_link.com_port, LWRS_RXFLAG, 1, '\n', receiveCB, nullptr);
 
-  std::printf("(f) send with backup and read-back through \"Trimite\", paced at 9600 baud both ways\n");
+  std::printf(
+      "(f) send with backup and read-back through \"Trimite\", paced at 9600 baud both ways\n");
   SetDialogResponder([&](const DialogRequest&) { return DialogAnswer{1, file}; });
   DispatchCtrlEvent(main_panel, ui::panel::LOAD_DB, EVENT_COMMIT, 0, 0);
   SetDialogResponder({});
@@ -269,10 +270,11 @@ int main(int argc, char** argv) {
   if (chained < 0) {
     std::printf("  did not complete\n");
   } else {
-    std::printf("  whole job %.3f s = %.3f x the send's wire time %.3f s (limit 3.05 x = %.3f s);\n"
-                "  the three transfers' wire time %.3f s, ratio %.4f (%+.2f%%)\n",
-                chained, chained / send_wire, send_wire, 3.05 * send_wire, send_wire + 2 * read_wire,
-                chained / (send_wire + 2 * read_wire), 100 * (chained / (send_wire + 2 * read_wire) - 1));
+    std::printf(
+        "  whole job %.3f s = %.3f x the send's wire time %.3f s (limit 3.05 x = %.3f s);\n"
+        "  the three transfers' wire time %.3f s, ratio %.4f (%+.2f%%)\n",
+        chained, chained / send_wire, send_wire, 3.05 * send_wire, send_wire + 2 * read_wire,
+        chained / (send_wire + 2 * read_wire), 100 * (chained / (send_wire + 2 * read_wire) - 1));
   }
   std::vector<double> switches;
   for (const Exchange& e : g_switches) switches.push_back(Ms(e.answered - e.notified));

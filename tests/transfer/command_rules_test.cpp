@@ -103,6 +103,7 @@ TEST(JobRules, TheJobsLineSaysWhatRunsAndHowItEnded) {
     std::string got;
     const char* expected;
   } cases[] = {
+      // clang-format off
       {ActivityText(READ, PanelCommand::READ, 128), "Citire 128/256 (50%)"},
       {ActivityText(WRITE, PanelCommand::SEND, 45), "Trimitere 45/256 (17%)"},
       {ActivityText(WRITE, PanelCommand::ERASE, 0), "Stergere 0/256 (0%)"},
@@ -117,10 +118,12 @@ TEST(JobRules, TheJobsLineSaysWhatRunsAndHowItEnded) {
       {EndedText(READ, PanelCommand::READ, false, 0), "Citire esuata: nimic nu a fost salvat"},
       {EndedText(BACKUP, PanelCommand::SEND, true, 9), "Copie de siguranta oprita: panoul nu a fost modificat"},
       {EndedText(VERIFY, PanelCommand::SEND, false, 3), "Verificare esuata: trimiterea nu a fost verificata"},
+      // clang-format on
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.expected);
 }
 
+// clang-format off
 TEST(JobRules, BoxesSayWhatToCheckWhatThePanelHoldsAndWhereTheBackupIs) {
   using enum Phase;
   const std::string check =
@@ -146,6 +149,7 @@ TEST(JobRules, BoxesSayWhatToCheckWhatThePanelHoldsAndWhereTheBackupIs) {
             "Un transfer este in curs. Daca inchideti programul, transferul se opreste.\nNimic nu va fi "
             "salvat.\nInchideti programul?");
 }
+// clang-format on
 
 TEST(JobRules, BackupFileNamedByDateTimeAndModel) {
   std::tm t{};

@@ -71,7 +71,8 @@ class CommandsFixture : public LinkFixture {
   // The backup before a write and the read-back after a send, switched on the
   // main window as a user switches them.
   void SetChecks(bool backup, bool verify) {
-    for (auto [control, on] : {std::pair{ui::panel::BACKUP_FIRST, backup}, std::pair{ui::panel::VERIFY_AFTER, verify}}) {
+    for (auto [control, on] :
+         {std::pair{ui::panel::BACKUP_FIRST, backup}, std::pair{ui::panel::VERIFY_AFTER, verify}}) {
       int value = -1;
       GetCtrlVal(main_panel, control, &value);
       if ((value != 0) != on) Click(control);
@@ -88,7 +89,8 @@ class CommandsFixture : public LinkFixture {
   bool PollAnswered() {
     for (int poll = 0; poll < 3; ++poll) {
       Tick();
-      if (WaitUntil([] { return !g_link.awaiting_reply && g_link.panel_answered; }, 2000)) return true;
+      if (WaitUntil([] { return !g_link.awaiting_reply && g_link.panel_answered; }, 2000))
+        return true;
     }
     return false;
   }
