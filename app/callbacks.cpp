@@ -15,6 +15,7 @@
 #include "platform/program.h"
 #include "transfer/panel_commands.h"
 #include "transfer/transfer_files.h"
+#include "transfer/transfer_job.h"
 #include "ui/window_defs.h"
 
 namespace {
@@ -35,6 +36,9 @@ const CtrlEntry kCtrlCallbacks[] = {
     {"btSendDatabase", btSendDatabase},
     {"btLoadDatabase", btLoadDatabase},
     {"btMainSaveDB", btMainSaveDB},
+    {"btCancelTransfer", btCancelTransfer},
+    {"BackupCheckCB", BackupCheckCB},
+    {"VerifyCheckCB", VerifyCheckCB},
     {"UpdateTime", UpdateTime},
     {"btNewDB", btNewDB},
     {"btOpenDB", btOpenDB},

@@ -10,6 +10,7 @@
 #include "link/watchdog.h"
 #include "platform/platform.h"
 #include "transfer/link_record.h"
+#include "transfer/transfer_job.h"
 #include "ui/main_panel.h"
 #include "ui/talvorn_ui.h"
 
@@ -42,6 +43,7 @@ bool StartUp(int argc, char** argv) {
     ClosePlatform();
     return false;
   }
+  ShowTransferChecks();
   AllocateReceiveBuffer();
   StartLink();  // discovery; the port opened and the first poll sent if an adapter is there
   DisplayPanel(main_panel);

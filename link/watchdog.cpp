@@ -7,6 +7,7 @@
 #include "link/port_diagnosis.h"
 #include "platform/platform.h"
 #include "transfer/receive.h"
+#include "transfer/transfer_job.h"
 #include "ui/main_panel.h"
 #include "ui/talvorn_ui.h"
 
@@ -43,9 +44,8 @@ void ReplyCountdown() {
     --g_link.reply_ticks;
     return;
   }
-  // The transfer is ended only once the user has closed the box.
-  MessagePopup("Eroare", "Comunicatia a esuat");
-  EndTransfer();
+  // "Comunicatia a esuat", with what to check and what the panel now holds.
+  AbandonTransfer();
 }
 
 void PollCycle() {
@@ -79,6 +79,8 @@ int OpenComLink(int port, bool reopening) {
   InstallComCallback(port, LWRS_RXFLAG, 1, '\n', receiveCB, nullptr);
   WritePoll(port);
   g_link.awaiting_reply = true;
+  // A transfer waits for the panel's first answer on this port.
+  g_link.panel_answered = false;
   return opened;
 }
 

@@ -116,6 +116,22 @@ std::string GetDocumentsDir() {
   return QDir::toNativeSeparators(folder).toStdString();
 }
 
+std::string AppDataFolder() {
+  return QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+      .toStdString();
+}
+
+int MakeFolder(const std::string& path) {
+  const QString folder = QString::fromStdString(path);
+  const QFileInfo info(folder);
+  if (info.exists() && !info.isDir()) return FileFailed(QStringLiteral("Not a directory"));
+  errno = 0;
+  if (!QDir().mkpath(folder))
+    return FileFailed(errno ? QString::fromLocal8Bit(std::strerror(errno))
+                            : QStringLiteral("Cannot create directory"));
+  return PLAT_OK;
+}
+
 int OpenDocument(const std::string& path) {
   if (g_documentOpener) {
     g_documentOpener(path);

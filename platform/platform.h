@@ -45,6 +45,7 @@
 //   ReadFileBytes         a whole file into memory
 //   WriteFileAtomically   a whole file, replacing the target only once all of it is on disk
 //   LastFileErrorText     the system's reason for the last failed file operation
+//   AppDataFolder / MakeFolder   the program's own data folder; a folder made with its parents
 //   RegReadString / RegWriteString
 //
 // One at a time: no timer tick and no serial notification is dispatched while
@@ -342,6 +343,12 @@ std::string LastFileErrorText();
 // wait for it. PLAT_OK once the viewer has started, PLAT_ERR_FAILED when there
 // is none or it could not be started.
 int OpenDocument(const std::string& path);
+// The folder where the program keeps its own data ($XDG_DATA_HOME/talvorn on
+// Linux, by default ~/.local/share/talvorn); it may not exist yet.
+std::string AppDataFolder();
+// Makes the folder and its missing parents. PLAT_OK (also when it is there
+// already), or PLAT_ERR_FILE (LastFileErrorText says why).
+int MakeFolder(const std::string& path);
 
 enum RegistryRoot : int { REGKEY_HKLM = 2 };
 // Reads a string value into buffer (at most bufferSize bytes with its terminating

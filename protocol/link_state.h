@@ -7,6 +7,7 @@
 //
 //   LinkState               the record
 //   EndTransferFields       the transfer is over: counters 0, idle
+//   AbandonTransferFields   given up: as EndTransferFields, and the panel must answer again
 //   ResetLinkFields         after a database file was saved: the link forgets the panel's mode
 //   ProgressPercent         the progress display's value for a block count
 //   SendData                the bytes the running write sends: the erase image or the loaded file
@@ -37,6 +38,10 @@ struct LinkState {
   int com_port = 0;                 // open COM port, 0 or less: none
   int reconnect_ticks = 0;          // no port: ticks to wait before discovery runs again
   bool awaiting_reply = false;      // a poll went out and no status message came since
+  // A status message came since the port was opened and since the last
+  // transfer that was given up: only then may a transfer start, so that a late
+  // answer to the abandoned one cannot be taken for the new one's first.
+  bool panel_answered = false;
   PanelModel panel_model = MODEL_NONE;
   bool programming_mode = false;
   std::uint8_t transfer_mode = TRANSFER_IDLE;
@@ -59,6 +64,7 @@ struct LinkState {
 };
 
 void EndTransferFields(LinkState& link);
+void AbandonTransferFields(LinkState& link);
 void ResetLinkFields(LinkState& link, bool clear_model);
 // 0.39 per block: 256 lines show 99.84, 255 blocks 99.45.
 double ProgressPercent(int block_count);

@@ -11,6 +11,11 @@ void EndTransferFields(LinkState& link) {
   link.read_in_progress = false;
 }
 
+void AbandonTransferFields(LinkState& link) {
+  EndTransferFields(link);
+  link.panel_answered = false;
+}
+
 void ResetLinkFields(LinkState& link, bool clear_model) {
   link.block_count = 0;
   link.image_offset = 0;

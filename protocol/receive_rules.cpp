@@ -7,6 +7,13 @@
 // the start of a line is image data. For the same reason a piece that
 // continues an incomplete line is image data even when its first bytes read as
 // a status message: status messages are looked for at line boundaries only.
+//
+// Every line must have the line form: 0x0D 0x0A as its bytes 32 and 33. Bytes
+// on the cable that belong to no line (noise, a panel resetting) shift the
+// count, and every later line would be stored shifted: a line without the form
+// gives the read up at once, so that a misaligned database is never offered.
+// Behind the 256th line the panel's end message completes the read even when
+// stray bytes came in front of it in the same chunk: the lines are whole.
 #include "protocol/receive_rules.h"
 
 
@@ -28,6 +35,20 @@ void StoreByte(LinkState& link, std::uint8_t byte) {
   }
 }
 
+// The line just completed ends in 0x0D 0x0A. Without a receive buffer nothing
+// is stored, so nothing can be offered either.
+bool EndsInLineForm(const LinkState& link) {
+  if (!link.receive_buffer) return true;
+  const std::size_t end = static_cast<std::size_t>(link.image_offset);
+  if (end < 2 || end > kReceiveBufferSize) return false;
+  return link.receive_buffer[end - 2] == 0x0D && link.receive_buffer[end - 1] == 0x0A;
+}
+
+// The chunk's last five bytes are MSG_END.
+bool EndsWithEnd(std::span<const std::uint8_t> chunk) {
+  return chunk.size() >= kMessageLength && IsExactlyEnd(chunk.last(kMessageLength));
+}
+
 // A read has stored part of a line: what comes next is the rest of it.
 bool InsideALine(const LinkState& link) {
   if (link.transfer_mode != TRANSFER_READ || !link.read_in_progress) return false;
@@ -37,6 +58,7 @@ bool InsideALine(const LinkState& link) {
 
 void ApplyStatus(LinkState& link, PanelStatus status, ReceiveOutcome& out) {
   link.reconnect_ticks = 1;
+  link.panel_answered = true;
   out.status_text = StatusText(status);
   link.panel_model = status.model;
   link.awaiting_reply = false;
@@ -81,16 +103,19 @@ void ServeRead(LinkState& link, std::span<const std::uint8_t> chunk, ReceiveOutc
   }
 
   if (link.block_count == kLines) {
-    if (IsExactlyEnd(chunk)) {
-      for (std::uint8_t byte : chunk) {
+    if (EndsWithEnd(chunk)) {
+      for (std::uint8_t byte : chunk.last(kMessageLength)) {
         StoreByte(link, byte);
         ++link.image_offset;
       }
       EndTransferFields(link);
       out.transfer_ended = true;
       out.undim_save = true;
+      return;
     }
-    // Anything else after the last line is neither stored nor answered.
+    // Anything else after the last line is neither stored nor answered, and
+    // the end message that may follow it in the same burst is left to come.
+    out.flush_input = false;
     return;
   }
 
@@ -99,6 +124,13 @@ void ServeRead(LinkState& link, std::span<const std::uint8_t> chunk, ReceiveOutc
     StoreByte(link, byte);
     ++link.image_offset;
     if (++fill == kLine) {
+      if (!EndsInLineForm(link)) {
+        AbandonTransferFields(link);
+        out = ReceiveOutcome{};
+        out.transfer_ended = true;
+        out.line_form_lost = true;
+        return;
+      }
       fill = 0;
       ++link.block_count;
       out.show_progress = true;

@@ -5,13 +5,18 @@
 //
 //   StatusText       the status line of a panel status (model and mode)
 //   ServeChunk       serve one chunk: status messages, acknowledgements while
-//                    sending, image lines and the end message while reading
+//                    sending, image lines and the end message while reading;
+//                    a read whose lines lose their line form is given up
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "protocol/link_state.h"
+
+// What a read given up for its lost line form tells the user.
+inline constexpr char kLineFormLostText[] =
+    "Datele citite din panou sunt deteriorate: pe cablu au aparut octeti straini.";
 
 struct ReceiveOutcome {
   // Discard the input queue after reading the chunk. Always, except while a
@@ -21,6 +26,10 @@ struct ReceiveOutcome {
   bool show_progress = false;               // ShowProgress with the new block_count
   bool transfer_ended = false;              // EndTransfer ran: progress display to 0.0
   bool undim_save = false;                  // a whole database was read: SAVE_DB available
+  // A line of the read did not end in 0x0D 0x0A (bytes on the cable that were
+  // no part of it shifted the count): the read was given up on the spot
+  // (AbandonTransferFields) and nothing of it may be offered.
+  bool line_form_lost = false;  // kLineFormLostText says so
   std::vector<std::vector<std::uint8_t>> writes;  // each one ComWrt, in this order
 };
 

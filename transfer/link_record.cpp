@@ -18,6 +18,11 @@ void EndTransfer() {
   SetCtrlVal(main_panel, ui::panel::NUMERICSLIDE, 0.0);
 }
 
+void GiveUpTransfer() {
+  AbandonTransferFields(g_link);
+  SetCtrlVal(main_panel, ui::panel::NUMERICSLIDE, 0.0);
+}
+
 void ResetLink(bool clear_model) {
   SetCtrlAttribute(main_panel, ui::panel::SAVE_DB, ATTR_DIMMED, 1);
   ResetLinkFields(g_link, clear_model);

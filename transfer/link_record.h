@@ -6,6 +6,7 @@
 //   AllocateReceiveBuffer   start-up: the 9000-byte receive buffer for the whole run
 //   ReleaseReceiveBuffer    panelCB: give it back when the main window closes
 //   EndTransfer             the transfer is over: counters 0, idle, progress display 0.0
+//   GiveUpTransfer          as EndTransfer, and no transfer starts until the panel answers again
 //   ResetLink               after a database file was saved: the link forgets the panel's mode
 //   ShowProgress            block-count display and progress display from block_count
 
@@ -17,5 +18,6 @@ void AllocateReceiveBuffer();
 void ReleaseReceiveBuffer();
 
 void EndTransfer();
+void GiveUpTransfer();
 void ResetLink(bool clear_model);
 void ShowProgress();

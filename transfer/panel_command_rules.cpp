@@ -2,7 +2,8 @@
 #include "transfer/panel_commands.h"
 
 std::optional<Refusal> RefusalOf(PanelCommand command, const LinkState& link) {
+  if (link.com_port < 1 || !link.panel_answered || link.panel_model == MODEL_NONE)
+    return Refusal{"Atentie", kNoPanelText};
   if (link.programming_mode) return std::nullopt;
-  if (link.panel_model == MODEL_NONE) return Refusal{"Atentie", kNoPanelText};
   return Refusal{command == PanelCommand::READ ? "Atentie" : "Atention", kNotProgrammingText};
 }

@@ -5,22 +5,26 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "ui/main_panel.h"
-#include "transfer/link_record.h"
 #include "protocol/receive_rules.h"
+#include "transfer/link_record.h"
+#include "transfer/transfer_job.h"
+#include "ui/main_panel.h"
 #include "ui/talvorn_ui.h"
 
 namespace {
 
+// The panel's next request goes out first: it waits for nothing the window shows.
 void Apply(const ReceiveOutcome& out) {
-  if (out.status_text) SetCtrlVal(main_panel, ui::panel::COM_STATUS, out.status_text);
-  if (out.show_progress) ShowProgress();
-  if (out.transfer_ended) SetCtrlVal(main_panel, ui::panel::NUMERICSLIDE, 0.0);
-  if (out.undim_save) SetCtrlAttribute(main_panel, ui::panel::SAVE_DB, ATTR_DIMMED, 0);
   for (const auto& bytes : out.writes) {
     ComWrt(g_link.com_port, reinterpret_cast<const char*>(bytes.data()),
            static_cast<int>(bytes.size()));
   }
+  if (out.status_text) SetCtrlVal(main_panel, ui::panel::COM_STATUS, out.status_text);
+  if (out.show_progress) ShowProgress();
+  if (out.transfer_ended) SetCtrlVal(main_panel, ui::panel::NUMERICSLIDE, 0.0);
+  // A job gives the save back itself, once the whole job has ended.
+  if (out.undim_save && !JobRunning())
+    SetCtrlAttribute(main_panel, ui::panel::SAVE_DB, ATTR_DIMMED, 0);
 }
 
 }  // namespace
@@ -33,4 +37,7 @@ void receiveCB(int, int, void*) {
   // what we write cannot be thrown away with it.
   if (out.flush_input) FlushInQ(port);
   Apply(out);
+  if (out.show_progress) ShowJobProgress();
+  // The job's next transfer starts here, without waiting for anything else.
+  if (out.transfer_ended) OnTransferEnded(out.line_form_lost);
 }

@@ -10,8 +10,10 @@
 #include "ui/main_panel.h"
 #include "ui/talvorn_ui.h"
 
+// Both are dimmed while a transfer runs: the data a write sends and the read
+// being received stay as they are until it ends.
 int btLoadDatabase(int, int, int event, void*, int, int) {
-  if (event != EVENT_COMMIT) return 0;
+  if (event != EVENT_COMMIT || g_link.transfer_active) return 0;
   // A file that cannot be sent changes nothing: the previous file stays loaded.
   const std::string previous_path = g_link.loaded_path;
   g_link.loaded_path.clear();
@@ -39,7 +41,7 @@ int btLoadDatabase(int, int, int event, void*, int, int) {
 }
 
 int btMainSaveDB(int, int, int event, void*, int, int) {
-  if (event != EVENT_COMMIT || !g_link.receive_buffer) return 0;
+  if (event != EVENT_COMMIT || !g_link.receive_buffer || g_link.transfer_active) return 0;
   // Built before the dialog opens: the file is the read as it stood when the
   // user asked for it.
   const std::vector<std::uint8_t> file = SavedFileBytes(g_link.panel_model, g_link.receive_buffer.get());

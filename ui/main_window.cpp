@@ -72,6 +72,17 @@ const PanelDef& MainWindowDef() {
            .height = 22, .displayOnly = true, .maxLength = 256},
           {.id = PICTURE_3, .constant = "PICTURE_3", .kind = K::Picture, .x = 0, .y = 44,
            .width = 442, .height = 9, .image = ":/images/strip.png"},
+          {.id = TRANSFER_TEXT, .constant = "TRANSFER_TEXT", .kind = K::TextMessage, .text = "",
+           .x = 18, .y = 134, .width = 406, .height = 16},
+          {.id = CANCEL_TRANSFER, .constant = "CANCEL_TRANSFER", .kind = K::CommandButton,
+           .text = "Opreste", .x = 236, .y = 9, .width = 95, .height = 25,
+           .callback = "btCancelTransfer", .dimmed = true},
+          {.id = BACKUP_FIRST, .constant = "BACKUP_FIRST", .kind = K::OptionButton,
+           .text = "Copie de siguranta inainte de trimitere/stergere", .x = 18, .y = 514,
+           .width = 406, .height = 18, .callback = "BackupCheckCB"},
+          {.id = VERIFY_AFTER, .constant = "VERIFY_AFTER", .kind = K::OptionButton,
+           .text = "Verificare dupa trimitere", .x = 18, .y = 532, .width = 406, .height = 18,
+           .callback = "VerifyCheckCB"},
       },
       .dropCallback = "fileDropCB"};
   // clang-format on

@@ -40,6 +40,12 @@ enum : int {
   DECORATION,
   LOAD_PATH,
   PICTURE_3,
+  // What the running transfer does and how it ended, stopping it, and the
+  // checks around a write (remembered settings).
+  TRANSFER_TEXT,
+  CANCEL_TRANSFER,
+  BACKUP_FIRST,
+  VERIFY_AFTER,
 };
 }  // namespace panel
 

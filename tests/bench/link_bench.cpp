@@ -12,9 +12,14 @@
 //  (e) a whole send of a loaded file through the program's own commands
 //      ("Incarca", "Trimite"), paced both ways, against the wire time: 256
 //      blocks of 35, MSG_WRITE, 255 acknowledgements and the end message, 10.67 s;
-//  (f) talvorn-mss read, the whole program from its start to its exit, paced
+//  (f) the same send with the backup read before it and the read-back after it,
+//      three transfers chained by the program, paced both ways, against 3.05 x the
+//      send's wire time (32.54 s; the three wire times add up to 31.49 s), and the
+//      handler's time at each switch from one transfer to the next (the backup
+//      file written and the next transfer's opening bytes sent).
+//  (g) talvorn-mss read, the whole program from its start to its exit, paced
 //      both ways, against the read's wire time, with discovery and with --port;
-//  (g) talvorn-mss send with its read-back, the same way, against the wire
+//  (h) talvorn-mss send with its read-back, the same way, against the wire
 //      time of a send and a read.
 // Prints figures only.
 #include <spawn.h>
@@ -55,15 +60,19 @@ struct Exchange {
 };
 
 std::vector<Exchange> g_exchanges;
+std::vector<Exchange> g_switches;  // one transfer of a job ended and the next began
 QEventLoop* g_loop = nullptr;
 
 // receiveCB with a stopwatch around it.
 void TimedReceiveCB(int port, int mask, void* data) {
   const Clock::time_point begin = Clock::now();
   const int lines = g_link.block_count;
+  const std::uint8_t mode = g_link.transfer_mode;
   receiveCB(port, mask, data);
   if (g_link.block_count > lines)
     g_exchanges.push_back({begin, Clock::now()});
+  if (mode != TRANSFER_IDLE && g_link.transfer_active && g_link.transfer_mode != mode)
+    g_switches.push_back({begin, Clock::now()});
   if (!g_link.transfer_active && g_loop) g_loop->quit();
 }
 
@@ -208,6 +217,7 @@ int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QTemporaryDir folder;
   setenv("XDG_CONFIG_HOME", folder.path().toLocal8Bit().constData(), 1);
+  setenv("XDG_DATA_HOME", folder.path().toLocal8Bit().constData(), 1);  // the backups
   QApplication app(argc, argv);
 
   PanelSimulator sim;
@@ -266,11 +276,43 @@ int main(int argc, char** argv) {
   sim.LoadMemory(PanelMemory{});
   sim.SetPaced(true);
   g_exchanges.clear();
+  // The bare send: no backup before it, no read-back after it.
+  SetCtrlVal(main_panel, ui::panel::BACKUP_FIRST, 0);
+  SetCtrlVal(main_panel, ui::panel::VERIFY_AFTER, 0);
   // The send command installs the plain handler; the stopwatch goes back around it.
   const double send = TimedCommand(ui::panel::SEND_DB, [] {
     InstallComCallback(g_link.com_port, LWRS_RXFLAG, 1, '\n', TimedReceiveCB, nullptr);
   });
   PrintAgainstWire("whole send", send, WireSeconds(256 * 35 + 5 + 255 * 5 + 5));
+  if (sim.Memory() != memory) std::printf("  (the panel does not hold the file's image)\n");
+  InstallComCallback(g_link.com_port, LWRS_RXFLAG, 1, '\n', receiveCB, nullptr);
+
+  std::printf(
+      "(f) send with backup and read-back through \"Trimite\", paced at 9600 baud both ways\n");
+  SetDialogResponder([&](const DialogRequest&) { return DialogAnswer{1, file}; });
+  DispatchCtrlEvent(main_panel, ui::panel::LOAD_DB, EVENT_COMMIT, 0, 0);
+  SetDialogResponder({});
+  SetCtrlVal(main_panel, ui::panel::BACKUP_FIRST, 1);
+  SetCtrlVal(main_panel, ui::panel::VERIFY_AFTER, 1);
+  sim.LoadMemory(PanelMemory{});
+  g_exchanges.clear();
+  g_switches.clear();
+  InstallComCallback(g_link.com_port, LWRS_RXFLAG, 1, '\n', TimedReceiveCB, nullptr);
+  const double chained = TimedCommand(ui::panel::SEND_DB);
+  const double send_wire = WireSeconds(256 * 35 + 5 + 255 * 5 + 5);
+  const double read_wire = WireSeconds(257 * 5 + 256 * 34 + 5);
+  if (chained < 0) {
+    std::printf("  did not complete\n");
+  } else {
+    std::printf(
+        "  whole job %.3f s = %.3f x the send's wire time %.3f s (limit 3.05 x = %.3f s);\n"
+        "  the three transfers' wire time %.3f s, ratio %.4f (%+.2f%%)\n",
+        chained, chained / send_wire, send_wire, 3.05 * send_wire, send_wire + 2 * read_wire,
+        chained / (send_wire + 2 * read_wire), 100 * (chained / (send_wire + 2 * read_wire) - 1));
+  }
+  std::vector<double> switches;
+  for (const Exchange& e : g_switches) switches.push_back(Ms(e.answered - e.notified));
+  PrintSpread("switch to the next transfer", switches);
   if (sim.Memory() != memory) std::printf("  (the panel does not hold the file's image)\n");
   InstallComCallback(g_link.com_port, LWRS_RXFLAG, 1, '\n', receiveCB, nullptr);
 
@@ -290,16 +332,14 @@ int main(int argc, char** argv) {
 
   // The program lets go of the port, as the window program must before talvorn-mss can use it.
   ShutDown();
-  const double read_wire = WireSeconds(257 * 5 + 256 * 34 + 5);
-  const double send_wire = WireSeconds(256 * 35 + 5 + 255 * 5 + 5);
   sim.SetPaced(true);
-  std::printf("(f) talvorn-mss read, simulator paced at 9600 baud both ways\n");
+  std::printf("(g) talvorn-mss read, simulator paced at 9600 baud both ways\n");
   const std::string read_file = folder.filePath("tool-read.mss").toStdString();
   PrintToolAgainstWire("whole command", TimedTool(sim.Path(), {"read", "-o", read_file}), read_wire, 1.02);
   // Discovery lists every tty of the system through udev; a given port skips it.
   PrintToolAgainstWire("with --port    ", TimedTool(sim.Path(), {"read", "-o", read_file, "--port", sim.Path()}),
                        read_wire, 1.02);
-  std::printf("(g) talvorn-mss send with its read-back, simulator paced at 9600 baud both ways\n");
+  std::printf("(h) talvorn-mss send with its read-back, simulator paced at 9600 baud both ways\n");
   sim.LoadMemory(PanelMemory{});
   PrintToolAgainstWire("whole command", TimedTool(sim.Path(), {"send", file}), send_wire + read_wire, 2.05);
   if (sim.Memory() != memory) std::printf("  (the panel does not hold the file's image)\n");

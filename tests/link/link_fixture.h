@@ -27,6 +27,9 @@ class LinkFixture : public ::testing::Test {
   void SetUp() override {
     unsetenv("TALVORN_ADAPTER_TTY");
     g_link = LinkState{};
+    // Every test starts with the checks around a write as a new user has them.
+    RegWriteString(REGKEY_HKLM, "Software\\Vemora", "Backup", "1");
+    RegWriteString(REGKEY_HKLM, "Software\\Vemora", "Verify", "1");
     sim.SetLinkPath(folder.filePath("adapter").toStdString());
     std::string error;
     ASSERT_TRUE(sim.Start(&error)) << error;

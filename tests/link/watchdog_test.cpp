@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "tests/link/link_fixture.h"
+#include "transfer/transfer_job.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ TEST_F(Watchdog, SilentTransferIsAbandonedAtTheThirdTickAfterTheBoxIsClosed) {
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs[0].kind, DialogRequest::Message);
   EXPECT_EQ(dialogs[0].title, "Eroare");
-  EXPECT_EQ(dialogs[0].text, "Comunicatia a esuat");
+  EXPECT_EQ(dialogs[0].text, FailureText(Phase::READ, PanelCommand::READ, 0, ""));
   EXPECT_TRUE(transfer_active_at_dialog[0]);  // ended only once the box was closed
   EXPECT_FALSE(g_link.transfer_active);
   EXPECT_EQ(g_link.transfer_mode, TRANSFER_IDLE);
@@ -137,7 +138,7 @@ TEST_F(Watchdog, StatusInTheMiddleOfAReadStallsItUntilTheCountdownEndsIt) {
   EXPECT_TRUE(dialogs.empty());
   Tick();
   ASSERT_EQ(dialogs.size(), 1u);
-  EXPECT_EQ(dialogs[0].text, "Comunicatia a esuat");
+  EXPECT_EQ(dialogs[0].text, FailureText(Phase::READ, PanelCommand::READ, 0, ""));
   EXPECT_FALSE(g_link.transfer_active);
 }
 

@@ -131,10 +131,13 @@ const Row kTable[] = {
     {"read_empty_chunk_asks_nothing", {2, true, 5, 170, true}, Bytes{}, {2, true, 5, 170, 7, {}}},
     {"read_status_stalls_and_is_not_stored", {2, true, 5, 170, true}, kMorvaneWaiting,
      {0, true, 5, 170, 7, {}, "Panou Bloc Morvane : in asteptare"}},
+    // ... nor is the input queue discarded: the end message may be behind it.
     {"read_line_after_256_is_neither_stored_nor_answered", {2, true, 256, 8704, true}, Line(0),
-     {2, true, 256, 8704, 7, {}}},
+     {2, true, 256, 8704, 7, {}, nullptr, false, false, false, false}},
     {"read_end_with_extra_after_256_does_not_complete", {2, true, 256, 8704, true}, kEnd + Bytes{0x0A},
-     {2, true, 256, 8704, 7, {}}},
+     {2, true, 256, 8704, 7, {}, nullptr, false, false, false, false}},
+    {"read_stray_bytes_and_end_after_256_complete", {2, true, 256, 8704, true}, Bytes{0x31, 0x32} + kEnd,
+     {0, false, 0, 0, 7, {}, nullptr, false, true, true}},
     // A read whose counters were left by a send starts at the buffer's start.
     {"read_after_send_counters_starts_over", {2, true, 7, 243}, Line(0), {2, true, 1, 34, 2, {kRead}, nullptr, true}},
     // Stalled (0, true)
@@ -183,7 +186,9 @@ TEST_P(ReceiveTable, Row) {
     EXPECT_EQ(link.programming_mode, s->programming);
     EXPECT_FALSE(link.awaiting_reply);
     EXPECT_EQ(link.reconnect_ticks, 1);
+    EXPECT_TRUE(link.panel_answered);
   } else {
+    EXPECT_FALSE(link.panel_answered);
     EXPECT_EQ(link.panel_model, MODEL_MORVANE);
     EXPECT_EQ(link.reconnect_ticks, 0);
     EXPECT_EQ(link.awaiting_reply, !e.ended);  // EndTransfer clears it
@@ -304,7 +309,7 @@ TEST(ReceiveRead, OverlongStreamStopsAtTheLastLineAndNeverPassesTheBuffer) {
   Prepare(link);
   link.transfer_mode = TRANSFER_READ;
   link.transfer_active = true;
-  const Bytes flood(12000, 0x0A);
+  const Bytes flood = LineForm() + LineForm();
   const ReceiveOutcome out = ServeChunk(link, flood);
   EXPECT_EQ(out.writes.size(), 256u);
   EXPECT_EQ(link.block_count, 256);
@@ -313,6 +318,70 @@ TEST(ReceiveRead, OverlongStreamStopsAtTheLastLineAndNeverPassesTheBuffer) {
   EXPECT_EQ(link.image_offset, 8704);
   for (std::size_t i = 8704; i < kReceiveBufferSize; ++i) ASSERT_EQ(link.receive_buffer[i], kUntouched) << i;
   EXPECT_TRUE(link.transfer_active);  // left to the watchdog's countdown
+}
+
+// Bytes on the cable that belong to no line shift the count of a read: the
+// first line that does not end in 0x0D 0x0A gives the read up on the spot,
+// with nothing asked for after it, and the panel must answer again before the
+// next transfer. Behind the 256th line, stray bytes in front of the end
+// message do not spoil a read whose lines are all whole. Chunks are cut as the
+// notification cuts them: at every 0x0A.
+struct JunkCase {
+  const char* name;
+  std::size_t at;  // offset in the stream of lines and end message where the junk goes
+  Bytes junk;
+  bool completes;  // else given up, with the line form lost
+  int lines_asked;  // MSG_READs written before the end or the abandon
+};
+
+TEST(ReceiveRead, JunkOnTheCableNeverGivesAMisalignedRead) {
+  const Bytes lines = LineForm();
+  const Bytes noise{0x00, 0x55, 0xAA, 0x0A, 0x13, 0x37};
+  const JunkCase cases[] = {
+      {"before line 0", 0, noise, false, 0},
+      {"before line 0, ending in a line feed", 0, Bytes{0xF0, 0x0D, 0x0A}, false, 0},
+      {"before line 100", 100 * 34, noise, false, 100},
+      {"sixteen bytes before line 255", 255 * 34, Bytes(16, 0x20), false, 255},
+      {"inside line 7", 7 * 34 + 10, Bytes{0x41, 0x42, 0x43, 0x44}, false, 7},
+      {"before the end message, without a line feed", 256 * 34, Bytes{0x12, 0x34, 0x56, 0x78}, true, 256},
+      {"before the end message, ending in a line feed", 256 * 34, noise, true, 256},
+  };
+  for (const JunkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    LinkState link;
+    Prepare(link);
+    link.transfer_mode = TRANSFER_READ;
+    link.transfer_active = true;
+    link.panel_answered = true;
+    Bytes stream = lines + kEnd;
+    stream.insert(stream.begin() + static_cast<long>(c.at), c.junk.begin(), c.junk.end());
+    int asked = 0;
+    bool lost = false, saved = false;
+    Bytes chunk;
+    for (std::size_t i = 0; i < stream.size() && link.transfer_active; ++i) {
+      chunk.push_back(stream[i]);
+      if (stream[i] != 0x0A && i + 1 != stream.size()) continue;
+      const ReceiveOutcome out = ServeChunk(link, chunk);
+      asked += static_cast<int>(out.writes.size());
+      lost = lost || out.line_form_lost;
+      saved = saved || out.undim_save;
+      if (out.line_form_lost) {
+        EXPECT_TRUE(out.writes.empty());
+        EXPECT_TRUE(out.transfer_ended);
+        EXPECT_TRUE(out.flush_input);
+      }
+      chunk.clear();
+    }
+    EXPECT_EQ(asked, c.lines_asked);
+    EXPECT_EQ(saved, c.completes);
+    EXPECT_EQ(lost, !c.completes);
+    EXPECT_FALSE(link.transfer_active);
+    EXPECT_EQ(link.panel_answered, c.completes);
+    if (c.completes) {
+      EXPECT_EQ(0, std::memcmp(link.receive_buffer.get(), lines.data(), lines.size()));
+      EXPECT_EQ(0, std::memcmp(link.receive_buffer.get() + 8704, kEnd.data(), kEnd.size()));
+    }
+  }
 }
 
 TEST(ReceiveRead, StoresNothingWithoutAReceiveBuffer) {

@@ -10,6 +10,7 @@
 #include "db/mss_file.h"
 #include "transfer/panel_commands.h"
 #include "transfer/transfer_files.h"
+#include "transfer/transfer_job.h"
 #include "tests/support/erase_image.h"
 
 namespace {
@@ -25,6 +26,8 @@ struct RefusalCase {
   bool programming;
   const char* title;  // nullptr: ready
   const char* text;
+  int com_port = 3;
+  bool answered = true;  // since the port opened and since the last abandoned transfer
 };
 
 TEST(CommandRules, RefusalTable) {
@@ -47,14 +50,22 @@ TEST(CommandRules, RefusalTable) {
        .programming = true, .title = nullptr, .text = nullptr},
       {.name = "send, programming", .command = PanelCommand::SEND, .model = MODEL_KESTRIN,
        .programming = true, .title = nullptr, .text = nullptr},
+      // A programming panel known from before is not enough: it must have
+      // answered on this port, and after the last abandoned transfer.
+      {.name = "read, not answered since", .command = PanelCommand::READ, .model = MODEL_MORVANE,
+       .programming = true, .title = "Atentie", .text = "Panou neconectat", .answered = false},
+      {.name = "send, not answered since", .command = PanelCommand::SEND, .model = MODEL_MORVANE,
+       .programming = false, .title = "Atentie", .text = "Panou neconectat", .answered = false},
+      {.name = "erase, port given up", .command = PanelCommand::ERASE, .model = MODEL_KESTRIN,
+       .programming = true, .title = "Atentie", .text = "Panou neconectat", .com_port = 0},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.name);
     LinkState link;
     link.panel_model = c.model;
     link.programming_mode = c.programming;
-    // A running transfer is not looked at.
-    link.transfer_active = true;
+    link.com_port = c.com_port;
+    link.panel_answered = c.answered;
     const std::optional<Refusal> refusal = RefusalOf(c.command, link);
     if (!c.title) {
       EXPECT_FALSE(refusal);
@@ -64,6 +75,92 @@ TEST(CommandRules, RefusalTable) {
     EXPECT_STREQ(refusal->title, c.title);
     EXPECT_STREQ(refusal->text, c.text);
   }
+}
+
+// The transfers a command is made of, by the two checks.
+TEST(JobRules, PhasesOfEachCommand) {
+  using enum Phase;
+  struct {
+    PanelCommand command;
+    TransferChecks checks;
+    std::vector<Phase> phases;
+  } cases[] = {
+      {PanelCommand::READ, {true, true}, {READ}},
+      {PanelCommand::READ, {false, false}, {READ}},
+      {PanelCommand::SEND, {true, true}, {BACKUP, WRITE, VERIFY}},
+      {PanelCommand::SEND, {false, true}, {WRITE, VERIFY}},
+      {PanelCommand::SEND, {true, false}, {BACKUP, WRITE}},
+      {PanelCommand::SEND, {false, false}, {WRITE}},
+      {PanelCommand::ERASE, {true, true}, {BACKUP, WRITE}},
+      {PanelCommand::ERASE, {false, true}, {WRITE}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PhasesOf(c.command, c.checks), c.phases);
+}
+
+TEST(JobRules, TheJobsLineSaysWhatRunsAndHowItEnded) {
+  using enum Phase;
+  struct {
+    std::string got;
+    const char* expected;
+  } cases[] = {
+      // clang-format off
+      {ActivityText(READ, PanelCommand::READ, 128), "Citire 128/256 (50%)"},
+      {ActivityText(WRITE, PanelCommand::SEND, 45), "Trimitere 45/256 (17%)"},
+      {ActivityText(WRITE, PanelCommand::ERASE, 0), "Stergere 0/256 (0%)"},
+      {ActivityText(BACKUP, PanelCommand::ERASE, 255), "Copie de siguranta 255/256 (99%)"},
+      {ActivityText(VERIFY, PanelCommand::SEND, 256), "Verificare 256/256 (100%)"},
+      {DoneText(PanelCommand::READ, false, ""), "Citire terminata: baza de date poate fi salvata"},
+      {DoneText(PanelCommand::SEND, true, "/h/.local/share/talvorn/backups/b.mss"),
+       "Trimitere terminata si verificata; copie: b.mss"},
+      {DoneText(PanelCommand::SEND, false, ""), "Trimitere terminata (neverificata)"},
+      {DoneText(PanelCommand::ERASE, false, "/b/c.mss"), "Stergere terminata; copie: c.mss"},
+      {EndedText(WRITE, PanelCommand::SEND, true, 45), "Trimitere oprita: panoul a primit 45 din 256 linii"},
+      {EndedText(READ, PanelCommand::READ, false, 0), "Citire esuata: nimic nu a fost salvat"},
+      {EndedText(BACKUP, PanelCommand::SEND, true, 9), "Copie de siguranta oprita: panoul nu a fost modificat"},
+      {EndedText(VERIFY, PanelCommand::SEND, false, 3), "Verificare esuata: trimiterea nu a fost verificata"},
+      // clang-format on
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.expected);
+}
+
+// clang-format off
+TEST(JobRules, BoxesSayWhatToCheckWhatThePanelHoldsAndWhereTheBackupIs) {
+  using enum Phase;
+  const std::string check =
+      "Comunicatia a esuat\nVerificati cablul, alimentarea panoului si ca panoul este in modul de programare.\n";
+  EXPECT_EQ(FailureText(READ, PanelCommand::READ, 7, ""), check + "Nimic nu a fost salvat.");
+  EXPECT_EQ(FailureText(BACKUP, PanelCommand::ERASE, 7, ""),
+            check + "Copia de siguranta nu a fost facuta, nimic nu a fost salvat. Stergerea nu a inceput; panoul "
+                    "nu a fost modificat.");
+  EXPECT_EQ(FailureText(WRITE, PanelCommand::SEND, 45, "/b/x.mss"),
+            check + "Panoul a primit doar 45 din 256 linii: contine o parte din fisierul trimis si o parte din "
+                    "datele vechi.\nCopia de siguranta a memoriei dinainte: /b/x.mss");
+  EXPECT_EQ(StopQuestionText(PanelCommand::ERASE, 3, ""),
+            "Opriti stergerea?\nPanoul a primit doar 3 din 256 linii: o parte din memorie a fost stearsa, restul a "
+            "ramas ca inainte.\nNu exista copie de siguranta.");
+  EXPECT_EQ(DifferenceText({.lines = 2, .first_line = 17}),
+            "Verificarea a gasit diferente: 2 din 256 linii din panou difera de fisierul trimis (prima: linia "
+            "18).\nPanoul nu contine fisierul trimis; trimiteti-l din nou.");
+  EXPECT_EQ(CloseQuestionText(WRITE, PanelCommand::SEND, 10, "/b/x.mss"),
+            "Un transfer este in curs. Daca inchideti programul, transferul se opreste.\nPanoul a primit doar 10 "
+            "din 256 linii: contine o parte din fisierul trimis si o parte din datele vechi.\nCopia de siguranta a "
+            "memoriei dinainte: /b/x.mss\nInchideti programul?");
+  EXPECT_EQ(CloseQuestionText(READ, PanelCommand::READ, 10, ""),
+            "Un transfer este in curs. Daca inchideti programul, transferul se opreste.\nNimic nu va fi "
+            "salvat.\nInchideti programul?");
+}
+// clang-format on
+
+TEST(JobRules, BackupFileNamedByDateTimeAndModel) {
+  std::tm t{};
+  t.tm_year = 2026 - 1900;
+  t.tm_mon = 11;
+  t.tm_mday = 7;
+  t.tm_hour = 9;
+  t.tm_min = 5;
+  t.tm_sec = 3;
+  EXPECT_EQ(BackupFileName(t, MODEL_MORVANE), "2026-12-07_09-05-03_Morvane.mss");
+  EXPECT_EQ(BackupFileName(t, MODEL_KESTRIN), "2026-12-07_09-05-03_Kestrin.mss");
 }
 
 TEST(CommandRules, EraseImageIsTheLineFormOfAnErasedImageAndNothingMore) {

@@ -19,6 +19,7 @@ class CommandsFixture : public LinkFixture {
     SetDialogResponder([this](const DialogRequest& r) {
       dialogs.push_back(r);
       transfer_active_at_dialog.push_back(g_link.transfer_active);
+      if (r.kind == DialogRequest::Confirm) return DialogAnswer{confirm_answer, {}};
       if (r.kind != DialogRequest::FileSelect) return DialogAnswer{1, {}};
       if (while_file_dialog_open) while_file_dialog_open();
       if (answers.empty()) return DialogAnswer{0, {}};
@@ -67,11 +68,42 @@ class CommandsFixture : public LinkFixture {
     Click(ui::panel::LOAD_DB);
   }
 
+  // The backup before a write and the read-back after a send, switched on the
+  // main window as a user switches them.
+  void SetChecks(bool backup, bool verify) {
+    for (auto [control, on] :
+         {std::pair{ui::panel::BACKUP_FIRST, backup}, std::pair{ui::panel::VERIFY_AFTER, verify}}) {
+      int value = -1;
+      GetCtrlVal(main_panel, control, &value);
+      if ((value != 0) != on) Click(control);
+      GetCtrlVal(main_panel, control, &value);
+      ASSERT_EQ(value != 0, on);
+    }
+  }
+
+  // Polls until the panel has answered again, its answer in (a command given
+  // before it would see the status message arrive in the middle of its
+  // transfer and stall). After a transfer was given up, the rest of a line in
+  // flight may come in one chunk with the first poll's answer, which is then
+  // no status message: a later poll's is.
+  bool PollAnswered() {
+    for (int poll = 0; poll < 3; ++poll) {
+      Tick();
+      if (WaitUntil([] { return !g_link.awaiting_reply && g_link.panel_answered; }, 2000))
+        return true;
+    }
+    return false;
+  }
+
+  // The job's own line beside the progress.
+  std::string Line() const { return Text(ui::panel::TRANSFER_TEXT); }
+
   // The last dialog's title and text, or "" when none was shown.
   std::string LastBox() const {
     return dialogs.empty() ? "" : dialogs.back().title + " / " + dialogs.back().text;
   }
 
   std::deque<std::string> answers;  // file dialogs: "" cancels
+  int confirm_answer = 1;           // questions: 1 "Da", 0 "Nu"
   std::function<void()> while_file_dialog_open;
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "transfer/panel_commands.h"
+#include "transfer/transfer_job.h"
 #include "tests/transfer/commands_fixture.h"
 #include "tests/support/message_bytes.h"
 #include "tests/support/sim_memory.h"
@@ -47,6 +48,7 @@ PanelMemory Erased() {
 TEST_F(Commands, FirstBlocksOfAnEraseAndASendByteForByte) {
   sim.SetProgramming(true);
   StartWithPanel(kMorvaneProgramming);
+  SetChecks(false, false);  // the bare writes: no backup read before them
   const Bytes file = EncodeMemoryMss(MODEL_KESTRIN, FileMemory());
   Load(WriteFile("kestrin.mss", file));
   ASSERT_EQ(Dimmed(SEND_DB), 0);
@@ -62,8 +64,15 @@ TEST_F(Commands, FirstBlocksOfAnEraseAndASendByteForByte) {
   EXPECT_EQ(g_link.block_count, 0);
   EXPECT_EQ(g_link.image_offset, 0);
   EXPECT_EQ(g_link.reply_ticks, 2);
-  EXPECT_EQ(Dimmed(SEND_DB), 0);  // the loaded file is still there to send
+  EXPECT_EQ(Dimmed(SEND_DB), 1);  // dimmed while the erase runs; the loaded file is still there
 
+  // The erase is stopped; the next write waits for the panel to answer again.
+  Click(CANCEL_TRANSFER);
+  EXPECT_FALSE(g_link.transfer_active);
+  EXPECT_EQ(Dimmed(SEND_DB), 0);
+  sim.SetSilent(false);
+  ASSERT_TRUE(PollAnswered());
+  sim.SetSilent(true);
   sim.ClearLogs();
   Click(SEND_DB);
   const Bytes send_start = Msg(Message::MSG_WRITE) + Bytes{0x1C} + Bytes(file.begin() + 5, file.begin() + 39);
@@ -74,7 +83,11 @@ TEST_F(Commands, FirstBlocksOfAnEraseAndASendByteForByte) {
   EXPECT_EQ(Dimmed(SEND_DB), 1);
   EXPECT_EQ(Text(LOAD_TYPE), "Panel Type:");
   EXPECT_EQ(Text(LOAD_PATH), "");
-  EXPECT_TRUE(dialogs.size() == 1 && dialogs[0].kind == DialogRequest::FileSelect);
+  // The file dialog, the erase's question and the question before stopping it.
+  ASSERT_EQ(dialogs.size(), 3u);
+  EXPECT_EQ(dialogs[0].kind, DialogRequest::FileSelect);
+  EXPECT_EQ(dialogs[1].text, EraseQuestionText(false));
+  EXPECT_EQ(dialogs[2].text, StopQuestionText(PanelCommand::ERASE, 0, ""));
 }
 
 TEST_F(Commands, RefusedBeforeAnyStatusAndInWaitingModeWithNothingButPollsSent) {
@@ -183,6 +196,7 @@ TEST_F(Commands, LoadedFileSentToABlankPanelBecomesItsMemory) {
   } cases[] = {{MODEL_KESTRIN, false, kKestrinProgramming}, {MODEL_MORVANE, true, kMorvaneProgramming}};
   sim.SetProgramming(true);
   StartWithPanel(kMorvaneProgramming);
+  SetChecks(false, false);  // the bare send
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);
     sim.SetModel(c.model);
@@ -210,6 +224,7 @@ TEST_F(Commands, EraseBlanksThePanelAndALaterSendStillTransmitsTheLoadedFile) {
   sim.LoadMemory(MemoryWithLineFeeds());
   sim.SetProgramming(true);
   StartWithPanel(kMorvaneProgramming);
+  SetChecks(false, false);
   const PanelMemory memory = FileMemory();
   Load(WriteFile("fisier.mss", EncodeMemoryMss(MODEL_MORVANE, memory)));
 
@@ -223,7 +238,9 @@ TEST_F(Commands, EraseBlanksThePanelAndALaterSendStillTransmitsTheLoadedFile) {
   ASSERT_TRUE(RunTransfer());
   EXPECT_EQ(sim.Memory(), memory);
   EXPECT_EQ(sim.Counters().panel.writes_completed, 2);
-  EXPECT_EQ(dialogs.size(), 1u);  // the load's file dialog only
+  ASSERT_EQ(dialogs.size(), 2u);  // the load's file dialog and the erase's question
+  EXPECT_EQ(dialogs[1].kind, DialogRequest::Confirm);
+  EXPECT_EQ(dialogs[1].title, "Atentie");
 }
 
 // A status message in the middle of a read, or a panel that falls silent:
@@ -254,13 +271,14 @@ TEST_F(Commands, ReadThatThePanelStopsServingIsAbandonedAtTheThirdTick) {
     EXPECT_TRUE(dialogs.empty());
     EXPECT_TRUE(g_link.transfer_active);
     Tick();
-    EXPECT_EQ(LastBox(), "Eroare / Comunicatia a esuat");
+    EXPECT_EQ(LastBox(), "Eroare / " + FailureText(Phase::READ, PanelCommand::READ, 0, ""));
     EXPECT_FALSE(g_link.transfer_active);
     EXPECT_EQ(Dimmed(SAVE_DB), 1);
+    EXPECT_EQ(Line(), "Citire esuata: nimic nu a fost salvat");
     sim.SetStatusAfter(kFaultOff);
     sim.SetSilent(false);
-    Tick();  // polling again: the panel answers
-    ASSERT_TRUE(WaitForStatus(kMorvaneProgramming));
+    ASSERT_TRUE(PollAnswered());  // polling again: the panel answers
+    ASSERT_EQ(Status(), kMorvaneProgramming);
   }
 }
 
@@ -270,12 +288,17 @@ TEST_F(Commands, AdapterVanishingDuringASendEndsTheSendAndClosesThePort) {
   sim.SetProgramming(true);
   sim.SetPaced(true);
   StartWithPanel(kMorvaneProgramming);
+  SetChecks(false, false);
   Load(WriteFile("fisier.mss", EncodeMemoryMss(MODEL_MORVANE, FileMemory())));
   Click(SEND_DB);
   ASSERT_TRUE(WaitUntil([] { return g_link.block_count >= 10; }));
   sim.Unplug();
+  ASSERT_TRUE(WaitUntil([] { return !ComIsOpen(g_link.com_port); }));
+  const int taken = g_link.block_count;
   for (int tick = 0; tick < 3 && g_link.transfer_active; ++tick) Tick();
-  EXPECT_EQ(LastBox(), "Eroare / Comunicatia a esuat");
+  // What to check, and what the panel holds now: no backup was made.
+  EXPECT_EQ(LastBox(), "Eroare / " + FailureText(Phase::WRITE, PanelCommand::SEND, taken, ""));
+  EXPECT_NE(dialogs.back().text.find("Nu exista copie de siguranta."), std::string::npos);
   EXPECT_FALSE(g_link.transfer_active);
   Tick();  // the poll cannot be written: the port is given up
   EXPECT_LT(g_link.com_port, 1);

@@ -152,6 +152,7 @@ void PanelTransfer::Serve() {
     polling_ = false;
     return Finish(StepEnd::DONE);
   }
+  if (out.line_form_lost) return Finish(StepEnd::FAILED, kLineFormLostText);
   // A read ends only with its 256 lines; a write when the panel says it took them.
   if (transfer && out.transfer_ended) {
     // A write's last line is counted when the panel says it took it.
@@ -181,12 +182,5 @@ void PanelTransfer::OnInterrupt(void* self) {
 }
 
 ImageDifference ImageLinesDiffer(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
-  ImageDifference d;
-  for (std::size_t line = 0; line < kImageLines; ++line) {
-    const std::size_t at = kMssHeaderLength + line * kImageLineLength;
-    if (std::equal(a.begin() + at, a.begin() + at + kImageLineData, b.begin() + at)) continue;
-    if (d.first_line < 0) d.first_line = static_cast<int>(line);
-    ++d.lines;
-  }
-  return d;
+  return CompareImages(ImageOfLineForm(a.subspan(kMssHeaderLength)), ImageOfLineForm(b.subspan(kMssHeaderLength)));
 }

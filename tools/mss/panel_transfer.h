@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/image_compare.h"
 #include "protocol/link_state.h"
 
 // How a step ended. REFUSED (nothing was sent) and FAILED carry a one-line
@@ -88,10 +89,6 @@ class PanelTransfer {
   Progress progress_;
 };
 
-struct ImageDifference {
-  int lines = 0;        // image lines (32 bytes each) that differ
-  int first_line = -1;  // the first of them, from 0; -1 when none
-};
 // Compares the 8192 image bytes of two .mss files of at least 8709 bytes each
 // (the trailing byte, which a send does not carry, is not compared).
 ImageDifference ImageLinesDiffer(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b);

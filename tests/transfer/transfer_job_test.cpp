@@ -1,0 +1,399 @@
+// Transfers as a user runs them through the main window, against a panel on a
+// real pseudo-terminal: one at a time, never a mixed or misaligned database,
+// only after the panel answered, the backup before a write, the read-back
+// after a send, the questions before an erase, a stop and a close.
+#include <QDir>
+#include <QKeyEvent>
+#include <QSocketNotifier>
+#include <cstring>
+
+#include "tests/support/message_bytes.h"
+#include "tests/support/pty.h"
+#include "tests/support/sim_memory.h"
+#include "tests/transfer/commands_fixture.h"
+#include "tools/panel_sim/panel_behaviour.h"
+#include "transfer/transfer_job.h"
+
+namespace {
+
+using namespace panel_sim;
+using namespace ui::panel;
+using Jobs = CommandsFixture;
+
+const char* const kProgramming = "Panou Bloc Morvane : Mod Programare";
+
+// A memory unlike MemoryWithLineFeeds.
+PanelMemory FileMemory() {
+  PanelMemory m{};
+  for (std::size_t i = 0; i < m.size(); ++i) m[i] = static_cast<std::uint8_t>(i * 13 + i / 32 + 1);
+  return m;
+}
+
+Bytes LineFormOf(const PanelMemory& memory) {
+  Bytes lines;
+  for (std::size_t n = 0; n < kImageLines; ++n) {
+    const ImageLine line = LineOfMemory(memory, n);
+    lines.insert(lines.end(), line.begin(), line.end());
+  }
+  return lines;
+}
+
+std::vector<std::string> Backups() {
+  const QString folder = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath("talvorn/backups");
+  std::vector<std::string> files;
+  for (const QString& name : QDir(folder).entryList(QDir::Files))
+    files.push_back(QDir(folder).filePath(name).toStdString());
+  return files;
+}
+
+void RemoveBackups() {
+  QDir(QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath("talvorn")).removeRecursively();
+}
+
+class JobsWithPanel : public CommandsFixture {
+ protected:
+  void SetUp() override {
+    CommandsFixture::SetUp();
+    RemoveBackups();
+  }
+  void TearDown() override {
+    RemoveBackups();
+    CommandsFixture::TearDown();
+  }
+  void Start(const PanelMemory& memory) {
+    sim.LoadMemory(memory);
+    sim.SetProgramming(true);
+    StartWithPanel(kProgramming);
+  }
+  std::size_t Boxes(const char* title) const {
+    std::size_t n = 0;
+    for (const DialogRequest& d : dialogs)
+      n += d.kind == DialogRequest::Message && d.title == title;
+    return n;
+  }
+};
+
+// ---- a panel that the test serves itself, to put junk on the cable ----------
+
+// Where junk goes: in front of line k of the read, or of its end message.
+constexpr int kBeforeEnd = 256;
+
+// The simulator's panel behaviour, served by the test on a pseudo-terminal of
+// its own, with junk bytes written in front of one answer of a read.
+class JunkPanel {
+ public:
+  JunkPanel(const PanelMemory& memory, int before, Bytes junk)
+      : before_(before), junk_(std::move(junk)) {
+    panel_.memory = memory;
+    panel_.programming = true;
+    timer_.setInterval(1);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Serve(); });
+    timer_.start();
+  }
+  const std::string& Path() const { return pty_.path(); }
+  bool ok() const { return pty_.ok(); }
+
+ private:
+  void Serve() {
+    const std::vector<unsigned char> in = pty_.Read(std::chrono::milliseconds(0));
+    if (in.empty()) return;
+    const PanelCounters before = panel_.counters;
+    for (const auto& answer : FeedPanel(panel_, in.data(), in.size())) {
+      const bool line =
+          panel_.counters.lines_sent > before.lines_sent && before.lines_sent == before_;
+      const bool end = panel_.counters.ends_sent > before.ends_sent && before_ == kBeforeEnd;
+      if (line || end) pty_.Write(junk_);
+      pty_.Write(answer);
+    }
+  }
+
+  TestPty pty_;
+  PanelBehaviour panel_;
+  int before_;
+  Bytes junk_;
+  QTimer timer_;
+};
+
+// Junk on the cable during a read, wherever it comes: the read is given up
+// with a message, or it completes byte-exact; it is never offered mixed.
+TEST_F(Jobs, JunkDuringAReadIsNeverOfferedForSaving) {
+  struct Case {
+    const char* name;
+    int before;
+    Bytes junk;
+    bool completes;
+  } cases[] = {
+      {"before line 0", 0, Bytes{0x00, 0x41, 0x0A, 0x7F}, false},
+      {"before line 107", 107, Bytes{0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20}, false},
+      {"sixteen bytes before line 255", 255, Bytes(16, 0x0A), false},
+      {"before the end message", kBeforeEnd, Bytes{0x13, 0x37, 0x0A, 0x55}, true},
+  };
+  const PanelMemory memory = MemoryWithLineFeeds();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    JunkPanel panel(memory, c.before, c.junk);  // in place of the simulator
+    ASSERT_TRUE(panel.ok());
+    setenv("TALVORN_ADAPTER_TTY", panel.Path().c_str(), 1);
+    StartProgram();
+    ASSERT_TRUE(WaitForStatus(kProgramming));
+    std::memset(g_link.receive_buffer.get(), 0x5A, kReceiveBufferSize);
+    dialogs.clear();
+    Click(READ_DB);
+    ASSERT_TRUE(RunTransfer());
+    if (c.completes) {
+      EXPECT_TRUE(dialogs.empty());
+      EXPECT_EQ(Dimmed(SAVE_DB), 0);
+      const Bytes lines = LineFormOf(memory);
+      EXPECT_EQ(0, std::memcmp(g_link.receive_buffer.get(), lines.data(), lines.size()));
+      EXPECT_EQ(Line(), "Citire terminata: baza de date poate fi salvata");
+    } else {
+      EXPECT_EQ(LastBox(), "Eroare / " + LineFormLostText(Phase::READ));
+      EXPECT_EQ(Dimmed(SAVE_DB), 1);
+      EXPECT_EQ(Line(), "Citire esuata: nimic nu a fost salvat");
+      // The panel must answer again before the next transfer.
+      Click(READ_DB);
+      EXPECT_EQ(LastBox(), "Atentie / Panou neconectat");
+    }
+    ShutDown();
+    g_link = LinkState{};
+  }
+}
+
+// A load and a read pressed during a send do nothing: the panel ends up
+// holding the file that the send began with.
+TEST_F(JobsWithPanel, LoadAndReadDuringASendChangeNothing) {
+  Start(MemoryWithLineFeeds());
+  SetChecks(false, false);
+  const PanelMemory first = FileMemory();
+  Load(WriteFile("a.mss", EncodeMemoryMss(MODEL_MORVANE, first)));
+  const std::string second =
+      WriteFile("b.mss", EncodeMemoryMss(MODEL_MORVANE, MemoryWithLineFeeds()));
+  sim.SetSlowMs(4);
+  Click(SEND_DB);
+  ASSERT_TRUE(WaitUntil([] { return g_link.block_count >= 20; }));
+  for (int control : {READ_DB, ERASE_PANEL, SEND_DB, LOAD_DB, SAVE_DB, NEW_DB, OPEN_DB})
+    EXPECT_EQ(Dimmed(control), 1);
+  EXPECT_EQ(Dimmed(CANCEL_TRANSFER), 0);
+  answers.push_back(second);
+  Click(LOAD_DB);
+  Click(READ_DB);
+  EXPECT_EQ(dialogs.size(), 1u);  // the first load's dialog only
+  EXPECT_EQ(g_link.transfer_mode, TRANSFER_SEND);
+  ASSERT_TRUE(RunTransfer());
+  EXPECT_EQ(sim.Memory(), first);
+  EXPECT_EQ(sim.Counters().panel.reads, 0);
+  EXPECT_EQ(Line(), "Trimitere terminata (neverificata)");
+  for (int control : {READ_DB, ERASE_PANEL, LOAD_DB, NEW_DB, OPEN_DB})
+    EXPECT_EQ(Dimmed(control), 0);
+  EXPECT_EQ(Dimmed(SEND_DB), 1);  // a file must be loaded again
+  EXPECT_EQ(Dimmed(CANCEL_TRANSFER), 1);
+}
+
+// "Citeste" right after a read was abandoned is refused until the panel has
+// answered again: a late line of the abandoned read never becomes line 0.
+TEST_F(JobsWithPanel, ReadRightAfterAnAbandonedReadWaitsForThePanel) {
+  const PanelMemory memory = MemoryWithLineFeeds();
+  Start(memory);
+  sim.SetSlowMs(300);
+  Click(READ_DB);
+  Tick();
+  Tick();
+  Tick();
+  EXPECT_EQ(LastBox(), "Eroare / " + FailureText(Phase::READ, PanelCommand::READ, 0, ""));
+  Click(READ_DB);
+  EXPECT_EQ(LastBox(), "Atentie / Panou neconectat");
+  EXPECT_FALSE(g_link.transfer_active);
+  // The abandoned read's line 0 comes late, into an idle link.
+  ASSERT_TRUE(WaitUntil([&] { return sim.Counters().panel.lines_sent == 1; }));
+  sim.SetSlowMs(0);
+  EXPECT_EQ(sim.Counters().panel.reads, 1);
+
+  ASSERT_TRUE(PollAnswered());
+  Click(READ_DB);
+  ASSERT_TRUE(RunTransfer());
+  EXPECT_EQ(Dimmed(SAVE_DB), 0);
+  const Bytes lines = LineFormOf(memory);
+  EXPECT_EQ(0, std::memcmp(g_link.receive_buffer.get(), lines.data(), lines.size()));
+}
+
+TEST_F(JobsWithPanel, ReadWhileTheAdapterIsUnpluggedIsRefused) {
+  Start(MemoryWithLineFeeds());
+  const int port = g_link.com_port;
+  ASSERT_TRUE(sim.Unplug());
+  ASSERT_TRUE(WaitUntil([&] { return !ComIsOpen(port); }));
+  Click(READ_DB);
+  EXPECT_EQ(LastBox(), "Atentie / Panou neconectat");
+  EXPECT_FALSE(g_link.transfer_active);
+  EXPECT_EQ(Line(), "");
+  EXPECT_EQ(Dimmed(READ_DB), 0);
+  Tick();  // the poll cannot be written: the port is given up, and so are the commands
+  Click(READ_DB);
+  EXPECT_EQ(LastBox(), "Atentie / Panou neconectat");
+  EXPECT_FALSE(g_link.transfer_active);
+}
+
+TEST_F(JobsWithPanel, EraseAsksFirstAndNuSendsNothing) {
+  const PanelMemory memory = MemoryWithLineFeeds();
+  Start(memory);
+  confirm_answer = 0;
+  Click(ERASE_PANEL);
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].kind, DialogRequest::Confirm);
+  EXPECT_EQ(dialogs[0].title, "Atentie");
+  EXPECT_EQ(dialogs[0].text, EraseQuestionText(true));
+  EXPECT_FALSE(g_link.transfer_active);
+  Tick();
+  ASSERT_TRUE(WaitForPolls(2));
+  EXPECT_EQ(sim.Counters().panel.reads, 0);
+  EXPECT_EQ(sim.Counters().panel.writes, 0);
+  EXPECT_EQ(sim.Memory(), memory);
+  EXPECT_TRUE(Backups().empty());
+}
+
+// A send with both checks on: the panel's memory before the send is saved as a
+// .mss file in the backup folder, the file is written, read back and found equal.
+TEST_F(JobsWithPanel, SendWithBackupAndReadBack) {
+  const PanelMemory before = MemoryWithLineFeeds();
+  Start(before);
+  const PanelMemory memory = FileMemory();
+  Load(WriteFile("trimis.mss", EncodeMemoryMss(MODEL_MORVANE, memory)));
+  Click(SEND_DB);
+  EXPECT_EQ(Line(), "Copie de siguranta 0/256 (0%)");
+  ASSERT_TRUE(RunTransfer());
+
+  EXPECT_EQ(sim.Memory(), memory);
+  EXPECT_EQ(sim.Counters().panel.reads_completed, 2);
+  EXPECT_EQ(sim.Counters().panel.writes_completed, 1);
+  EXPECT_EQ(dialogs.size(), 1u);  // the load's only
+  const std::vector<std::string> backups = Backups();
+  ASSERT_EQ(backups.size(), 1u);
+  EXPECT_NE(backups[0].find("_Morvane.mss"), std::string::npos);
+  Bytes expected = EncodeMemoryMss(MODEL_MORVANE, before);
+  expected.back() = 0x1C;  // as every file saved from a read
+  EXPECT_EQ(ReadFile(backups[0]), expected);
+  EXPECT_EQ(Line(), DoneText(PanelCommand::SEND, true, backups[0]));
+
+  // The backup is a database that the load accepts.
+  Load(backups[0]);
+  EXPECT_EQ(Text(LOAD_TYPE), "Panou bloc Morvane");
+  EXPECT_EQ(Dimmed(SEND_DB), 0);
+}
+
+TEST_F(JobsWithPanel, ReadBackCatchesAPanelThatStoresAWrongByte) {
+  Start(MemoryWithLineFeeds());
+  SetChecks(false, true);
+  sim.SetWrongByte(32 * 77 + 5);
+  Load(WriteFile("trimis.mss", EncodeMemoryMss(MODEL_MORVANE, FileMemory())));
+  Click(SEND_DB);
+  ASSERT_TRUE(RunTransfer());
+  EXPECT_EQ(sim.Counters().panel.writes_completed, 1);
+  EXPECT_EQ(LastBox(), "Eroare / " + DifferenceText({.lines = 1, .first_line = 77}));
+  EXPECT_EQ(Line(), "Verificare esuata: 1 din 256 linii difera");
+  EXPECT_TRUE(Backups().empty());
+}
+
+// The backup cannot be saved, or its read fails: the write never starts, no
+// backup file is left, the user is told, and the loaded file stays loaded.
+TEST_F(JobsWithPanel, FailedBackupStartsNoWrite) {
+  const PanelMemory memory = MemoryWithLineFeeds();
+  Start(memory);
+  Load(WriteFile("trimis.mss", EncodeMemoryMss(MODEL_MORVANE, FileMemory())));
+  // A file where the backup folder should be.
+  const QString data = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath("talvorn");
+  ASSERT_TRUE(QDir().mkpath(data));
+  const std::string blocker = (data + "/backups").toStdString();
+  std::ofstream(blocker) << "x";
+
+  Click(SEND_DB);
+  ASSERT_TRUE(RunTransfer());
+  ASSERT_EQ(Boxes("Eroare"), 1u);
+  EXPECT_EQ(dialogs.back().text,
+            BackupFailedText(PanelCommand::SEND,
+                             "Fisierul " + blocker +
+                                 " nu poate fi scris: O parte a caii nu este un folder"));
+  EXPECT_EQ(sim.Counters().panel.writes, 0);
+  EXPECT_EQ(sim.Memory(), memory);
+  EXPECT_EQ(Dimmed(SEND_DB), 0);
+  EXPECT_EQ(Text(LOAD_PATH), PathOf("trimis.mss"));
+  QFile::remove(QString::fromStdString(blocker));
+
+  sim.SetStopAfter(40);
+  Click(SEND_DB);
+  ASSERT_TRUE(WaitUntil([&] { return sim.Counters().panel.lines_sent >= 40 + 256; }));
+  for (int tick = 0; tick < 3 && g_link.transfer_active; ++tick) Tick();
+  EXPECT_EQ(LastBox(), "Eroare / " + FailureText(Phase::BACKUP, PanelCommand::SEND, 40, ""));
+  EXPECT_EQ(sim.Counters().panel.writes, 0);
+  EXPECT_TRUE(Backups().empty());
+  EXPECT_EQ(Dimmed(SEND_DB), 0);
+  EXPECT_EQ(Line(), "Copie de siguranta esuata: panoul nu a fost modificat");
+}
+
+// Escape stops a read at once; "Opreste" stops a send only after "Da" to a
+// question that says what the panel will hold and where the backup is.
+TEST_F(JobsWithPanel, StoppingAReadAndASend) {
+  Start(MemoryWithLineFeeds());
+  sim.SetSlowMs(4);
+  Click(READ_DB);
+  ASSERT_TRUE(WaitUntil([] { return g_link.block_count >= 5; }));
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(PanelWidget(main_panel), &escape);
+  EXPECT_FALSE(g_link.transfer_active);
+  EXPECT_TRUE(dialogs.empty());
+  EXPECT_EQ(Line(), "Citire oprita: nimic nu a fost salvat");
+  EXPECT_EQ(Dimmed(SAVE_DB), 1);
+  EXPECT_EQ(Dimmed(CANCEL_TRANSFER), 1);
+
+  ASSERT_TRUE(PollAnswered());
+  Load(WriteFile("trimis.mss", EncodeMemoryMss(MODEL_MORVANE, FileMemory())));
+  Click(SEND_DB);
+  ASSERT_TRUE(WaitUntil([] { return !Backups().empty() && g_link.block_count >= 10; }));
+  confirm_answer = 0;
+  Click(CANCEL_TRANSFER);
+  ASSERT_EQ(dialogs.back().kind, DialogRequest::Confirm);
+  EXPECT_EQ(dialogs.back().text.rfind("Opriti trimiterea?\nPanoul a primit doar ", 0), 0u);
+  EXPECT_NE(dialogs.back().text.find("Copia de siguranta a memoriei dinainte: " + Backups()[0]),
+            std::string::npos);
+  EXPECT_TRUE(g_link.transfer_active);  // "Nu": it goes on
+  const int blocks = g_link.block_count;
+  ASSERT_TRUE(WaitUntil([&] { return g_link.block_count > blocks + 5; }));
+  confirm_answer = 1;
+  Click(CANCEL_TRANSFER);
+  EXPECT_FALSE(g_link.transfer_active);
+  const int taken = sim.Counters().panel.blocks_stored;
+  EXPECT_LT(taken, 256);
+  EXPECT_EQ(Line().rfind("Trimitere oprita: panoul a primit ", 0), 0u);
+  EXPECT_EQ(Dimmed(READ_DB), 0);
+}
+
+// Closing the main window during a transfer asks first: "Nu" keeps the
+// program and the transfer running, "Da" ends the program.
+TEST_F(JobsWithPanel, CloseDuringATransferAsksFirst) {
+  Start(MemoryWithLineFeeds());
+  SetChecks(false, false);
+  const PanelMemory memory = FileMemory();
+  Load(WriteFile("trimis.mss", EncodeMemoryMss(MODEL_MORVANE, memory)));
+  sim.SetSlowMs(4);
+  Click(SEND_DB);
+  ASSERT_TRUE(WaitUntil([] { return g_link.block_count >= 10; }));
+  confirm_answer = 0;
+  PanelWidget(main_panel)->close();
+  ASSERT_EQ(dialogs.back().kind, DialogRequest::Confirm);
+  EXPECT_EQ(dialogs.back().title, "Atentie");
+  EXPECT_EQ(dialogs.back().text.rfind(
+                "Un transfer este in curs. Daca inchideti programul, transferul se opreste.\n"
+                "Panoul a primit doar ",
+                0),
+            0u);
+  EXPECT_NE(g_link.receive_buffer, nullptr);
+  ASSERT_TRUE(RunTransfer());
+  EXPECT_EQ(sim.Memory(), memory);
+
+  Click(READ_DB);
+  ASSERT_TRUE(WaitUntil([] { return g_link.block_count >= 10; }));
+  confirm_answer = 1;
+  PanelWidget(main_panel)->close();
+  EXPECT_EQ(dialogs.back().text, CloseQuestionText(Phase::READ, PanelCommand::READ, 0, ""));
+  EXPECT_EQ(g_link.receive_buffer, nullptr);  // "Da": the program ends
+}
+
+}  // namespace
