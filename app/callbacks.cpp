@@ -6,6 +6,7 @@
 #include "app/help.h"
 #include "app/main_panel_cb.h"
 #include "editor/char_grid.h"
+#include "editor/csv_io.h"
 #include "editor/editor_commands.h"
 #include "editor/new_database.h"
 #include "editor/tables.h"
@@ -44,6 +45,10 @@ const CtrlEntry kCtrlCallbacks[] = {
     {"deleteCodeCB", deleteCodeCB},
     {"modifiedCB", modifiedCB},
     {"StrCB", StrCB},
+    {"btImportResidents", btImportResidents},
+    {"btExportResidents", btExportResidents},
+    {"btImportCodes", btImportCodes},
+    {"btExportCodes", btExportCodes},
 };
 
 const PanelEntry kPanelCallbacks[] = {

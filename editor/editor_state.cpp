@@ -17,6 +17,8 @@ void DimKestrinSet(int panel) {
   using namespace ui::baza_date;
   SetCtrlAttribute(panel, TABLE, ATTR_DIMMED, 1);
   SetCtrlAttribute(panel, NEW_INH, ATTR_DIMMED, 1);
+  SetCtrlAttribute(panel, IMPORT_RESIDENTS, ATTR_DIMMED, 1);
+  SetCtrlAttribute(panel, EXPORT_RESIDENTS, ATTR_DIMMED, 1);
   for (int control : cell_ctrls) SetCtrlAttribute(panel, control, ATTR_DIMMED, 1);
   SetCtrlAttribute(panel, NUMERIC_ADD_TIME, ATTR_DIMMED, 1);
   SetCtrlAttribute(panel, NUMERIC_ADV_TIME, ATTR_DIMMED, 1);
@@ -53,3 +55,5 @@ void ResetLoadedFileDisplay() {
   SetCtrlAttribute(main_panel, ui::panel::SEND_DB, ATTR_DIMMED, 1);
   SetCtrlVal(main_panel, ui::panel::LOAD_PATH, "");
 }
+
+void SetModified(bool modified) { g_editor.modified = modified ? 1 : 0; }

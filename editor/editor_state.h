@@ -10,6 +10,7 @@
 //   DimKestrinSet      dims the controls that a Kestrin database does not use
 //   CloseEditorWindow  discards the editor (or the model dialog) and shows the main window
 //   ResetLoadedFileDisplay  the main window forgets the loaded file's display and "Trimite"
+//   SetModified        the one writer of g_editor.modified
 
 #include <optional>
 
@@ -18,7 +19,8 @@
 
 struct EditorState {
   PanelModel model = MODEL_NONE;  // of the database in the editor
-  int modified = 0;               // changed since it was created, opened or saved
+  int modified = 0;               // changed since it was created, opened or saved: set
+                                  // only through SetModified
   int editor_panel = 0;           // the model dialog while it is open, then the editor window
   // The parameters as the opened file holds them (none for a new database):
   // a parameter that the model dims is saved back from here, unchanged.
@@ -34,3 +36,5 @@ void OpenEditorWindow(PanelModel model, EditorWay way);
 void DimKestrinSet(int panel);
 void CloseEditorWindow();
 void ResetLoadedFileDisplay();
+// Every change of the unsaved mark comes through here.
+void SetModified(bool modified);

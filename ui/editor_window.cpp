@@ -105,6 +105,19 @@ std::vector<ControlDef> Controls() {
                .y = 50, .width = 385, .height = 200});
   c.push_back({.id = TEXTMSG_3, .constant = "TEXTMSG_3", .kind = K::TextMessage,
                .text = "Reclama", .x = kCellsLeft, .y = 132, .width = 120, .height = 18});
+  // The two lists to and from spreadsheets.
+  c.push_back({.id = IMPORT_RESIDENTS, .constant = "IMPORT_RESIDENTS", .kind = K::CommandButton,
+               .text = "Import CSV locatari", .x = 560, .y = 480, .width = 170, .height = 26,
+               .callback = "btImportResidents"});
+  c.push_back({.id = EXPORT_RESIDENTS, .constant = "EXPORT_RESIDENTS", .kind = K::CommandButton,
+               .text = "Export CSV locatari", .x = 745, .y = 480, .width = 170, .height = 26,
+               .callback = "btExportResidents"});
+  c.push_back({.id = IMPORT_CODES, .constant = "IMPORT_CODES", .kind = K::CommandButton,
+               .text = "Import CSV coduri", .x = 560, .y = 515, .width = 170, .height = 26,
+               .callback = "btImportCodes"});
+  c.push_back({.id = EXPORT_CODES, .constant = "EXPORT_CODES", .kind = K::CommandButton,
+               .text = "Export CSV coduri", .x = 745, .y = 515, .width = 170, .height = 26,
+               .callback = "btExportCodes"});
   return c;
 }
 

@@ -64,6 +64,10 @@ enum : int {
   TEXTMSG_2 = FIRST_CELL_CTRL + 96,
   DECORATION_3,
   TEXTMSG_3,
+  IMPORT_RESIDENTS,
+  EXPORT_RESIDENTS,
+  IMPORT_CODES,
+  EXPORT_CODES,
 };
 
 // The apartment column takes 0 to this when typed; a larger number from a file

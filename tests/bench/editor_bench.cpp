@@ -4,7 +4,10 @@
 //      loaded and filled), and until the editor is shown (its window's first
 //      paint has been handled);
 //  (b) "Salveaza B.D." with the file chosen: image built from the controls,
-//      encoded and written atomically.
+//      encoded and written atomically;
+//  (c) an edited apartment cell that makes a duplicate: the edit's step
+//      recorded and the duplicate marks brought up to date, and the marks alone;
+//  (d) one undo step (Ctrl+Z) of that edit, and until the window has repainted.
 // Prints figures only.
 #include <QApplication>
 #include <QTemporaryDir>
@@ -18,7 +21,9 @@
 
 #include "app/callbacks.h"
 #include "db/mss_file.h"
+#include "editor/duplicate_marks.h"
 #include "editor/editor_state.h"
+#include "editor/undo.h"
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
 #include "tests/support/full_database.h"
@@ -67,7 +72,7 @@ int main(int argc, char** argv) {
   std::string answer;
   SetDialogResponder([&answer](const DialogRequest&) { return DialogAnswer{.result = 1, .path = answer}; });
 
-  std::vector<double> command, shown, save;
+  std::vector<double> command, shown, save, edit, marks, undo, undo_painted;
   for (int round = 0; round < kRounds; ++round) {
     answer = full;
     const Clock::time_point start = Clock::now();
@@ -91,6 +96,30 @@ int main(int argc, char** argv) {
     command.push_back(Ms(opened - start));
     shown.push_back(Ms(painted - start));
 
+    // The first apartment becomes 2, as the second: both are marked.
+    const int editor = g_editor.editor_panel;
+    SetTableCellVal(editor, ui::baza_date::TABLE, MakePoint(1, 1), 2LL);
+    const Clock::time_point editStart = Clock::now();
+    DispatchCtrlEvent(editor, ui::baza_date::TABLE, EVENT_VAL_CHANGED, 1, 1);
+    edit.push_back(Ms(Clock::now() - editStart));
+    const EditorSnapshot present = CaptureEditor(editor);
+    const Clock::time_point marksStart = Clock::now();
+    MarkDuplicates(editor, present);
+    marks.push_back(Ms(Clock::now() - marksStart));
+    QApplication::processEvents();
+
+    window->installEventFilter(&watch);
+    watch.painted = false;
+    const Clock::time_point undoStart = Clock::now();
+    if (!UndoStep(editor)) {
+      std::fprintf(stderr, "editor_bench: nothing to undo\n");
+      return 1;
+    }
+    undo.push_back(Ms(Clock::now() - undoStart));
+    while (!watch.painted && Clock::now() < undoStart + std::chrono::seconds(5)) QApplication::processEvents();
+    undo_painted.push_back(Ms(Clock::now() - undoStart));
+    window->removeEventFilter(&watch);
+
     answer = saved;
     const Clock::time_point saveStart = Clock::now();
     DispatchCtrlEvent(g_editor.editor_panel, ui::baza_date::SAVE_DB, EVENT_COMMIT, 0, 0);
@@ -105,6 +134,12 @@ int main(int argc, char** argv) {
   Print("open until the editor is shown", shown);
   std::printf("(b) save it\n");
   Print("save command", save);
+  std::printf("(c) an edit that makes a duplicate apartment\n");
+  Print("edit recorded and duplicates marked", edit);
+  Print("duplicate marks alone", marks);
+  std::printf("(d) undo that edit\n");
+  Print("undo step", undo);
+  Print("undo step until repainted", undo_painted);
   DiscardPanel(main_panel);
   main_panel = 0;
   ClosePlatform();

@@ -8,7 +8,7 @@
 #include <optional>
 #include <set>
 
-#include "tools/mss/csv_tables.h"
+#include "db/csv_tables.h"
 #include "tools/mss/mss_check.h"
 #include "tools/mss/output_file.h"
 #include "tools/mss/reports.h"
