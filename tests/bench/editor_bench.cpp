@@ -9,6 +9,7 @@
 //      recorded and the duplicate marks brought up to date, and the marks alone;
 //  (d) one undo step (Ctrl+Z) of that edit, and until the window has repainted.
 // Prints figures only.
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -108,7 +109,9 @@ int main(int argc, char** argv) {
     marks.push_back(Ms(Clock::now() - marksStart));
     QApplication::processEvents();
 
-    window->installEventFilter(&watch);
+    // The restored cell is painted by the resident table's viewport.
+    QWidget* cells = static_cast<QAbstractScrollArea*>(ControlWidget(editor, ui::baza_date::TABLE))->viewport();
+    cells->installEventFilter(&watch);
     watch.painted = false;
     const Clock::time_point undoStart = Clock::now();
     if (!UndoStep(editor)) {
@@ -118,7 +121,7 @@ int main(int argc, char** argv) {
     undo.push_back(Ms(Clock::now() - undoStart));
     while (!watch.painted && Clock::now() < undoStart + std::chrono::seconds(5)) QApplication::processEvents();
     undo_painted.push_back(Ms(Clock::now() - undoStart));
-    window->removeEventFilter(&watch);
+    cells->removeEventFilter(&watch);
 
     answer = saved;
     const Clock::time_point saveStart = Clock::now();
