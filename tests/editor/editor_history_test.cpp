@@ -146,6 +146,38 @@ class EditorHistoryTest : public ::testing::Test {
 
 // ---- undo and redo ---------------------------------------------------------------
 
+EditorSnapshot State(int n) {
+  EditorSnapshot s;
+  s.parameters[0] = n;
+  return s;
+}
+
+TEST(UndoHistoryTest, TheCleanStateIsLostOnceANewChangeDropsIt) {
+  UndoHistory h;
+  h.Reset(State(0));
+  EXPECT_FALSE(h.Push(State(0)));  // no change, no step
+  ASSERT_TRUE(h.Push(State(1)));
+  ASSERT_TRUE(h.Push(State(2)));
+  h.MarkClean();  // saved at 2
+  ASSERT_TRUE(h.Undo());
+  EXPECT_FALSE(h.Clean());
+  ASSERT_TRUE(h.Push(State(3)));  // 2 can no longer be reached
+  for (bool more = true; more; more = h.Undo()) EXPECT_FALSE(h.Clean()) << h.Present().parameters[0];
+  EXPECT_EQ(h.Present(), State(0));
+}
+
+TEST(UndoHistoryTest, TheOldestStepsGoFirst) {
+  UndoHistory h;
+  h.Reset(State(0));
+  const int pushed = static_cast<int>(UndoHistory::kMaxSteps) + 10;
+  for (int n = 1; n <= pushed; ++n) h.Push(State(n));
+  int undone = 0;
+  while (h.Undo()) ++undone;
+  EXPECT_EQ(undone, static_cast<int>(UndoHistory::kMaxSteps));
+  EXPECT_EQ(h.Present(), State(10));
+  EXPECT_FALSE(h.Clean());  // the opened state has gone
+}
+
 TEST_F(EditorHistoryTest, EveryKindOfChangeIsUndoneAndRedoneAndTheSavedStateIsClean) {
   std::vector<EditorSnapshot> states{CaptureEditor(editor())};
   const auto changed = [&] { states.push_back(CaptureEditor(editor())); };
