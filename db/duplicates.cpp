@@ -5,7 +5,8 @@
 
 namespace {
 
-std::vector<DuplicateGroup> GroupsOf(const std::map<std::uint32_t, std::vector<std::size_t>>& rows_of) {
+std::vector<DuplicateGroup> GroupsOf(
+    const std::map<std::uint32_t, std::vector<std::size_t>>& rows_of) {
   std::vector<DuplicateGroup> groups;
   for (const auto& [value, rows] : rows_of)
     if (rows.size() > 1) groups.push_back({value, rows});

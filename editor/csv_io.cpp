@@ -18,7 +18,8 @@ std::string ErrorsText(std::span<const CsvLineError> errors, std::size_t line_of
   std::string text;
   for (std::size_t i = 0; i < errors.size() && i < kShown; ++i) {
     if (!text.empty()) text += "\n";
-    if (errors[i].line > line_offset) text += "Linia " + std::to_string(errors[i].line - line_offset) + ": ";
+    if (errors[i].line > line_offset)
+      text += "Linia " + std::to_string(errors[i].line - line_offset) + ": ";
     text += errors[i].reason;
   }
   if (errors.size() > kShown) text += "\n... si inca " + std::to_string(errors.size() - kShown);
@@ -60,7 +61,8 @@ void PutRows(int panel, int control, int first_row, const ImportedRows& rows) {
     const Point at = MakePoint(1, first_row + i);
     if (control == TABLE) {
       SetTableCellVal(panel, control, at, static_cast<long long>(rows.residents[i].apartment));
-      SetTableCellVal(panel, control, MakePoint(2, first_row + i), DisplayName(rows.residents[i].name));
+      SetTableCellVal(panel, control, MakePoint(2, first_row + i),
+                      DisplayName(rows.residents[i].name));
     } else {
       SetTableCellVal(panel, control, at, static_cast<long long>(rows.codes[i]));
     }
@@ -111,7 +113,8 @@ void ExportFile(int panel, int control) {
   }
   std::string path;
   if (!ChooseCsvFile(true, &path)) return;
-  if (WriteFileAtomically(path, reinterpret_cast<const unsigned char*>(csv.data()), csv.size()) != PLAT_OK)
+  if (WriteFileAtomically(path, reinterpret_cast<const unsigned char*>(csv.data()), csv.size()) !=
+      PLAT_OK)
     ReportFileError(FileAccess::Write, path);
 }
 

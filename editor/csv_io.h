@@ -15,16 +15,21 @@
 
 #include "db/csv_tables.h"
 
-int btImportResidents(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int btExportResidents(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int btImportCodes(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int btExportCodes(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int btImportResidents(int panel, int control, int event, void* callbackData, int eventData1,
+                      int eventData2);
+int btExportResidents(int panel, int control, int event, void* callbackData, int eventData1,
+                      int eventData2);
+int btImportCodes(int panel, int control, int event, void* callbackData, int eventData1,
+                  int eventData2);
+int btExportCodes(int panel, int control, int event, void* callbackData, int eventData1,
+                  int eventData2);
 
 // control: TABLE or LISTA_TAG. 1 when the key was Ctrl+V (taken), else 0.
 int PasteRows(int panel, int control, int eventData2);
 
 inline constexpr char kCsvErrorTitle[] = "Eroare";
 inline constexpr char kCsvNoticeTitle[] = "Atentie";
-inline constexpr char kCsvTooLargeText[] = "Fisierul depaseste 256 KiB: nu este o lista a bazei de date";
+inline constexpr char kCsvTooLargeText[] =
+    "Fisierul depaseste 256 KiB: nu este o lista a bazei de date";
 // "Linia 3: ...", one line each; line_offset is taken off each line number.
 std::string ErrorsText(std::span<const CsvLineError> errors, std::size_t line_offset = 0);

@@ -28,7 +28,8 @@ namespace {
 
 void MarkColumn(int panel, int control, const std::vector<std::string>& tips) {
   for (std::size_t i = 0; i < tips.size(); ++i)
-    SetTableCellMark(panel, control, MakePoint(1, static_cast<int>(i) + 1), !tips[i].empty(), tips[i]);
+    SetTableCellMark(panel, control, MakePoint(1, static_cast<int>(i) + 1), !tips[i].empty(),
+                     tips[i]);
 }
 
 }  // namespace
@@ -41,6 +42,7 @@ void MarkDuplicates(int panel, const EditorSnapshot& snapshot) {
     residents.push_back({static_cast<std::uint16_t>(r.apartment), {name.begin(), name.end()}});
   }
   std::vector<std::uint32_t> codes(snapshot.codes.begin(), snapshot.codes.end());
-  MarkColumn(panel, TABLE, DuplicateTips(DuplicateApartments(residents), residents.size(), "Apartamentul"));
+  MarkColumn(panel, TABLE,
+             DuplicateTips(DuplicateApartments(residents), residents.size(), "Apartamentul"));
   MarkColumn(panel, LISTA_TAG, DuplicateTips(DuplicateCodes(codes), codes.size(), "Codul"));
 }

@@ -103,7 +103,9 @@ int UndoKeyPress(int panel, int eventData2) {
   const bool redo = chord == 'Y' || chord == ('Z' | KEY_CHORD_SHIFT);
   if (!undo && !redo) return 0;
   if (TableEditing(panel, TABLE) || TableEditing(panel, LISTA_TAG)) return 0;
-  if (undo) UndoStep(panel);
-  else RedoStep(panel);
+  if (undo)
+    UndoStep(panel);
+  else
+    RedoStep(panel);
   return 1;
 }

@@ -34,7 +34,8 @@ TEST(DuplicatesTest, ApartmentsSharedByRowsFrom1To255) {
     std::vector<GroupRows> groups;
   } cases[] = {
       {"none", {Named(1), Named(2), Named(3)}, {}},
-      {"two pairs, in order of the number", {Named(9), Named(4), Named(9), Named(4), Named(4)},
+      {"two pairs, in order of the number",
+       {Named(9), Named(4), Named(9), Named(4), Named(4)},
        {{4, {2, 4, 5}}, {9, {1, 3}}}},
       {"apartment 0 is a finding of its own", {Named(0), Named(0, "Ion"), Named(5), Named(6)}, {}},
       {"above 255 is a finding of its own", {Named(300), Named(300), Named(5)}, {}},

@@ -3,6 +3,7 @@
 // and mouse events, real files in a temporary folder and dialogs answered by
 // the test.
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <deque>
 #include <string>
@@ -36,7 +36,8 @@ constexpr int kDeadlineMs = 5000;
 // Residents 1, 2 and 17; codes 1193046, 0 and 16777215.
 std::vector<std::uint8_t> MorvaneFile() {
   PanelImage image;
-  WriteParameters(image, {.lock_time = 12, .panel_address = 3, .address_time = 4, .advert_time = 15});
+  WriteParameters(image,
+                  {.lock_time = 12, .panel_address = 3, .address_time = 4, .advert_time = 15});
   WriteAddressText(image, TextOfAscii<AddressText>("Str. Lalelelor 12"));
   WriteAdvertText(image, TextOfAscii<AdvertText>("Bine ati venit"));
   std::vector<Resident> residents;
@@ -88,7 +89,9 @@ class EditorHistoryTest : public ::testing::Test {
   }
 
   int editor() const { return g_editor.editor_panel; }
-  QTableWidget* Table(int table) { return static_cast<QTableWidget*>(ControlWidget(editor(), table)); }
+  QTableWidget* Table(int table) {
+    return static_cast<QTableWidget*>(ControlWidget(editor(), table));
+  }
   void Click(int control) { QTest::mouseClick(ControlWidget(editor(), control), Qt::LeftButton); }
   void ClickCell(int table, int column, int row, Qt::KeyboardModifiers modifiers = {}) {
     QTableWidget* t = Table(table);
@@ -162,7 +165,8 @@ TEST(UndoHistoryTest, TheCleanStateIsLostOnceANewChangeDropsIt) {
   ASSERT_TRUE(h.Undo());
   EXPECT_FALSE(h.Clean());
   ASSERT_TRUE(h.Push(State(3)));  // 2 can no longer be reached
-  for (bool more = true; more; more = h.Undo()) EXPECT_FALSE(h.Clean()) << h.Present().parameters[0];
+  for (bool more = true; more; more = h.Undo())
+    EXPECT_FALSE(h.Clean()) << h.Present().parameters[0];
   EXPECT_EQ(h.Present(), State(0));
 }
 
@@ -198,19 +202,21 @@ TEST_F(EditorHistoryTest, EveryKindOfChangeIsUndoneAndRedoneAndTheSavedStateIsCl
   ClickCell(LISTA_TAG, 1, 2, Qt::ControlModifier);
   Key(LISTA_TAG, Qt::Key_Delete);  // a code row deleted
   changed();
-  for (std::size_t i = 1; i < states.size(); ++i) ASSERT_NE(states[i], states[i - 1]) << "change " << i;
+  for (std::size_t i = 1; i < states.size(); ++i)
+    ASSERT_NE(states[i], states[i - 1]) << "change " << i;
   EXPECT_EQ(g_editor.modified, 1);
 
   for (std::size_t i = states.size() - 1; i > 0; --i) {
     Key(LISTA_TAG, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(CaptureEditor(editor()), states[i - 1]) << "undo to " << i - 1;
   }
-  EXPECT_EQ(g_editor.modified, 0);  // back where the file was opened
+  EXPECT_EQ(g_editor.modified, 0);             // back where the file was opened
   Key(TABLE, Qt::Key_Z, Qt::ControlModifier);  // nothing older: nothing changes
   EXPECT_EQ(CaptureEditor(editor()), states[0]);
 
   for (std::size_t i = 1; i < states.size(); ++i) {
-    Key(TABLE, i % 2 ? Qt::Key_Y : Qt::Key_Z, i % 2 ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+    Key(TABLE, i % 2 ? Qt::Key_Y : Qt::Key_Z,
+        i % 2 ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(CaptureEditor(editor()), states[i]) << "redo to " << i;
   }
   EXPECT_EQ(g_editor.modified, 1);
@@ -270,7 +276,8 @@ TEST_F(EditorHistoryTest, DuplicatesAreMarkedAsTheyAppearAndClearedAsTheyGo) {
 // ---- spreadsheets -------------------------------------------------------------------
 
 TEST_F(EditorHistoryTest, ACsvImportReplacesTheListInOneStepAndARefusalChangesNothing) {
-  answers.push_back({.result = 1, .path = WriteFile("bad.csv", "apartment,name\n4,Avram\nabc,Barbu\n")});
+  answers.push_back(
+      {.result = 1, .path = WriteFile("bad.csv", "apartment,name\n4,Avram\nabc,Barbu\n")});
   Click(IMPORT_RESIDENTS);
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].rfind("Eroare: Linia 3: ", 0), 0u) << Messages()[0];
@@ -278,7 +285,8 @@ TEST_F(EditorHistoryTest, ACsvImportReplacesTheListInOneStepAndARefusalChangesNo
   EXPECT_EQ(g_editor.modified, 0);
 
   // A spreadsheet's own dialect: semicolons, a Romanian header.
-  answers.push_back({.result = 1, .path = WriteFile("good.csv", "Nr. Ap.;Nume\r\n4;Avram\r\n5;Barbu\r\n")});
+  answers.push_back(
+      {.result = 1, .path = WriteFile("good.csv", "Nr. Ap.;Nume\r\n4;Avram\r\n5;Barbu\r\n")});
   Click(IMPORT_RESIDENTS);
   ASSERT_EQ(Rows(TABLE), 2);
   EXPECT_EQ(Number(TABLE, 2), 5);
