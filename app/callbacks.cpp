@@ -8,6 +8,7 @@
 #include "editor/char_grid.h"
 #include "editor/desktop_files.h"
 #include "editor/find.h"
+#include "editor/csv_io.h"
 #include "editor/editor_commands.h"
 #include "editor/new_database.h"
 #include "editor/tables.h"
@@ -53,6 +54,10 @@ const CtrlEntry kCtrlCallbacks[] = {
     {"findCB", findCB},
     {"btFindNext", btFindNext},
     {"btFindPrevious", btFindPrevious},
+    {"btImportResidents", btImportResidents},
+    {"btExportResidents", btExportResidents},
+    {"btImportCodes", btImportCodes},
+    {"btExportCodes", btExportCodes},
 };
 
 const PanelEntry kPanelCallbacks[] = {

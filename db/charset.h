@@ -21,6 +21,9 @@
 //   IsValidUtf8       every sequence well formed (no overlong forms, surrogates, or past U+10FFFF)
 //   CellTextOfByte    what a one-character text cell shows for a byte
 //   ByteOfCellText    the byte a one-character text cell gives (empty: a space)
+//   IsOutsideMapping  a byte that has no printable character (controls, the unassigned five)
+//   ShownName         a resident's name as compared and reported: trailing spaces dropped
+//   DisplayName       that name as UTF-8 through the mapping
 
 #include <cstddef>
 #include <cstdint>
@@ -44,3 +47,7 @@ bool IsValidUtf8(std::string_view utf8);
 std::string CellTextOfByte(std::uint8_t byte);
 // Empty gives a space; one character gives its byte; anything else nothing.
 std::optional<std::uint8_t> ByteOfCellText(std::string_view utf8);
+
+bool IsOutsideMapping(std::uint8_t byte);
+std::vector<std::uint8_t> ShownName(std::span<const std::uint8_t> name);
+std::string DisplayName(std::span<const std::uint8_t> name);

@@ -53,6 +53,7 @@ constexpr std::size_t kAdvertTextLength = 64;
 constexpr std::size_t kResidentSlotLength = 18;   // apartment (2) + name (16)
 constexpr std::size_t kNameLength = 16;
 constexpr std::size_t kMaxResidents = 255;
+constexpr std::uint16_t kMaxApartment = 255;        // the largest apartment number the editor takes
 constexpr std::size_t kMinResidentRows = 3;       // a count byte of 0 cannot mean one resident
 constexpr std::size_t kCodeLength = 3;
 constexpr std::size_t kMaxAccessCodes = 1000;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "db/charset.h"
-#include "editor/editor_state.h"
+#include "editor/undo.h"
 #include "platform/platform.h"
 #include "ui/talvorn_ui.h"
 
@@ -22,7 +22,7 @@ bool BlockEnd(int k) { return k == kLastAddressCell || k == kLastCell; }
 // Every change the grid makes to a cell comes through here.
 void WriteCell(int panel, int k, const std::string& text) {
   SetCtrlVal(panel, cell_ctrls[k], text);
-  SetModified(1);
+  EditorChanged(panel);
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ int CellOfCtrl(int control) {
 // box, a second typed key would be swallowed instead of replacing the first.
 int StrCB(int panel, int control, int event, void*, int, int eventData2) {
   if (event == EVENT_VAL_CHANGED) {  // the box's own editing (Delete, paste)
-    SetModified(1);
+    EditorChanged(panel);
     return 0;
   }
   if (event != EVENT_KEYPRESS) return 0;

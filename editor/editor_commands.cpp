@@ -8,6 +8,7 @@
 #include "db/mss_file.h"
 #include "editor/editor_image.h"
 #include "editor/editor_state.h"
+#include "editor/undo.h"
 #include "ui/file_errors.h"
 #include "platform/platform.h"
 #include "transfer/link_record.h"
@@ -42,12 +43,13 @@ void OpenDatabase(const std::string& path, const MssDecodeResult& decoded) {
   g_editor.model = decoded.model;
   OpenEditorWindow(decoded.model, EditorWay::OpenedFile, path);
   const std::string notice = ShowDatabase(g_editor.editor_panel, decoded.model, decoded.image);
+  StartEditorHistory(g_editor.editor_panel);
   if (!notice.empty()) MessagePopup(kRangeNoticeTitle, notice.c_str());
 }
 
 int btOpenDB(int, int, int event, void*, int, int) {
   if (event != EVENT_COMMIT) return 0;
-  g_editor.modified = 0;
+  g_editor.modified = 0;  // no editor window yet: no title to mark
   std::string path;
   if (ChooseMssFile(FileCommand::OpenInEditor, &path)) {
     MssDecodeResult decoded;
@@ -65,6 +67,7 @@ int btOpenDB(int, int, int event, void*, int, int) {
 int btSaveDB(int panel, int, int event, void*, int, int) {
   if (event != EVENT_COMMIT) return 0;
   const MssFileBytes bytes = EncodeMssFile(g_editor.model, DatabaseOfEditor(panel));
+  KeepEditorContent(panel);
   std::string path;
   if (!ChooseMssFile(FileCommand::SaveFromEditor, &path)) return 0;
   if (WriteFileAtomically(path, bytes.data(), bytes.size()) != PLAT_OK) {
@@ -73,14 +76,15 @@ int btSaveDB(int panel, int, int event, void*, int, int) {
   }
   ResetLink(false);
   g_editor.file_path = path;
-  SetModified(0);
+  EditorSaved();
   return 0;
 }
 
 // "Da" runs the save and keeps the editor open; whatever the save did not
 // write stays marked as changed, so the next close asks again. Escape or the
 // box's close button answer nothing: the editor stays open with its edits.
-int BazaDate_CB(int panel, int event, void*, int, int) {
+int BazaDate_CB(int panel, int event, void*, int, int eventData2) {
+  if (event == EVENT_KEYPRESS) return UndoKeyPress(panel, eventData2);
   if (event != EVENT_CLOSE) return 0;
   const int answer =
       g_editor.modified ? DismissibleConfirmPopup(kCloseQuestionTitle, kCloseQuestionText) : CONFIRM_NO;
@@ -89,12 +93,12 @@ int BazaDate_CB(int panel, int event, void*, int, int) {
     btSaveDB(panel, ui::baza_date::SAVE_DB, EVENT_COMMIT, nullptr, 0, 0);
     return 0;
   }
-  g_editor.modified = 0;
+  SetModified(false);
   CloseEditorWindow();
   return 0;
 }
 
-int modifiedCB(int, int, int event, void*, int, int) {
-  if (event == EVENT_VAL_CHANGED) SetModified(1);
+int modifiedCB(int panel, int, int event, void*, int, int) {
+  if (event == EVENT_VAL_CHANGED) EditorChanged(panel);
   return 0;
 }

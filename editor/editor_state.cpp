@@ -40,6 +40,8 @@ void DimKestrinSet(int panel) {
   using namespace ui::baza_date;
   SetCtrlAttribute(panel, TABLE, ATTR_DIMMED, 1);
   SetCtrlAttribute(panel, NEW_INH, ATTR_DIMMED, 1);
+  SetCtrlAttribute(panel, IMPORT_RESIDENTS, ATTR_DIMMED, 1);
+  SetCtrlAttribute(panel, EXPORT_RESIDENTS, ATTR_DIMMED, 1);
   for (int control : cell_ctrls) SetCtrlAttribute(panel, control, ATTR_DIMMED, 1);
   SetCtrlAttribute(panel, NUMERIC_ADD_TIME, ATTR_DIMMED, 1);
   SetCtrlAttribute(panel, NUMERIC_ADV_TIME, ATTR_DIMMED, 1);
@@ -78,3 +80,4 @@ void ResetLoadedFileDisplay() {
   SetCtrlAttribute(main_panel, ui::panel::SEND_DB, ATTR_DIMMED, 1);
   SetCtrlVal(main_panel, ui::panel::LOAD_PATH, "");
 }
+

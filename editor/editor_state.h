@@ -10,7 +10,7 @@
 //   DimKestrinSet      dims the controls that a Kestrin database does not use
 //   CloseEditorWindow  discards the editor (or the model dialog) and shows the main window
 //   ResetLoadedFileDisplay  the main window forgets the loaded file's display and "Trimite"
-//   SetModified        changes `modified` while the editor is open; its title follows
+//   SetModified        the one writer of `modified`; the editor's title follows it
 //   EditorTitle        the editor's title: its name, the file's name (or that the database
 //                      is new) and a mark while there are unsaved changes
 
@@ -22,7 +22,8 @@
 
 struct EditorState {
   PanelModel model = MODEL_NONE;  // of the database in the editor
-  int modified = 0;               // changed since it was created, opened or saved
+  int modified = 0;               // changed since it was created, opened or saved: set
+                                  // only through SetModified while the editor window is open
   int editor_panel = 0;           // the model dialog while it is open, then the editor window
   // The parameters as the opened file holds them (none for a new database):
   // a parameter that the model dims is saved back from here, unchanged.

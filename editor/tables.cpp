@@ -5,8 +5,10 @@
 
 #include "db/charset.h"
 #include "db/panel_image.h"
+#include "editor/csv_io.h"
 #include "editor/editor_image.h"
 #include "editor/editor_state.h"
+#include "editor/undo.h"
 #include "platform/platform.h"
 #include "ui/talvorn_ui.h"
 
@@ -35,8 +37,9 @@ int btNewInh(int panel, int, int event, void*, int, int) {
     SetCtrlAttribute(panel, TABLE, ATTR_FIRST_VISIBLE_ROW, rows + 1);
     SetActiveTableCell(panel, TABLE, MakePoint(2, rows + 1));
     SetActiveCtrl(panel, TABLE);
+    EditorChanged(panel);
   }
-  SetModified(1);  // also when the row was refused
+  if (rows >= static_cast<int>(kMaxResidents)) SetModified(true);  // also when the row was refused
   return 0;
 }
 
@@ -54,15 +57,17 @@ void KeepStorableName(int panel, int row) {
 
 // Every edit of a cell's text in either table comes through here.
 void CellEdited(int panel, int control, int row, int column) {
-  SetModified(1);
   if (control == TABLE && column == 2) KeepStorableName(panel, row);
+  EditorChanged(panel);
 }
 
 // Every deletion of rows in either table comes through here; rows in
 // increasing order, deleted from the last so that the others keep their place.
 void DeleteRows(int panel, int control, std::span<const int> rows) {
+  bool deleted = false;
   for (auto row = rows.rbegin(); row != rows.rend(); ++row)
-    if (DeleteTableRows(panel, control, *row, 1) == PLAT_OK) SetModified(1);
+    deleted = DeleteTableRows(panel, control, *row, 1) == PLAT_OK || deleted;
+  if (deleted) EditorChanged(panel);
 }
 
 bool DeleteKey(int event, int eventData2) {
@@ -79,6 +84,7 @@ int RunState(int panel, int control) {
 
 int tableCB(int panel, int control, int event, void*, int eventData1, int eventData2) {
   if (event == EVENT_VAL_CHANGED) CellEdited(panel, control, eventData1, eventData2);
+  if (event == EVENT_KEYPRESS && PasteRows(panel, control, eventData2)) return 1;
   if (!DeleteKey(event, eventData2)) return 0;
   Point active{};
   GetActiveTableCell(panel, control, &active);
@@ -92,6 +98,7 @@ int tableCB(int panel, int control, int event, void*, int eventData1, int eventD
 
 int deleteCodeCB(int panel, int control, int event, void*, int eventData1, int eventData2) {
   if (event == EVENT_VAL_CHANGED) CellEdited(panel, control, eventData1, eventData2);
+  if (event == EVENT_KEYPRESS && PasteRows(panel, control, eventData2)) return 1;
   if (!DeleteKey(event, eventData2)) return 0;
   std::vector<int> selected;
   GetTableSelectedRows(panel, control, &selected);

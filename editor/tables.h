@@ -1,11 +1,13 @@
 #pragma once
 // The editor's two tables: residents are added with "Locatar nou" and deleted
-// with the Delete key; access codes are only deleted. Editing a cell or
-// deleting rows marks the database as changed.
+// with the Delete key; access codes are only deleted (they come in only from
+// a file, an import or a paste). Each edit and deletion is a step to undo.
 //
 //   btNewInh        "Locatar nou": a row with the next apartment number, its name cell active
-//   tableCB         resident table: Delete removes the active row unless a cell is being edited
-//   deleteCodeCB    code table: Delete removes the selected rows unless a cell is being edited
+//   tableCB         resident table: Delete removes the active row unless a cell is being
+//                   edited; Ctrl+V adds the rows on the clipboard
+//   deleteCodeCB    code table: Delete removes the selected rows unless a cell is being
+//                   edited; Ctrl+V adds the codes on the clipboard
 //   NewApartment    the apartment number of a new row
 //   CodeRowsToDelete  the code rows that Delete removes
 

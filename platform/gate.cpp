@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QTimer>
 #include <deque>
@@ -70,6 +71,17 @@ void DeliverDeferred() {
 
 constexpr int kCharacterKey = 0x40000000;
 
+// Ctrl (and perhaps Shift) with a letter: the letter and KEY_CHORD_SHIFT,
+// above the bits of the virtual key.
+constexpr int kChordShift = 16;
+int ChordOf(const QKeyEvent* e) {
+  const Qt::KeyboardModifiers m = e->modifiers() & ~Qt::KeypadModifier;
+  if (e->key() < Qt::Key_A || e->key() > Qt::Key_Z) return 0;
+  if (m != Qt::ControlModifier && m != (Qt::ControlModifier | Qt::ShiftModifier)) return 0;
+  const int shift = (m & Qt::ShiftModifier) ? KEY_CHORD_SHIFT : 0;
+  return (e->key() | shift) << kChordShift;
+}
+
 int KeyDataOf(const QKeyEvent* e) {
   switch (e->key()) {
     case Qt::Key_Delete: return VKEY_DELETE;
@@ -92,7 +104,8 @@ int KeyDataOf(const QKeyEvent* e) {
   }
   const QString text = e->text();
   const bool command = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-  if (text.isEmpty() || command) return VKEY_OTHER;
+  if (command) return VKEY_OTHER | ChordOf(e);
+  if (text.isEmpty()) return VKEY_OTHER;
   const char32_t c = text.toUcs4().value(0);
   if (c < 0x20 || c == 0x7F) return VKEY_OTHER;
   return kCharacterKey | static_cast<int>(c);
@@ -266,6 +279,14 @@ void PostDeferredCall(DeferredCallPtr callback, void* callbackData) {
     callback(callbackData);
     return 0;
   });
+}
+
+int GetKeyPressEventChord(int eventData2) {
+  return (eventData2 & kCharacterKey) ? 0 : (eventData2 >> kChordShift) & 0x1FF;
+}
+
+std::string GetClipboardText() {
+  return QGuiApplication::clipboard()->text().toStdString();
 }
 
 // ---- test seams --------------------------------------------------------------------

@@ -29,8 +29,12 @@
 //   InsertTableRows / DeleteTableRows / GetNumTableRows
 //   SetTableCellVal / GetTableCellVal / Get/SetActiveTableCell / GetTableSelection
 //   GetTableSelectedRows  the rows that hold a selected cell
+//   SetTableCellMark      a cell shown as marked (a background colour) with a tooltip
 // Key-press event data
 //   GetKeyPressEventVirtualKey / GetKeyPressEventCharacter / KeyPressEventIsLeadByte
+//   GetKeyPressEventChord  Ctrl with a letter (Ctrl+Z, Ctrl+Shift+Z, ...)
+// Clipboard
+//   GetClipboardText      the text on the clipboard
 // Dialogs (modal)
 //   MessagePopup / ConfirmPopup / FileSelectPopup
 //   DismissibleConfirmPopup  a yes/no question that Escape leaves unanswered
@@ -260,6 +264,10 @@ int GetTableSelection(int panel, int control, Rect* selection);
 // empty when nothing is selected (a cell that is only active is not selected).
 // The selection need not be one block: Ctrl-clicks select rows apart.
 int GetTableSelectedRows(int panel, int control, std::vector<int>* rows);
+// Marked: the cell's background is coloured and tooltip is shown over it;
+// unmarked: the plain cell without a tooltip. The value stays as it was and
+// no event is sent.
+int SetTableCellMark(int panel, int control, Point cell, int marked, const std::string& tooltip);
 
 // ---- key-press event data (the eventData2 of EVENT_KEYPRESS) ---------------
 
@@ -268,6 +276,16 @@ int GetKeyPressEventVirtualKey(int eventData2);
 int GetKeyPressEventCharacter(int eventData2);
 // Always 0: characters reach the program whole, never as double-byte halves.
 int KeyPressEventIsLeadByte(int eventData2);
+// For Ctrl (or Ctrl and Shift) with a letter: the upper-case letter, plus
+// KEY_CHORD_SHIFT when Shift was held; 0 for every other key. The virtual key
+// of such a press is VKEY_OTHER.
+enum KeyChord : int { KEY_CHORD_SHIFT = 0x100 };
+int GetKeyPressEventChord(int eventData2);
+
+// ---- clipboard -------------------------------------------------------------
+
+// The clipboard's plain text as UTF-8 ("" when it holds none).
+std::string GetClipboardText();
 
 // ---- dialogs ---------------------------------------------------------------
 

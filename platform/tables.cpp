@@ -6,6 +6,7 @@
 // program sets a character filter, only the characters it accepts.
 
 #include <QAbstractItemView>
+#include <QColor>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -298,6 +299,20 @@ int GetTableSelection(int panel, int control, Rect* selection) {
     const QTableWidgetSelectionRange& r = ranges.first();
     *selection = Rect{r.topRow() + 1, r.leftColumn() + 1, r.rowCount(), r.columnCount()};
   }
+  return 0;
+}
+
+int SetTableCellMark(int panel, int control, Point cell, int marked, const std::string& tooltip) {
+  TableControl* t = TableOf(panel, control);
+  QTableWidgetItem* item = CellItem(t, cell);
+  if (!item) return PLAT_ERR_FAILED;
+  const QVariant background = marked ? QVariant(QColor(255, 200, 200)) : QVariant();
+  const QVariant tip = marked ? QVariant(QString::fromStdString(tooltip)) : QVariant();
+  // Unchanged marks cost no repaint: a table marks all its rows after each edit.
+  if (item->data(Qt::BackgroundRole) == background && item->data(Qt::ToolTipRole) == tip) return 0;
+  QSignalBlocker block(t);  // an item sends itemChanged for any role
+  item->setData(Qt::BackgroundRole, background);
+  item->setData(Qt::ToolTipRole, tip);
   return 0;
 }
 

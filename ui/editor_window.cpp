@@ -140,6 +140,19 @@ std::vector<ControlDef> Controls() {
                .text = "Reclama", .x = kCellsLeft, .y = 132, .width = 120, .height = 18,
                .follow = MOVE_RIGHT});
   AddCountsAndFind(c);
+  // The two lists to and from spreadsheets.
+  c.push_back({.id = IMPORT_RESIDENTS, .constant = "IMPORT_RESIDENTS", .kind = K::CommandButton,
+               .text = "Import CSV locatari", .x = 560, .y = 566, .width = 170, .height = 26,
+               .callback = "btImportResidents", .follow = MOVE_RIGHT});
+  c.push_back({.id = EXPORT_RESIDENTS, .constant = "EXPORT_RESIDENTS", .kind = K::CommandButton,
+               .text = "Export CSV locatari", .x = 745, .y = 566, .width = 170, .height = 26,
+               .callback = "btExportResidents", .follow = MOVE_RIGHT});
+  c.push_back({.id = IMPORT_CODES, .constant = "IMPORT_CODES", .kind = K::CommandButton,
+               .text = "Import CSV coduri", .x = 560, .y = 600, .width = 170, .height = 26,
+               .callback = "btImportCodes", .follow = MOVE_RIGHT});
+  c.push_back({.id = EXPORT_CODES, .constant = "EXPORT_CODES", .kind = K::CommandButton,
+               .text = "Export CSV coduri", .x = 745, .y = 600, .width = 170, .height = 26,
+               .callback = "btExportCodes", .follow = MOVE_RIGHT});
   return c;
 }
 

@@ -35,3 +35,14 @@ bool ChooseMssFile(FileCommand command, std::string* chosenPath) {
   *chosenPath = chosen;
   return true;
 }
+
+bool ChooseCsvFile(bool save, std::string* chosenPath) {
+  std::string start;
+  ReadFolderMemory(&start);
+  std::string chosen;
+  if (FileSelectPopup(start.c_str(), "*.csv", ".csv", "", save ? 1 : 3, 0, 0, 1, 1, &chosen) == 0) return false;
+  const std::size_t slash = chosen.find_last_of('/');
+  WriteFolderMemory(slash == std::string::npos ? chosen : chosen.substr(0, slash + 1));
+  *chosenPath = chosen;
+  return true;
+}

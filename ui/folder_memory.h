@@ -7,6 +7,8 @@
 //   WriteFolderMemory   remember a text as the next start location
 //   ChooseMssFile       read the start location, show a command's file dialog and,
 //                       after a choice, remember what that command remembers
+//   ChooseCsvFile       the same for the editor's CSV import and export: remembers the
+//                       chosen file's folder
 
 #include <string>
 
@@ -25,3 +27,4 @@ enum class FileCommand {
 
 // False when the user cancelled; nothing is remembered then.
 bool ChooseMssFile(FileCommand command, std::string* chosenPath);
+bool ChooseCsvFile(bool save, std::string* chosenPath);

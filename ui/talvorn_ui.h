@@ -76,6 +76,10 @@ enum : int {
   FIND_NEXT,       // "Urmatorul"
   FIND_PREVIOUS,   // "Anteriorul"
   FIND_RESULT,     // which match of how many, or that there is none
+  IMPORT_RESIDENTS,
+  EXPORT_RESIDENTS,
+  IMPORT_CODES,
+  EXPORT_CODES,
 };
 
 // The apartment column takes 0 to this when typed; a larger number from a file

@@ -5,9 +5,13 @@
 //      paint has been handled);
 //  (b) "Salveaza B.D." with the file chosen: image built from the controls,
 //      encoded and written atomically;
-//  (c) one find step ("Urmatorul"), for a code that only the last row holds:
+//  (e) one find step ("Urmatorul"), for a code that only the last row holds:
 //      every cell is read and compared, and the match is scrolled into view.
+//  (c) an edited apartment cell that makes a duplicate: the edit's step
+//      recorded and the duplicate marks brought up to date, and the marks alone;
+//  (d) one undo step (Ctrl+Z) of that edit, and until the window has repainted.
 // Prints figures only.
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -20,7 +24,9 @@
 
 #include "app/callbacks.h"
 #include "db/mss_file.h"
+#include "editor/duplicate_marks.h"
 #include "editor/editor_state.h"
+#include "editor/undo.h"
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
 #include "tests/support/full_database.h"
@@ -69,7 +75,7 @@ int main(int argc, char** argv) {
   std::string answer;
   SetDialogResponder([&answer](const DialogRequest&) { return DialogAnswer{.result = 1, .path = answer}; });
 
-  std::vector<double> command, shown, save, find;
+  std::vector<double> command, shown, save, edit, marks, undo, undo_painted, find;
   for (int round = 0; round < kRounds; ++round) {
     answer = full;
     const Clock::time_point start = Clock::now();
@@ -93,6 +99,31 @@ int main(int argc, char** argv) {
     command.push_back(Ms(opened - start));
     shown.push_back(Ms(painted - start));
 
+    // The first apartment becomes 2, as the second: both are marked.
+    const int editor = g_editor.editor_panel;
+    SetTableCellVal(editor, ui::baza_date::TABLE, MakePoint(1, 1), 2LL);
+    const Clock::time_point editStart = Clock::now();
+    DispatchCtrlEvent(editor, ui::baza_date::TABLE, EVENT_VAL_CHANGED, 1, 1);
+    edit.push_back(Ms(Clock::now() - editStart));
+    const EditorSnapshot present = CaptureEditor(editor);
+    const Clock::time_point marksStart = Clock::now();
+    MarkDuplicates(editor, present);
+    marks.push_back(Ms(Clock::now() - marksStart));
+    QApplication::processEvents();
+
+    // The restored cell is painted by the resident table's viewport.
+    QWidget* cells = static_cast<QAbstractScrollArea*>(ControlWidget(editor, ui::baza_date::TABLE))->viewport();
+    cells->installEventFilter(&watch);
+    watch.painted = false;
+    const Clock::time_point undoStart = Clock::now();
+    if (!UndoStep(editor)) {
+      std::fprintf(stderr, "editor_bench: nothing to undo\n");
+      return 1;
+    }
+    undo.push_back(Ms(Clock::now() - undoStart));
+    while (!watch.painted && Clock::now() < undoStart + std::chrono::seconds(5)) QApplication::processEvents();
+    undo_painted.push_back(Ms(Clock::now() - undoStart));
+    cells->removeEventFilter(&watch);
     // The last code of the full database (row 1000).
     SetCtrlVal(g_editor.editor_panel, ui::baza_date::FIND_TEXT, "16760224");
     for (int step = 0; step < 5; ++step) {
@@ -121,7 +152,13 @@ int main(int argc, char** argv) {
   Print("open until the editor is shown", shown);
   std::printf("(b) save it\n");
   Print("save command", save);
-  std::printf("(c) find in it\n");
+  std::printf("(c) an edit that makes a duplicate apartment\n");
+  Print("edit recorded and duplicates marked", edit);
+  Print("duplicate marks alone", marks);
+  std::printf("(d) undo that edit\n");
+  Print("undo step", undo);
+  Print("undo step until repainted", undo_painted);
+  std::printf("(e) find in it\n");
   Print("find step (the last of 1510 cells)", find);
   DiscardPanel(main_panel);
   main_panel = 0;

@@ -1246,9 +1246,10 @@ TEST_F(EditorTest, TabVisitsTheControlsInTheOrderTheyStandOnScreen) {
       {"Morvane editor", model_dialog::MORVANE_PANEL,
        {LISTA_TAG, NEW_INH, SAVE_DB, TABLE, cell_ctrls[0], cell_ctrls[32], NUMERIC_ACCESS,
         NUMERIC_PANEL_ADDRESS, NUMERIC_ADD_TIME, NUMERIC_ADV_TIME, FIND_TEXT, FIND_NEXT,
-        FIND_PREVIOUS}},
+        FIND_PREVIOUS, IMPORT_RESIDENTS, EXPORT_RESIDENTS, IMPORT_CODES, EXPORT_CODES}},
       {"Kestrin editor", model_dialog::KESTRIN_PANEL,
-       {LISTA_TAG, SAVE_DB, NUMERIC_ACCESS, FIND_TEXT, FIND_NEXT, FIND_PREVIOUS}},
+       {LISTA_TAG, SAVE_DB, NUMERIC_ACCESS, FIND_TEXT, FIND_NEXT, FIND_PREVIOUS, IMPORT_CODES,
+        EXPORT_CODES}},
   };
   for (const Case& c : cases) {
     if (c.model_control) NewDatabase(c.model_control);

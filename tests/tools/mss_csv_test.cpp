@@ -2,8 +2,8 @@
 // round trips for both models, and what an import writes or leaves alone.
 
 #include "tests/tools/mss_fixture.h"
-#include "tools/mss/csv.h"
-#include "tools/mss/csv_tables.h"
+#include "db/csv.h"
+#include "db/csv_tables.h"
 
 namespace mss_test {
 namespace {

@@ -1,7 +1,8 @@
 #include "tools/mss/mss_check.h"
 
 #include <algorithm>
-#include <map>
+
+#include "db/duplicates.h"
 
 namespace {
 
@@ -43,19 +44,6 @@ void CheckKestrinExtras(const MssDatabase& db, std::vector<Finding>& out) {
   }
 }
 
-// The rows the editor adds to a table of one or two rows: at the end of a
-// three-row table, apartment 0 and a blank name.
-bool IsFillRow(const MssDatabase& db, std::size_t i) {
-  if (db.residents.size() != kMinResidentRows) return false;
-  const std::size_t first_fill = kMinResidentRows - ResidentRowsToFill(1);
-  if (i < first_fill) return false;
-  for (std::size_t k = i; k < db.residents.size(); ++k) {
-    const Resident& r = db.residents[k];
-    if (r.apartment != 0 || !Blank(r.name) || r.name.size() != kNameLength) return false;
-  }
-  return true;
-}
-
 std::span<const std::uint8_t, kNameLength> StoredName(const MssDatabase& db, std::size_t i) {
   return std::span<const std::uint8_t, kNameLength>(
       &db.image.bytes[kResidentsOffset + kResidentSlotLength * i + 2], kNameLength);
@@ -81,24 +69,21 @@ void CheckName(const MssDatabase& db, std::size_t i, std::vector<Finding>& out) 
                    "row " + std::to_string(row) + ": the name holds bytes that are no printable character"});
 }
 
-template <typename Key>
-void CheckDuplicates(const std::map<Key, std::vector<std::size_t>>& rows_of, const char* kind,
-                     const char* field, const std::string& what, std::vector<Finding>& out) {
-  for (const auto& [key, rows] : rows_of) {
-    if (rows.size() < 2) continue;
-    out.push_back({kind, Severity::PROBLEM, field, rows,
-                   "rows " + RowsText(rows) + ": " + what + " " + std::to_string(key) + " appears " +
-                       std::to_string(rows.size()) + " times"});
-  }
+// The groups come from the core's rules, which the editor's marks use too.
+void CheckDuplicates(const std::vector<DuplicateGroup>& groups, const char* kind, const char* field,
+                     const std::string& what, std::vector<Finding>& out) {
+  for (const DuplicateGroup& g : groups)
+    out.push_back({kind, Severity::PROBLEM, field, g.rows,
+                   "rows " + RowsText(g.rows) + ": " + what + " " + std::to_string(g.value) + " appears " +
+                       std::to_string(g.rows.size()) + " times"});
 }
 
 void CheckResidents(const MssDatabase& db, std::vector<Finding>& out) {
   if (db.model == MODEL_KESTRIN) return;  // reported whole by CheckKestrinExtras
-  std::map<std::uint16_t, std::vector<std::size_t>> rows_of;
   for (std::size_t i = 0; i < db.residents.size(); ++i) {
     const std::size_t row = i + 1;
     const std::uint16_t apartment = db.residents[i].apartment;
-    if (IsFillRow(db, i)) {
+    if (IsFillRow(db.residents, i)) {
       out.push_back({"fill_row", Severity::NOTE, "residents", {row},
                      "row " + std::to_string(row) + ": apartment 0 with a blank name, a row the editor adds"
                      " to a table of one or two rows"});
@@ -109,12 +94,10 @@ void CheckResidents(const MssDatabase& db, std::vector<Finding>& out) {
       out.push_back({"apartment_out_of_range", Severity::PROBLEM, "residents", {row},
                      "row " + std::to_string(row) + ": apartment " + std::to_string(apartment) +
                          ", outside the editor's 0..255"});
-    } else {
-      rows_of[apartment].push_back(row);
     }
     CheckName(db, i, out);
   }
-  CheckDuplicates(rows_of, "duplicate_apartment", "residents", "apartment", out);
+  CheckDuplicates(DuplicateApartments(db.residents), "duplicate_apartment", "residents", "apartment", out);
 }
 
 void CheckCodes(const MssDatabase& db, std::vector<Finding>& out) {
@@ -132,9 +115,7 @@ void CheckCodes(const MssDatabase& db, std::vector<Finding>& out) {
     out.push_back({"code_count_over_limit", Severity::PROBLEM, "codes", {},
                    "code_end " + std::to_string(code_end) + " " + where + ": the panel has no codes"});
   }
-  std::map<std::uint32_t, std::vector<std::size_t>> rows_of;
-  for (std::size_t i = 0; i < db.codes.size(); ++i) rows_of[db.codes[i]].push_back(i + 1);
-  CheckDuplicates(rows_of, "duplicate_code", "codes", "code", out);
+  CheckDuplicates(DuplicateCodes(db.codes), "duplicate_code", "codes", "code", out);
 }
 
 }  // namespace

@@ -36,7 +36,6 @@ inline constexpr ParameterRange kParameterRanges[] = {
     {"address_time", &PanelParameters::address_time, 1, 15},
     {"advert_time", &PanelParameters::advert_time, 1, 15},
 };
-constexpr std::uint16_t kMaxApartment = 255;
 
 std::vector<Finding> CheckDatabase(const MssDatabase& db);
 const char* SeverityName(Severity severity);

@@ -7,8 +7,8 @@
 #include <map>
 #include <optional>
 
+#include "db/csv_tables.h"
 #include "tools/mss/arguments.h"
-#include "tools/mss/csv_tables.h"
 #include "tools/mss/mss_check.h"
 #include "tools/mss/output_file.h"
 #include "tools/mss/reports.h"

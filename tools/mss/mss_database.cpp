@@ -88,20 +88,6 @@ const char* ModelName(PanelModel model) {
   return "none";
 }
 
-bool IsOutsideMapping(std::uint8_t byte) {
-  const char32_t cp = CodePointOfByte(byte);
-  // C0 and C1 controls: 1250's unassigned bytes stand for C1 controls.
-  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
-}
-
-std::vector<std::uint8_t> ShownName(std::span<const std::uint8_t> name) {
-  std::size_t end = name.size();
-  while (end > 0 && name[end - 1] == kSpace) --end;
-  return {name.begin(), name.begin() + static_cast<std::ptrdiff_t>(end)};
-}
-
-std::string DisplayName(std::span<const std::uint8_t> name) { return BytesToUtf8(ShownName(name)); }
-
 std::string DisplayText(std::span<const std::uint8_t> text) {
   std::string out;
   for (std::uint8_t b : text) out += b == 0 ? std::string(1, ' ') : Utf8OfByte(b);

@@ -6,10 +6,7 @@
 //   ReadMssPath        a path -> the decoded file, or the message naming the file
 //   DatabaseOf         model and image -> the fields the tool reports on
 //   ModelName          "Kestrin", "Morvane"
-//   ShownName          a resident's name as compared and reported: trailing spaces dropped
-//   DisplayName        that name as UTF-8 through the mapping
 //   DisplayText        a text's bytes as shown: 0x00 as a space, the rest through the mapping
-//   IsOutsideMapping   a byte that has no printable character (controls, the unassigned five)
 
 #include <cstdint>
 #include <optional>
@@ -17,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "db/charset.h"
 #include "db/mss_file.h"
 #include "db/panel_image.h"
 
@@ -53,7 +51,4 @@ MssReadResult ReadMssPath(const std::string& path);
 
 const char* ModelName(PanelModel model);
 
-bool IsOutsideMapping(std::uint8_t byte);
-std::vector<std::uint8_t> ShownName(std::span<const std::uint8_t> name);
-std::string DisplayName(std::span<const std::uint8_t> name);
 std::string DisplayText(std::span<const std::uint8_t> text);

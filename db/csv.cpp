@@ -1,4 +1,4 @@
-#include "tools/mss/csv.h"
+#include "db/csv.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "tools/mss/csv_tables.h"
+#include "db/csv_tables.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,9 +6,7 @@
 #include <string_view>
 
 #include "db/charset.h"
-#include "tools/mss/csv.h"
-#include "tools/mss/mss_check.h"
-#include "tools/mss/mss_database.h"
+#include "db/csv.h"
 
 namespace {
 

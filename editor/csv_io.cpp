@@ -1,0 +1,181 @@
+#include "editor/csv_io.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "db/charset.h"
+#include "editor/editor_image.h"
+#include "editor/undo.h"
+#include "platform/platform.h"
+#include "ui/file_errors.h"
+#include "ui/folder_memory.h"
+#include "ui/talvorn_ui.h"
+
+using namespace ui::baza_date;
+
+std::string ErrorsText(std::span<const CsvLineError> errors, std::size_t line_offset) {
+  constexpr std::size_t kShown = 15;  // a box that still fits on the screen
+  std::string text;
+  for (std::size_t i = 0; i < errors.size() && i < kShown; ++i) {
+    if (!text.empty()) text += "\n";
+    if (errors[i].line > line_offset)
+      text += "Linia " + std::to_string(errors[i].line - line_offset) + ": ";
+    text += errors[i].reason;
+  }
+  if (errors.size() > kShown) text += "\n... si inca " + std::to_string(errors.size() - kShown);
+  return text;
+}
+
+namespace {
+
+// The two lists as the core's import gives them, whichever table.
+struct ImportedRows {
+  std::vector<Resident> residents;
+  std::vector<std::uint32_t> codes;
+  std::vector<CsvLineError> errors;
+  std::vector<CsvLineError> warnings;
+};
+
+ImportedRows Import(int control, std::span<const std::uint8_t> bytes) {
+  if (control == TABLE) {
+    ResidentsImport r = ResidentsFromCsv(bytes);
+    return {std::move(r.residents), {}, std::move(r.errors), std::move(r.warnings)};
+  }
+  CodesImport c = CodesFromCsv(bytes);
+  return {{}, std::move(c.codes), std::move(c.errors), {}};
+}
+
+std::size_t RowCount(int control, const ImportedRows& rows) {
+  return control == TABLE ? rows.residents.size() : rows.codes.size();
+}
+
+// The rows go into the table from first_row on (rows past them are removed
+// first), then the change is one step.
+void PutRows(int panel, int control, int first_row, const ImportedRows& rows) {
+  int have = 0;
+  GetNumTableRows(panel, control, &have);
+  if (have >= first_row) DeleteTableRows(panel, control, first_row, have - first_row + 1);
+  const int count = static_cast<int>(RowCount(control, rows));
+  InsertTableRows(panel, control, -1, count, -1);
+  for (int i = 0; i < count; ++i) {
+    const Point at = MakePoint(1, first_row + i);
+    if (control == TABLE) {
+      SetTableCellVal(panel, control, at, static_cast<long long>(rows.residents[i].apartment));
+      SetTableCellVal(panel, control, MakePoint(2, first_row + i),
+                      DisplayName(rows.residents[i].name));
+    } else {
+      SetTableCellVal(panel, control, at, static_cast<long long>(rows.codes[i]));
+    }
+  }
+  EditorChanged(panel);
+  if (!rows.warnings.empty()) MessagePopup(kCsvNoticeTitle, ErrorsText(rows.warnings).c_str());
+}
+
+void ImportFile(int panel, int control) {
+  std::string path;
+  if (!ChooseCsvFile(false, &path)) return;
+  long long size = 0;
+  std::vector<std::uint8_t> bytes;
+  if (GetFileSize(path, &size) != PLAT_OK) {
+    ReportFileError(FileAccess::Read, path);
+    return;
+  }
+  // No list that a database holds comes near the limit: such a file is not read.
+  if (size > static_cast<long long>(kMaxCsvFileSize)) {
+    MessagePopup(kCsvErrorTitle, kCsvTooLargeText);
+    return;
+  }
+  if (ReadFileBytes(path, &bytes) != PLAT_OK) {
+    ReportFileError(FileAccess::Read, path);
+    return;
+  }
+  const ImportedRows rows = Import(control, bytes);
+  if (!rows.errors.empty()) {
+    MessagePopup(kCsvErrorTitle, ErrorsText(rows.errors).c_str());
+    return;
+  }
+  PutRows(panel, control, 1, rows);
+}
+
+void ExportFile(int panel, int control) {
+  const EditorSnapshot shown = CaptureEditor(panel);
+  std::string csv;
+  if (control == TABLE) {
+    std::vector<Resident> residents;
+    for (const ResidentRow& r : shown.residents) {
+      const NameBytes name = FormatName(NameBytesOfText(r.name));
+      residents.push_back({static_cast<std::uint16_t>(r.apartment), {name.begin(), name.end()}});
+    }
+    csv = ResidentsToCsv(residents);
+  } else {
+    const std::vector<std::uint32_t> codes(shown.codes.begin(), shown.codes.end());
+    csv = CodesToCsv(codes);
+  }
+  std::string path;
+  if (!ChooseCsvFile(true, &path)) return;
+  if (WriteFileAtomically(path, reinterpret_cast<const unsigned char*>(csv.data()), csv.size()) !=
+      PLAT_OK)
+    ReportFileError(FileAccess::Write, path);
+}
+
+std::vector<std::uint8_t> BytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+// Rows copied from a spreadsheet seldom bring their header: the table's own
+// header is put before them, and their line numbers are the clipboard's. Rows
+// that bring a header of their own are taken as they come.
+ImportedRows PastedRows(int control, const std::string& clipboard) {
+  const std::string header = control == TABLE ? "apartment\tname\n" : "code\n";
+  ImportedRows rows = Import(control, BytesOf(header + clipboard));
+  for (CsvLineError& e : rows.errors) e.line = e.line > 0 ? e.line - 1 : 0;
+  for (CsvLineError& e : rows.warnings) e.line = e.line > 0 ? e.line - 1 : 0;
+  if (rows.errors.empty()) return rows;
+  ImportedRows as_is = Import(control, BytesOf(clipboard));
+  return as_is.errors.empty() ? as_is : rows;
+}
+
+bool TableEditing(int panel, int control) {
+  int state = VAL_SELECT_STATE;
+  GetCtrlAttribute(panel, control, ATTR_TABLE_RUN_STATE, &state);
+  return state == VAL_EDIT_STATE;
+}
+
+}  // namespace
+
+int PasteRows(int panel, int control, int eventData2) {
+  if (GetKeyPressEventChord(eventData2) != 'V' || TableEditing(panel, control)) return 0;
+  const ImportedRows rows = PastedRows(control, GetClipboardText());
+  if (!rows.errors.empty()) {
+    MessagePopup(kCsvErrorTitle, ErrorsText(rows.errors).c_str());
+    return 1;
+  }
+  int have = 0;
+  GetNumTableRows(panel, control, &have);
+  const std::size_t limit = control == TABLE ? kMaxResidents : kMaxAccessCodes;
+  if (have + RowCount(control, rows) > limit) {
+    MessagePopup(kCsvErrorTitle, control == TABLE ? "Randurile lipite ar depasi 255 de locatari"
+                                                  : "Randurile lipite ar depasi 1000 de coduri");
+    return 1;
+  }
+  PutRows(panel, control, have + 1, rows);
+  return 1;
+}
+
+int btImportResidents(int panel, int, int event, void*, int, int) {
+  if (event == EVENT_COMMIT) ImportFile(panel, TABLE);
+  return 0;
+}
+
+int btExportResidents(int panel, int, int event, void*, int, int) {
+  if (event == EVENT_COMMIT) ExportFile(panel, TABLE);
+  return 0;
+}
+
+int btImportCodes(int panel, int, int event, void*, int, int) {
+  if (event == EVENT_COMMIT) ImportFile(panel, LISTA_TAG);
+  return 0;
+}
+
+int btExportCodes(int panel, int, int event, void*, int, int) {
+  if (event == EVENT_COMMIT) ExportFile(panel, LISTA_TAG);
+  return 0;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The editor's two lists and spreadsheets: CSV import and export of the
+// residents and of the access codes, and rows pasted from a spreadsheet, by
+// the core's reader and writer (the same as the command-line tool's). An
+// import replaces its table's list and a paste adds its rows at the end; each
+// is one step to undo. A list that breaks a rule on any line changes nothing:
+// the "Eroare" box names the lines.
+//
+//   btImportResidents / btExportResidents / btImportCodes / btExportCodes   the four buttons
+//   PasteRows       Ctrl+V on a table: the clipboard's tab-separated rows, checked as an import
+//   ErrorsText      the box's text for the lines that broke a rule
+
+#include <span>
+#include <string>
+
+#include "db/csv_tables.h"
+
+int btImportResidents(int panel, int control, int event, void* callbackData, int eventData1,
+                      int eventData2);
+int btExportResidents(int panel, int control, int event, void* callbackData, int eventData1,
+                      int eventData2);
+int btImportCodes(int panel, int control, int event, void* callbackData, int eventData1,
+                  int eventData2);
+int btExportCodes(int panel, int control, int event, void* callbackData, int eventData1,
+                  int eventData2);
+
+// control: TABLE or LISTA_TAG. 1 when the key was Ctrl+V (taken), else 0.
+int PasteRows(int panel, int control, int eventData2);
+
+inline constexpr char kCsvErrorTitle[] = "Eroare";
+inline constexpr char kCsvNoticeTitle[] = "Atentie";
+inline constexpr char kCsvTooLargeText[] =
+    "Fisierul depaseste 256 KiB: nu este o lista a bazei de date";
+// "Linia 3: ...", one line each; line_offset is taken off each line number.
+std::string ErrorsText(std::span<const CsvLineError> errors, std::size_t line_offset = 0);

@@ -1,0 +1,326 @@
+// The editor's undo and redo, its duplicate marks and its spreadsheet rows
+// (CSV import, export and paste), on the offscreen platform with real key
+// and mouse events, real files in a temporary folder and dialogs answered by
+// the test.
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "db/csv_tables.h"
+#include "db/mss_file.h"
+#include "editor/editor_state.h"
+#include "editor/undo.h"
+#include "platform/platform.h"
+#include "platform/platform_testing.h"
+#include "tests/support/full_database.h"
+#include "transfer/link_record.h"
+#include "ui/main_panel.h"
+#include "ui/talvorn_ui.h"
+
+namespace {
+
+using namespace ui::baza_date;
+
+constexpr int kDeadlineMs = 5000;
+
+// Residents 1, 2 and 17; codes 1193046, 0 and 16777215.
+std::vector<std::uint8_t> MorvaneFile() {
+  PanelImage image;
+  WriteParameters(image,
+                  {.lock_time = 12, .panel_address = 3, .address_time = 4, .advert_time = 15});
+  WriteAddressText(image, TextOfAscii<AddressText>("Str. Lalelelor 12"));
+  WriteAdvertText(image, TextOfAscii<AdvertText>("Bine ati venit"));
+  std::vector<Resident> residents;
+  for (auto [apartment, name] : {std::pair{1, "Ionescu"}, {2, "Popa"}, {17, "Dinu"}}) {
+    const std::string text = name;
+    const NameBytes stored = FormatName(std::vector<std::uint8_t>(text.begin(), text.end()));
+    residents.push_back({static_cast<std::uint16_t>(apartment), {stored.begin(), stored.end()}});
+  }
+  WriteResidents(image, residents);
+  const std::uint32_t codes[] = {1193046, 0, 16777215};
+  WriteAccessCodes(image, codes);
+  const MssFileBytes bytes = EncodeMssFile(MODEL_MORVANE, image);
+  return {bytes.begin(), bytes.end()};
+}
+
+class EditorHistoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_editor = {};
+    g_link = {};
+    main_panel = LoadPanel(0, ui::kResource, ui::PANEL);
+    DisplayPanel(main_panel);
+    SetProjectDirForTesting(folder.path().toStdString());
+    SetDialogResponder([this](const DialogRequest& r) {
+      asked.push_back(r);
+      if (answers.empty()) return DialogAnswer{};
+      DialogAnswer a = answers.front();
+      answers.pop_front();
+      return a;
+    });
+    answers.push_back({.result = 1, .path = WriteFile("db.mss", MorvaneFile())});
+    QTest::mouseClick(ControlWidget(main_panel, ui::panel::OPEN_DB), Qt::LeftButton);
+    asked.clear();
+  }
+  void TearDown() override {
+    ResetPlatformForTesting();
+    main_panel = 0;
+    g_editor = {};
+  }
+
+  std::string WriteFile(const char* name, const std::string& text) {
+    return WriteFile(name, std::vector<std::uint8_t>(text.begin(), text.end()));
+  }
+  std::string WriteFile(const char* name, const std::vector<std::uint8_t>& bytes) {
+    QFile f(folder.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    return folder.filePath(name).toStdString();
+  }
+
+  int editor() const { return g_editor.editor_panel; }
+  QTableWidget* Table(int table) {
+    return static_cast<QTableWidget*>(ControlWidget(editor(), table));
+  }
+  void Click(int control) { QTest::mouseClick(ControlWidget(editor(), control), Qt::LeftButton); }
+  void ClickCell(int table, int column, int row, Qt::KeyboardModifiers modifiers = {}) {
+    QTableWidget* t = Table(table);
+    t->scrollToItem(t->item(row - 1, column - 1));
+    const QRect r = t->visualRect(t->model()->index(row - 1, column - 1));
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, modifiers, r.center());
+  }
+  // Types a cell's new text as a user does: the first key starts editing in
+  // place, Return ends it.
+  void TypeInCell(int table, int column, int row, const QString& text) {
+    ClickCell(table, column, row);
+    QTableWidget* t = Table(table);
+    QTest::keyClick(t, text[0].toLatin1());
+    auto* cellEditor = qobject_cast<QLineEdit*>(t->indexWidget(t->currentIndex()));
+    ASSERT_NE(cellEditor, nullptr);
+    QTest::keyClicks(cellEditor, text.mid(1));
+    const QModelIndex cell = t->currentIndex();
+    QTest::keyClick(cellEditor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t->indexWidget(cell) == nullptr; }, kDeadlineMs));
+  }
+  void Key(int control, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::keyClick(ControlWidget(editor(), control), key, modifiers);
+  }
+  void Paste(int table, const char* text) {
+    QApplication::clipboard()->setText(QString::fromUtf8(text));
+    Key(table, Qt::Key_V, Qt::ControlModifier);
+  }
+  int Rows(int table) {
+    int rows = -1;
+    GetNumTableRows(editor(), table, &rows);
+    return rows;
+  }
+  long long Number(int table, int row) {
+    long long v = -1;
+    GetTableCellVal(editor(), table, MakePoint(1, row), &v);
+    return v;
+  }
+  // The tooltip of a marked cell, "" for an unmarked one.
+  std::string Mark(int table, int row) {
+    QTableWidgetItem* item = Table(table)->item(row - 1, 0);
+    if (!item || !item->data(Qt::BackgroundRole).isValid()) return "";
+    return item->toolTip().toStdString();
+  }
+  std::vector<std::string> Messages() {
+    std::vector<std::string> m;
+    for (const DialogRequest& r : asked)
+      if (r.kind != DialogRequest::FileSelect) m.push_back(r.title + ": " + r.text);
+    return m;
+  }
+
+  QTemporaryDir folder;
+  std::deque<DialogAnswer> answers;
+  std::vector<DialogRequest> asked;
+};
+
+// ---- undo and redo ---------------------------------------------------------------
+
+EditorSnapshot State(int n) {
+  EditorSnapshot s;
+  s.parameters[0] = n;
+  return s;
+}
+
+TEST(UndoHistoryTest, TheCleanStateIsLostOnceANewChangeDropsIt) {
+  UndoHistory h;
+  h.Reset(State(0));
+  EXPECT_FALSE(h.Push(State(0)));  // no change, no step
+  ASSERT_TRUE(h.Push(State(1)));
+  ASSERT_TRUE(h.Push(State(2)));
+  h.MarkClean();  // saved at 2
+  ASSERT_TRUE(h.Undo());
+  EXPECT_FALSE(h.Clean());
+  ASSERT_TRUE(h.Push(State(3)));  // 2 can no longer be reached
+  for (bool more = true; more; more = h.Undo())
+    EXPECT_FALSE(h.Clean()) << h.Present().parameters[0];
+  EXPECT_EQ(h.Present(), State(0));
+}
+
+TEST(UndoHistoryTest, TheOldestStepsGoFirst) {
+  UndoHistory h;
+  h.Reset(State(0));
+  const int pushed = static_cast<int>(UndoHistory::kMaxSteps) + 10;
+  for (int n = 1; n <= pushed; ++n) h.Push(State(n));
+  int undone = 0;
+  while (h.Undo()) ++undone;
+  EXPECT_EQ(undone, static_cast<int>(UndoHistory::kMaxSteps));
+  EXPECT_EQ(h.Present(), State(10));
+  EXPECT_FALSE(h.Clean());  // the opened state has gone
+}
+
+TEST_F(EditorHistoryTest, EveryKindOfChangeIsUndoneAndRedoneAndTheSavedStateIsClean) {
+  std::vector<EditorSnapshot> states{CaptureEditor(editor())};
+  const auto changed = [&] { states.push_back(CaptureEditor(editor())); };
+
+  TypeInCell(TABLE, 1, 1, "5");  // a cell's value
+  changed();
+  TypeInCell(TABLE, 2, 2, "Marin");  // a name
+  changed();
+  QTest::keyClick(ControlWidget(editor(), cell_ctrls[0]), 'Q');  // a character cell
+  changed();
+  Key(NUMERIC_ACCESS, Qt::Key_Up);  // a parameter
+  changed();
+  Click(NEW_INH);  // a row added
+  changed();
+  ClickCell(TABLE, 1, 1);
+  Key(TABLE, Qt::Key_Delete);  // a resident row deleted
+  changed();
+  ClickCell(LISTA_TAG, 1, 2, Qt::ControlModifier);
+  Key(LISTA_TAG, Qt::Key_Delete);  // a code row deleted
+  changed();
+  for (std::size_t i = 1; i < states.size(); ++i)
+    ASSERT_NE(states[i], states[i - 1]) << "change " << i;
+  EXPECT_EQ(g_editor.modified, 1);
+
+  for (std::size_t i = states.size() - 1; i > 0; --i) {
+    Key(LISTA_TAG, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(CaptureEditor(editor()), states[i - 1]) << "undo to " << i - 1;
+  }
+  EXPECT_EQ(g_editor.modified, 0);             // back where the file was opened
+  Key(TABLE, Qt::Key_Z, Qt::ControlModifier);  // nothing older: nothing changes
+  EXPECT_EQ(CaptureEditor(editor()), states[0]);
+
+  for (std::size_t i = 1; i < states.size(); ++i) {
+    Key(TABLE, i % 2 ? Qt::Key_Y : Qt::Key_Z,
+        i % 2 ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(CaptureEditor(editor()), states[i]) << "redo to " << i;
+  }
+  EXPECT_EQ(g_editor.modified, 1);
+
+  // The saved state is the clean one: one undo marks the database changed,
+  // the redo back clears the mark, and the close then asks nothing.
+  answers.push_back({.result = 2, .path = folder.filePath("saved.mss").toStdString()});
+  Click(SAVE_DB);
+  EXPECT_EQ(g_editor.modified, 0);
+  Key(TABLE, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(g_editor.modified, 1);
+  Key(TABLE, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(g_editor.modified, 0);
+  asked.clear();
+  DispatchPanelEvent(editor(), EVENT_CLOSE, 0, 0);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(editor(), 0);
+}
+
+TEST_F(EditorHistoryTest, WhileACellIsTypedCtrlZUndoesTheTypingOnly) {
+  ClickCell(TABLE, 2, 1);
+  QTableWidget* t = Table(TABLE);
+  QTest::keyClick(t, 'X');
+  auto* cellEditor = qobject_cast<QLineEdit*>(t->indexWidget(t->currentIndex()));
+  ASSERT_NE(cellEditor, nullptr);
+  QTest::keyClick(cellEditor, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(cellEditor->text().trimmed(), "Ionescu");  // the editor's own undo of the typed X
+  EXPECT_EQ(Rows(TABLE), 3);
+}
+
+// ---- duplicates ----------------------------------------------------------------------
+
+TEST_F(EditorHistoryTest, DuplicatesAreMarkedAsTheyAppearAndClearedAsTheyGo) {
+  EXPECT_EQ(Mark(TABLE, 1), "");
+  TypeInCell(TABLE, 1, 1, "17");
+  EXPECT_EQ(Mark(TABLE, 1), "Apartamentul 17 apare si pe randul 3");
+  EXPECT_EQ(Mark(TABLE, 3), "Apartamentul 17 apare si pe randul 1");
+  EXPECT_EQ(Mark(TABLE, 2), "");
+  TypeInCell(TABLE, 1, 2, "17");
+  EXPECT_EQ(Mark(TABLE, 2), "Apartamentul 17 apare si pe randurile 1, 3");
+
+  ClickCell(TABLE, 1, 3);
+  Key(TABLE, Qt::Key_Delete);  // a deletion moves the rows under it up
+  EXPECT_EQ(Mark(TABLE, 1), "Apartamentul 17 apare si pe randul 2");
+  Key(TABLE, Qt::Key_Z, Qt::ControlModifier);
+  Key(TABLE, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Mark(TABLE, 2), "");
+  EXPECT_EQ(Mark(TABLE, 1), "Apartamentul 17 apare si pe randul 3");
+  Key(TABLE, Qt::Key_Z, Qt::ControlModifier);
+  for (int row = 1; row <= 3; ++row) EXPECT_EQ(Mark(TABLE, row), "") << row;
+
+  Paste(LISTA_TAG, "16777215\n");  // codes come in by paste
+  EXPECT_EQ(Mark(LISTA_TAG, 3), "Codul 16777215 apare si pe randul 4");
+  EXPECT_EQ(Mark(LISTA_TAG, 4), "Codul 16777215 apare si pe randul 3");
+}
+
+// ---- spreadsheets -------------------------------------------------------------------
+
+TEST_F(EditorHistoryTest, ACsvImportReplacesTheListInOneStepAndARefusalChangesNothing) {
+  answers.push_back(
+      {.result = 1, .path = WriteFile("bad.csv", "apartment,name\n4,Avram\nabc,Barbu\n")});
+  Click(IMPORT_RESIDENTS);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].rfind("Eroare: Linia 3: ", 0), 0u) << Messages()[0];
+  EXPECT_EQ(Rows(TABLE), 3);
+  EXPECT_EQ(g_editor.modified, 0);
+
+  // A spreadsheet's own dialect: semicolons, a Romanian header.
+  answers.push_back(
+      {.result = 1, .path = WriteFile("good.csv", "Nr. Ap.;Nume\r\n4;Avram\r\n5;Barbu\r\n")});
+  Click(IMPORT_RESIDENTS);
+  ASSERT_EQ(Rows(TABLE), 2);
+  EXPECT_EQ(Number(TABLE, 2), 5);
+  EXPECT_EQ(g_editor.modified, 1);
+  Key(TABLE, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Rows(TABLE), 3);
+  EXPECT_EQ(Number(TABLE, 3), 17);
+  EXPECT_EQ(g_editor.modified, 0);
+}
+
+TEST_F(EditorHistoryTest, PastedRowsAreCheckedAsAnImportAndAddedInOneStep) {
+  asked.clear();
+  Paste(TABLE, "8\tAvram\n9\tBarbu\t\n");
+  ASSERT_EQ(Rows(TABLE), 5);
+  EXPECT_EQ(Number(TABLE, 5), 9);
+  Key(TABLE, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Rows(TABLE), 3);
+
+  Paste(LISTA_TAG, "12\nxyz\n");
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].rfind("Eroare: Linia 2: ", 0), 0u) << Messages()[0];
+  EXPECT_EQ(Rows(LISTA_TAG), 3);
+  EXPECT_EQ(g_editor.modified, 0);
+}
+
+TEST_F(EditorHistoryTest, ExportWritesTheListAsTheToolDoes) {
+  const std::string path = folder.filePath("codes.csv").toStdString();
+  answers.push_back({.result = 2, .path = path});
+  Click(EXPORT_CODES);
+  QFile f(QString::fromStdString(path));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const std::uint32_t codes[] = {1193046, 0, 16777215};
+  EXPECT_EQ(f.readAll().toStdString(), CodesToCsv(codes));
+  EXPECT_EQ(asked.at(0).defaultPattern, "*.csv");
+}
+
+}  // namespace
