@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr std::uint8_t kSpace = 0x20;
-
 std::string ErrnoText(const std::string& path) { return path + ": " + std::strerror(errno); }
 
 // Reads at most `limit` bytes, a piece at a time (a pipe has no size to ask);
