@@ -200,7 +200,7 @@ void PrintToolAgainstWire(const char* what, double seconds, double wire, double 
     std::printf("  %s did not complete\n", what);
     return;
   }
-  std::printf("  %s %.3f s, wire time %.3f s, ratio %.4f (allowed %.2f)\n", what, seconds, wire, seconds / wire,
+  std::printf("  %s %.3f s, wire time %.3f s, ratio %.4f (allowed %.3f)\n", what, seconds, wire, seconds / wire,
               allowed);
 }
 
@@ -341,7 +341,8 @@ int main(int argc, char** argv) {
                        read_wire, 1.02);
   std::printf("(h) talvorn-mss send with its read-back, simulator paced at 9600 baud both ways\n");
   sim.LoadMemory(PanelMemory{});
-  PrintToolAgainstWire("whole command", TimedTool(sim.Path(), {"send", file}), send_wire + read_wire, 2.05);
+  // Two transfers within 2.05 times one: 1.025 times their two wire times together.
+  PrintToolAgainstWire("whole command", TimedTool(sim.Path(), {"send", file}), send_wire + read_wire, 1.025);
   if (sim.Memory() != memory) std::printf("  (the panel does not hold the file's image)\n");
   sim.Stop();
   return 0;
