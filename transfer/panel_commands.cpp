@@ -28,7 +28,8 @@ int btErasePanel(int, int, int event, void*, int, int) {
   if (event != EVENT_COMMIT || !Ready(PanelCommand::ERASE)) return 0;
   // Asked before anything is sent, the backup read included.
   if (!ConfirmPopup("Atentie", EraseQuestionText(CurrentChecks().backup).c_str())) return 0;
-  StartJob(PanelCommand::ERASE);
+  // The panel may have left programming mode while the question was open.
+  if (Ready(PanelCommand::ERASE)) StartJob(PanelCommand::ERASE);
   return 0;
 }
 

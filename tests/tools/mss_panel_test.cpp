@@ -203,6 +203,8 @@ TEST_F(MssPanel, RefusalsAndFailuresExitTwoWithOneLine) {
        "talvorn-mss: " + Path("none") + ": No such file or directory\n"},
       {"backup over the file to send", {"send", good, "--backup=" + good}, true, {},
        "talvorn-mss: " + good + ": is also an input of this command\n"},
+      {"read to standard output", {"read", "-o", "-"}, true, {},
+       "talvorn-mss: -o -: the panel's memory is written to a .mss file, not to standard output\n"},
   };
   // clang-format on
   for (const auto& c : cases) {

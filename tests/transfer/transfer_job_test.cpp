@@ -2,9 +2,13 @@
 // real pseudo-terminal: one at a time, never a mixed or misaligned database,
 // only after the panel answered, the backup before a write, the read-back
 // after a send, the questions before an erase, a stop and a close.
+#include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QSocketNotifier>
+#include <QUrl>
 #include <cstring>
 
 #include "tests/support/message_bytes.h"
@@ -12,6 +16,8 @@
 #include "tests/support/sim_memory.h"
 #include "tests/transfer/commands_fixture.h"
 #include "tools/panel_sim/panel_behaviour.h"
+#include "editor/editor_state.h"
+#include "platform/platform_testing.h"
 #include "transfer/transfer_job.h"
 
 namespace {
@@ -178,6 +184,16 @@ TEST_F(JobsWithPanel, LoadAndReadDuringASendChangeNothing) {
   Click(LOAD_DB);
   Click(READ_DB);
   EXPECT_EQ(dialogs.size(), 1u);  // the first load's dialog only
+  // Nor does a database file dropped on the window open the editor over the send.
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(second))});
+  QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(ControlWidget(main_panel, LOAD_PATH), &enter);
+  QDropEvent drop(QPointF(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(ControlWidget(main_panel, LOAD_PATH), &drop);
+  QApplication::processEvents();  // the drop is delivered once the gate is open
+  EXPECT_EQ(g_editor.editor_panel, 0);
+  EXPECT_TRUE(PanelWidget(main_panel)->isVisible());
   EXPECT_EQ(g_link.transfer_mode, TRANSFER_SEND);
   ASSERT_TRUE(RunTransfer());
   EXPECT_EQ(sim.Memory(), first);

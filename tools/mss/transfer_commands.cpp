@@ -293,8 +293,13 @@ Inputs ReadInputs(const std::string& command, const Arguments& o, std::string* w
   Inputs in;
   std::vector<std::string> outputs;
   for (const char* output : {"-o", "--backup"}) {
-    if (const std::string* path = o.Value(output)) outputs.push_back(*path);
-    if (const std::string refusal = FolderRefusal(o.ValueOr(output)); !refusal.empty())
+    const std::string* path = o.Value(output);
+    if (!path) continue;
+    outputs.push_back(*path);
+    // The panel's memory goes to a file, written whole, or nowhere.
+    if (IsStandardOutput(*path))
+      *why = std::string(output) + " " + *path + ": the panel's memory is written to a .mss file, not to standard output";
+    else if (const std::string refusal = FolderRefusal(*path); !refusal.empty())
       *why = refusal;
   }
   // A backup written over the file being sent or compared would lose it.
