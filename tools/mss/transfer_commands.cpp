@@ -34,14 +34,14 @@ constexpr char kProgram[] = "talvorn-mss";
 constexpr std::size_t kSendFileLimit = 1
                                        << 20;  // far above any database; the load reads whole files
 
-struct Spec {
+struct CommandSyntax {
   std::string usage;
   std::vector<std::string> with_value;
   std::vector<std::string> flags;
   std::size_t files;  // positional arguments
 };
 
-const std::map<std::string, Spec> kSpecs = {
+const std::map<std::string, CommandSyntax> kSyntax = {
     {"read",
      {"usage: talvorn-mss read -o FILE.mss [--port TTY] [--json]\n"
       "Reads the panel's memory into FILE.mss, the same bytes as the main window's\n"
@@ -80,10 +80,10 @@ const std::map<std::string, Spec> kSpecs = {
 };
 
 // The command's arguments, and whether it has as many files as it takes.
-Arguments Parse(const std::vector<std::string>& args, const Spec& spec) {
-  Arguments a = ParseArguments(args, spec.flags, spec.with_value);
-  if (a.error.empty() && !a.help && a.positional.size() != spec.files)
-    a.error = args[0] + (spec.files ? " takes one file" : " takes no file");
+Arguments Parse(const std::vector<std::string>& args, const CommandSyntax& syntax) {
+  Arguments a = ParseArguments(args, syntax.flags, syntax.with_value);
+  if (a.error.empty() && !a.help && a.positional.size() != syntax.files)
+    a.error = args[0] + (syntax.files ? " takes one file" : " takes no file");
   return a;
 }
 
@@ -337,7 +337,7 @@ std::string MissingOption(const std::string& command, const Arguments& o) {
 
 }  // namespace
 
-bool IsTransferCommand(const std::string& name) { return kSpecs.count(name) > 0; }
+bool IsTransferCommand(const std::string& name) { return kSyntax.count(name) > 0; }
 
 std::string ProgressText(const std::string& phase, int lines, double elapsed_seconds) {
   constexpr int kCells = 20;
@@ -363,16 +363,16 @@ std::string ProgressText(const std::string& phase, int lines, double elapsed_sec
 int RunTransferCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                        bool progress) {
   const std::string& command = args.at(0);
-  const Spec& spec = kSpecs.at(command);
-  const Arguments o = Parse(args, spec);
+  const CommandSyntax& syntax = kSyntax.at(command);
+  const Arguments o = Parse(args, syntax);
   if (o.help) {
-    out << spec.usage;
+    out << syntax.usage;
     return kExitOk;
   }
   Reporter r(err, progress);
   std::string problem = o.error.empty() ? MissingOption(command, o) : o.error;
   if (!problem.empty()) {
-    err << kProgram << ": " << problem << "\n" << spec.usage;
+    err << kProgram << ": " << problem << "\n" << syntax.usage;
     return kExitRefused;
   }
   std::string unusable;
