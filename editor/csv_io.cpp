@@ -5,6 +5,7 @@
 
 #include "db/charset.h"
 #include "editor/editor_image.h"
+#include "editor/editor_state.h"
 #include "editor/undo.h"
 #include "platform/platform.h"
 #include "ui/file_errors.h"
@@ -133,16 +134,11 @@ ImportedRows PastedRows(int control, const std::string& clipboard) {
   return as_is.errors.empty() ? as_is : rows;
 }
 
-bool TableEditing(int panel, int control) {
-  int state = VAL_SELECT_STATE;
-  GetCtrlAttribute(panel, control, ATTR_TABLE_RUN_STATE, &state);
-  return state == VAL_EDIT_STATE;
-}
-
 }  // namespace
 
 int PasteRows(int panel, int control, int eventData2) {
-  if (GetKeyPressEventChord(eventData2) != 'V' || TableEditing(panel, control)) return 0;
+  if (GetKeyPressEventChord(eventData2) != 'V' || TableRunState(panel, control) == VAL_EDIT_STATE)
+    return 0;
   const ImportedRows rows = PastedRows(control, GetClipboardText());
   if (!rows.errors.empty()) {
     MessagePopup(kCsvErrorTitle, ErrorsText(rows.errors).c_str());

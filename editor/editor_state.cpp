@@ -12,7 +12,8 @@ EditorState g_editor;
 namespace {
 
 void ShowEditorTitle() {
-  SetPanelAttribute(g_editor.editor_panel, ATTR_TITLE, EditorTitle(g_editor.file_path, g_editor.modified));
+  SetPanelAttribute(g_editor.editor_panel, ATTR_TITLE,
+                    EditorTitle(g_editor.file_path, g_editor.modified));
 }
 
 }  // namespace
@@ -32,7 +33,8 @@ void SetModified(int modified) {
 
 const char* ModelLineText(EditorWay way, PanelModel model) {
   const bool kestrin = model == MODEL_KESTRIN;
-  if (way == EditorWay::NewDatabase) return kestrin ? "Panou de bloc Kestrin" : "Panou de bloc Morvane";
+  if (way == EditorWay::NewDatabase)
+    return kestrin ? "Panou de bloc Kestrin" : "Panou de bloc Morvane";
   return kestrin ? "Model panou: Bloc Kestrin" : "Model panou: Bloc Morvane";
 }
 
@@ -62,7 +64,8 @@ void OpenEditorWindow(PanelModel model, EditorWay way, const std::string& file_p
   ShowEditorTitle();
   g_editor.file_parameters.reset();
   SetCharacterFilter(g_editor.editor_panel, ui::baza_date::TABLE, PanelCanStore);
-  for (int control : ui::baza_date::cell_ctrls) SetCharacterFilter(g_editor.editor_panel, control, PanelCanStore);
+  for (int control : ui::baza_date::cell_ctrls)
+    SetCharacterFilter(g_editor.editor_panel, control, PanelCanStore);
   DisplayPanel(g_editor.editor_panel);
   HidePanel(main_panel);
   if (model == MODEL_KESTRIN) DimKestrinSet(g_editor.editor_panel);
@@ -81,3 +84,8 @@ void ResetLoadedFileDisplay() {
   SetCtrlVal(main_panel, ui::panel::LOAD_PATH, "");
 }
 
+int TableRunState(int panel, int control) {
+  int state = VAL_EDIT_STATE;
+  GetCtrlAttribute(panel, control, ATTR_TABLE_RUN_STATE, &state);
+  return state;
+}

@@ -13,6 +13,7 @@
 //   SetModified        the one writer of `modified`; the editor's title follows it
 //   EditorTitle        the editor's title: its name, the file's name (or that the database
 //                      is new) and a mark while there are unsaved changes
+//   TableRunState      whether a table's cell text is being typed (VAL_EDIT_STATE) or not
 
 #include <optional>
 #include <string>
@@ -28,7 +29,7 @@ struct EditorState {
   // The parameters as the opened file holds them (none for a new database):
   // a parameter that the model dims is saved back from here, unchanged.
   std::optional<PanelParameters> file_parameters;
-  std::string file_path;          // where the database was opened or last saved; "" when new
+  std::string file_path;  // where the database was opened or last saved; "" when new
 };
 
 extern EditorState g_editor;
@@ -47,3 +48,7 @@ inline constexpr char kEditorTitle[] = "Gestionare Baza de date";
 inline constexpr char kNewDatabaseName[] = "baza de date noua";
 // "Gestionare Baza de date - bloc.mss", with "*" before the name while modified.
 std::string EditorTitle(const std::string& file_path, int modified);
+
+// VAL_SELECT_STATE, or VAL_EDIT_STATE while a cell's text is being typed; also
+// VAL_EDIT_STATE when the table cannot be asked, so that nothing acts on it then.
+int TableRunState(int panel, int control);

@@ -74,12 +74,6 @@ bool DeleteKey(int event, int eventData2) {
   return event == EVENT_KEYPRESS && GetKeyPressEventVirtualKey(eventData2) == VKEY_DELETE;
 }
 
-int RunState(int panel, int control) {
-  int state = VAL_EDIT_STATE;
-  GetCtrlAttribute(panel, control, ATTR_TABLE_RUN_STATE, &state);
-  return state;
-}
-
 }  // namespace
 
 int tableCB(int panel, int control, int event, void*, int eventData1, int eventData2) {
@@ -89,7 +83,7 @@ int tableCB(int panel, int control, int event, void*, int eventData1, int eventD
   Point active{};
   GetActiveTableCell(panel, control, &active);
   // While a name is being typed, Delete edits the text.
-  if (active.y != 0 && RunState(panel, control) == VAL_SELECT_STATE) {
+  if (active.y != 0 && TableRunState(panel, control) == VAL_SELECT_STATE) {
     const int row[] = {active.y};
     DeleteRows(panel, control, row);
   }
@@ -102,6 +96,6 @@ int deleteCodeCB(int panel, int control, int event, void*, int eventData1, int e
   if (!DeleteKey(event, eventData2)) return 0;
   std::vector<int> selected;
   GetTableSelectedRows(panel, control, &selected);
-  DeleteRows(panel, control, CodeRowsToDelete(RunState(panel, control), selected));
+  DeleteRows(panel, control, CodeRowsToDelete(TableRunState(panel, control), selected));
   return 0;
 }

@@ -52,12 +52,6 @@ void ShowMarks(int panel) {
   MarkDuplicates(panel, g_history.Present());
 }
 
-bool TableEditing(int panel, int control) {
-  int state = VAL_SELECT_STATE;
-  GetCtrlAttribute(panel, control, ATTR_TABLE_RUN_STATE, &state);
-  return state == VAL_EDIT_STATE;
-}
-
 }  // namespace
 
 void StartEditorHistory(int panel) {
@@ -102,7 +96,9 @@ int UndoKeyPress(int panel, int eventData2) {
   const bool undo = chord == 'Z';
   const bool redo = chord == 'Y' || chord == ('Z' | KEY_CHORD_SHIFT);
   if (!undo && !redo) return 0;
-  if (TableEditing(panel, TABLE) || TableEditing(panel, LISTA_TAG)) return 0;
+  if (TableRunState(panel, TABLE) == VAL_EDIT_STATE ||
+      TableRunState(panel, LISTA_TAG) == VAL_EDIT_STATE)
+    return 0;
   if (undo)
     UndoStep(panel);
   else
