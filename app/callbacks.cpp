@@ -6,10 +6,10 @@
 #include "app/help.h"
 #include "app/main_panel_cb.h"
 #include "editor/char_grid.h"
-#include "editor/desktop_files.h"
-#include "editor/find.h"
 #include "editor/csv_io.h"
+#include "editor/desktop_files.h"
 #include "editor/editor_commands.h"
+#include "editor/find.h"
 #include "editor/new_database.h"
 #include "editor/tables.h"
 #include "link/watchdog.h"
@@ -40,6 +40,7 @@ const CtrlEntry kCtrlCallbacks[] = {
     {"btCancelTransfer", btCancelTransfer},
     {"BackupCheckCB", BackupCheckCB},
     {"VerifyCheckCB", VerifyCheckCB},
+    {"ConfirmReadCB", ConfirmReadCB},
     {"UpdateTime", UpdateTime},
     {"btNewDB", btNewDB},
     {"btOpenDB", btOpenDB},

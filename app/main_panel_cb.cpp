@@ -11,7 +11,7 @@ int panelCB(int, int event, void*, int, int eventData2) {
     // During a transfer the user is asked first: "Nu" keeps the program and
     // the transfer running.
     const std::string question = CloseQuestion();
-    if (!question.empty() && !ConfirmPopup("Atentie", question.c_str())) return 0;
+    if (!question.empty() && !CautiousConfirmPopup("Atentie", question.c_str())) return 0;
     ReleaseReceiveBuffer();
     QuitUserInterface(0);
   } else if (event == EVENT_KEYPRESS && GetKeyPressEventVirtualKey(eventData2) == VKEY_ESCAPE &&

@@ -70,5 +70,7 @@ std::vector<std::uint8_t> SavedFileBytes(PanelModel model, const std::uint8_t* r
 }
 
 const char* LoadRefusalText(std::span<const std::uint8_t> file) {
-  return file.size() < kShortestSendFile ? RejectionText(MssRejection::INVALID) : nullptr;
+  if (file.size() < kShortestSendFile || ModelOfCode(file[kMssModelCodeOffset]) == MODEL_NONE)
+    return RejectionText(MssRejection::INVALID);
+  return nullptr;
 }

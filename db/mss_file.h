@@ -20,9 +20,9 @@
 #include "db/panel_image.h"
 #include "protocol/messages.h"
 
-constexpr std::size_t kMssHeaderLength = kMessageLength;  // 5
+constexpr std::size_t kMssHeaderLength = kMessageLength;                        // 5
 constexpr std::size_t kMssFileLength = kMssHeaderLength + kLineFormLength + 1;  // 8710
-constexpr std::size_t kMssFileMaxLength = 20000;          // larger files are not read at all
+constexpr std::size_t kMssFileMaxLength = 20000;  // larger files are not read at all
 constexpr std::size_t kMssModelCodeOffset = 1;
 
 // The messages of the two rejections, shown in a box titled "Eroare".
@@ -69,5 +69,6 @@ std::vector<std::uint8_t> SavedFileBytes(PanelModel model, const std::uint8_t* r
 constexpr std::size_t kShortestSendFile = kMessageLength + kLineFormLength;
 
 // A file shorter than 8709 bytes would leave the panel's later lines to bytes
-// that are not there: refused with the .mss file's "invalid" message.
+// that are not there, and one whose model code names neither model is for no
+// panel: both refused with the .mss file's "invalid" message.
 const char* LoadRefusalText(std::span<const std::uint8_t> file);

@@ -40,10 +40,12 @@ DialogRequest Asked(DialogRequest::Kind kind, const char* title, const char* tex
 // Asks with "Da" and "Nu". Without a way out, Escape and the close button are
 // taken as "Nu" (the box's own rule for its one No-role button); with one, a
 // hidden Cancel button takes them, and they leave the question unanswered.
-int AskYesNo(const char* title, const char* message, bool wayOut) {
+int AskYesNo(const char* title, const char* message, bool wayOut, bool defaultNo = false) {
   if (g_responder) {
     return Modal([&] {
-      const DialogAnswer a = g_responder(Asked(DialogRequest::Confirm, title, message));
+      DialogRequest r = Asked(DialogRequest::Confirm, title, message);
+      r.defaultNo = defaultNo;
+      const DialogAnswer a = g_responder(r);
       if (a.dismissed) return wayOut ? CONFIRM_DISMISSED : CONFIRM_NO;
       return a.result != 0 ? CONFIRM_YES : CONFIRM_NO;
     });
@@ -54,6 +56,7 @@ int AskYesNo(const char* title, const char* message, bool wayOut) {
     QPushButton* yes = box.addButton("Da", QMessageBox::YesRole);
     QPushButton* no = box.addButton("Nu", QMessageBox::NoRole);
     if (wayOut) box.addButton(QMessageBox::Cancel)->hide();
+    if (defaultNo) box.setDefaultButton(no);
     box.exec();
     if (box.clickedButton() == yes) return CONFIRM_YES;
     return box.clickedButton() == no || !wayOut ? CONFIRM_NO : CONFIRM_DISMISSED;
@@ -83,10 +86,13 @@ int DismissibleConfirmPopup(const char* title, const char* message) {
   return AskYesNo(title, message, true);
 }
 
+int CautiousConfirmPopup(const char* title, const char* message) {
+  return AskYesNo(title, message, false, true);
+}
+
 int FileSelectPopup(const char* startLocation, const char* defaultPattern, const char* typeList,
-                    const char* title, int buttonCode, int restrictDirectory,
-                    int restrictExtension, int allowCancel, int allowMakeDirectory,
-                    std::string* chosenPath) {
+                    const char* title, int buttonCode, int restrictDirectory, int restrictExtension,
+                    int allowCancel, int allowMakeDirectory, std::string* chosenPath) {
   // Every caller allows cancelling; the dialog always offers it.
   if (g_responder) {
     DialogRequest r = Asked(DialogRequest::FileSelect, title, "");
@@ -130,11 +136,13 @@ int FileSelectPopup(const char* startLocation, const char* defaultPattern, const
     }
     dialog.setLabelText(QFileDialog::Reject, "Renunta");
     if (!allowMakeDirectory) dialog.setOption(QFileDialog::ReadOnly);
-    if (!QFileInfo(start).isDir() && !start.isEmpty()) dialog.selectFile(QFileInfo(start).fileName());
+    if (!QFileInfo(start).isDir() && !start.isEmpty())
+      dialog.selectFile(QFileInfo(start).fileName());
     const QString startFolder = FolderOf(start);
     if (restrictDirectory)
-      QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog,
-                       [&](const QString& dir) { if (dir != startFolder) dialog.setDirectory(startFolder); });
+      QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog, [&](const QString& dir) {
+        if (dir != startFolder) dialog.setDirectory(startFolder);
+      });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return 0;
     const QString path = dialog.selectedFiles().first();
     const bool existed = QFileInfo::exists(path);

@@ -2,6 +2,7 @@
 // viewer of the platform layer.
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -74,6 +75,15 @@ int GetFileSize(const std::string& path, long long* size) {
   return PLAT_OK;
 }
 
+int GetFileStamp(const std::string& path, long long* size, long long* modifiedMs) {
+  const QFileInfo info(QString::fromStdString(path));
+  if (!info.exists()) return FileFailed(ENOENT);
+  if (info.isDir()) return FileFailed(EISDIR);
+  *size = info.size();
+  *modifiedMs = info.lastModified().toMSecsSinceEpoch();
+  return PLAT_OK;
+}
+
 int ReadFileBytes(const std::string& path, std::vector<unsigned char>* bytes) {
   QFile file(QString::fromStdString(path));
   if (QFileInfo(file).isDir()) return FileFailed(EISDIR);
@@ -90,7 +100,8 @@ int WriteFileAtomically(const std::string& path, const unsigned char* data, std:
   // only in flush(), without the system's reason, and commit() would still
   // rename the truncated file into place. Unbuffered, write() gives the short
   // count at once, and writing the rest again gives the reason.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return FileFailed(file.errorString());
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    return FileFailed(file.errorString());
   const char* bytes = reinterpret_cast<const char*>(data);
   const qint64 total = static_cast<qint64>(count);
   qint64 done = 0;
@@ -112,7 +123,8 @@ std::string LastFileErrorText() { return g_lastFileError; }
 
 std::string GetDocumentsDir() {
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  const QString folder = !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+  const QString folder =
+      !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
   return QDir::toNativeSeparators(folder).toStdString();
 }
 

@@ -38,6 +38,7 @@
 // Dialogs (modal)
 //   MessagePopup / ConfirmPopup / FileSelectPopup
 //   DismissibleConfirmPopup  a yes/no question that Escape leaves unanswered
+//   CautiousConfirmPopup     a yes/no question whose default button is "Nu"
 // Serial ports (numbered from 1; a number maps to a device path)
 //   SetComPortDevice      register the device path of a port number
 //   OpenCom / OpenComConfig / CloseCom
@@ -68,17 +69,17 @@
 // count, as each operation says.
 enum PlatformResult : int {
   PLAT_OK = 0,
-  PLAT_ERR_FAILED = -1,          // does not apply: wrong kind of control or attribute, a
-                                 // cell or row that does not exist, a value refused
-  PLAT_ERR_NO_DEFINITION = -2,   // no window definition for that resource and number
-  PLAT_ERR_PORT_NOT_OPEN = -3,   // no open port with that number
-  PLAT_ERR_WRITE_FAILED = -4,    // the port's device is gone
-  PLAT_ERR_OPEN_FAILED = -6,     // the port could not be opened or configured
-  PLAT_ERR_PORT_DENIED = -7,     // this user may not open the port's device
-  PLAT_ERR_PORT_BUSY = -8,       // another program holds the port
-  PLAT_ERR_FILE = -10,           // a file could not be opened, read or written:
-                                 // LastFileErrorText() says why
-  PLAT_ERR_BAD_HANDLE = -42,     // no such panel or control
+  PLAT_ERR_FAILED = -1,         // does not apply: wrong kind of control or attribute, a
+                                // cell or row that does not exist, a value refused
+  PLAT_ERR_NO_DEFINITION = -2,  // no window definition for that resource and number
+  PLAT_ERR_PORT_NOT_OPEN = -3,  // no open port with that number
+  PLAT_ERR_WRITE_FAILED = -4,   // the port's device is gone
+  PLAT_ERR_OPEN_FAILED = -6,    // the port could not be opened or configured
+  PLAT_ERR_PORT_DENIED = -7,    // this user may not open the port's device
+  PLAT_ERR_PORT_BUSY = -8,      // another program holds the port
+  PLAT_ERR_FILE = -10,          // a file could not be opened, read or written:
+                                // LastFileErrorText() says why
+  PLAT_ERR_BAD_HANDLE = -42,    // no such panel or control
 };
 
 // ---- callbacks -------------------------------------------------------------
@@ -296,12 +297,14 @@ int ConfirmPopup(const char* title, const char* message);  // nonzero = yes, 0 =
 // box's close button leave it unanswered instead of answering "Nu".
 enum ConfirmAnswer : int { CONFIRM_DISMISSED = -1, CONFIRM_NO = 0, CONFIRM_YES = 1 };
 int DismissibleConfirmPopup(const char* title, const char* message);
+// As ConfirmPopup, with "Nu" as the default button: Enter answers "Nu". For
+// the questions whose "Da" stops or destroys something.
+int CautiousConfirmPopup(const char* title, const char* message);
 // Returns 0 when nothing was chosen (*chosenPath is untouched then), 1 for an
 // existing file, 2 for a new one.
 int FileSelectPopup(const char* startLocation, const char* defaultPattern, const char* typeList,
-                    const char* title, int buttonCode, int restrictDirectory,
-                    int restrictExtension, int allowCancel, int allowMakeDirectory,
-                    std::string* chosenPath);
+                    const char* title, int buttonCode, int restrictDirectory, int restrictExtension,
+                    int allowCancel, int allowMakeDirectory, std::string* chosenPath);
 
 // ---- serial ports ----------------------------------------------------------
 
@@ -317,7 +320,7 @@ std::string ComPortDevice(int port);
 int OpenCom(int port, const char* deviceName);
 int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, int dataBits,
                   int stopBits, int inputQueueSize, int outputQueueSize);
-int CloseCom(int port);  // PLAT_OK; the port's queued bytes are dropped
+int CloseCom(int port);                   // PLAT_OK; the port's queued bytes are dropped
 enum ComEvent : int { LWRS_RXFLAG = 2 };  // the event character has arrived
 int InstallComCallback(int port, int eventMask, int notifyCount, int eventCharacter,
                        ComCallbackPtr callback, void* callbackData);
@@ -345,6 +348,10 @@ int FileExists(const std::string& path, long long* size);
 // PLAT_OK with the size in *size, or PLAT_ERR_FILE (LastFileErrorText says why)
 // with *size untouched.
 int GetFileSize(const std::string& path, long long* size);
+// PLAT_OK with the size and the time of the last change to the content
+// (milliseconds since 1970), or PLAT_ERR_FILE (LastFileErrorText says why)
+// with both untouched.
+int GetFileStamp(const std::string& path, long long* size, long long* modifiedMs);
 // Reads the whole file into *bytes. PLAT_OK, or PLAT_ERR_FILE when it cannot be
 // opened or read (LastFileErrorText says why); *bytes is untouched then.
 int ReadFileBytes(const std::string& path, std::vector<unsigned char>* bytes);
@@ -373,7 +380,7 @@ enum RegistryRoot : int { REGKEY_HKLM = 2 };
 // null). *realSize receives the stored size with the null. PLAT_OK, or
 // PLAT_ERR_FAILED for a missing value or one longer than the buffer, which
 // leaves the buffer as it was.
-int RegReadString(int root, const char* key, const char* valueName, char* buffer,
-                  int bufferSize, int* realSize);
+int RegReadString(int root, const char* key, const char* valueName, char* buffer, int bufferSize,
+                  int* realSize);
 // PLAT_OK, or PLAT_ERR_FAILED when the store cannot be written.
 int RegWriteString(int root, const char* key, const char* valueName, const char* text);

@@ -14,6 +14,7 @@ struct DialogRequest {
   enum Kind { Message, Confirm, FileSelect } kind = Message;
   std::string title;
   std::string text;
+  bool defaultNo = false;  // Confirm: Enter answers "Nu"
   // FileSelect only:
   std::string startLocation;
   std::string defaultPattern;
@@ -26,8 +27,8 @@ struct DialogRequest {
 };
 
 struct DialogAnswer {
-  int result = 0;    // ConfirmPopup: nonzero = yes; FileSelectPopup: 0 = cancelled
-  std::string path;  // FileSelectPopup: the chosen path
+  int result = 0;          // ConfirmPopup: nonzero = yes; FileSelectPopup: 0 = cancelled
+  std::string path;        // FileSelectPopup: the chosen path
   bool dismissed = false;  // Confirm: Escape or the close button (ConfirmPopup takes it as no)
 };
 

@@ -32,12 +32,12 @@ constexpr const char* kNoPanelText = "Panou neconectat";
 inline constexpr char kNotProgrammingText[] =
     "Panoul nu este in modul de programare. Folositi tagul de programare pentru a intra in acest "
     "regim.";
-constexpr int kReplyTicks = 2;        // ticks the panel has to answer one step of a transfer
+constexpr int kReplyTicks = 2;  // ticks the panel has to answer one step of a transfer
 
 struct LinkState {
-  int com_port = 0;                 // open COM port, 0 or less: none
-  int reconnect_ticks = 0;          // no port: ticks to wait before discovery runs again
-  bool awaiting_reply = false;      // a poll went out and no status message came since
+  int com_port = 0;             // open COM port, 0 or less: none
+  int reconnect_ticks = 0;      // no port: ticks to wait before discovery runs again
+  bool awaiting_reply = false;  // a poll went out and no status message came since
   // A status message came since the port was opened and since the last
   // transfer that was given up: only then may a transfer start, so that a late
   // answer to the abandoned one cannot be taken for the new one's first.
@@ -45,18 +45,22 @@ struct LinkState {
   PanelModel panel_model = MODEL_NONE;
   bool programming_mode = false;
   std::uint8_t transfer_mode = TRANSFER_IDLE;
-  bool transfer_active = false;     // watchdog: no polls, reply countdown instead
-  int block_count = 0;              // sending: acknowledgements; reading: complete lines
-  int image_offset = 0;             // sending: offset of the last block; reading: bytes stored
+  bool transfer_active = false;  // watchdog: no polls, reply countdown instead
+  int block_count = 0;           // sending: acknowledgements; reading: complete lines
+  int image_offset = 0;          // sending: offset of the last block; reading: bytes stored
   int reply_ticks = 0;
   std::unique_ptr<std::uint8_t[]> receive_buffer;  // kReceiveBufferSize bytes, or none yet
   std::vector<std::uint8_t> send_buffer;           // the loaded file, exactly its bytes
   // The erase image has a buffer of its own, so that an erase, accepted or
   // refused, never replaces a loaded file: a later send still transmits it.
   std::vector<std::uint8_t> erase_buffer;
-  bool sending_erase = false;       // the running write sends erase_buffer, not send_buffer
+  bool sending_erase = false;  // the running write sends erase_buffer, not send_buffer
   bool file_loaded = false;
-  std::string loaded_path;          // full path of the loaded file, however long
+  std::string loaded_path;  // full path of the loaded file, however long
+  // The loaded file's size and last change as they were just before it was
+  // read: a send asks first when the file on disk is no longer that one.
+  long long loaded_size = -1;
+  long long loaded_modified_ms = 0;
   // Set by the receive handler at the first chunk of a read and cleared by
   // every chunk served outside a read, by EndTransfer and by ResetLink: a read
   // that finds it clear starts at the beginning of receive_buffer.

@@ -12,15 +12,16 @@
 // on the cable that belong to no line (noise, a panel resetting) shift the
 // count, and every later line would be stored shifted: a line without the form
 // gives the read up at once, so that a misaligned database is never offered.
-// Behind the 256th line the panel's end message completes the read even when
-// stray bytes came in front of it in the same chunk: the lines are whole.
+// Behind the 256th line only the end message, alone, completes the read:
+// anything else there (a line sent twice, stray bytes) means that one line too
+// many came, so every line from the extra one on would be stored one place
+// late. Such a read is given up as well.
 #include "protocol/receive_rules.h"
-
 
 namespace {
 
-constexpr long long kLine = static_cast<long long>(kImageLineLength);    // 34
-constexpr int kLines = static_cast<int>(kImageLines);                      // 256
+constexpr long long kLine = static_cast<long long>(kImageLineLength);     // 34
+constexpr int kLines = static_cast<int>(kImageLines);                     // 256
 constexpr long long kLineForm = static_cast<long long>(kLineFormLength);  // 8704
 
 std::vector<std::uint8_t> BytesOf(Message m) {
@@ -44,9 +45,12 @@ bool EndsInLineForm(const LinkState& link) {
   return link.receive_buffer[end - 2] == 0x0D && link.receive_buffer[end - 1] == 0x0A;
 }
 
-// The chunk's last five bytes are MSG_END.
-bool EndsWithEnd(std::span<const std::uint8_t> chunk) {
-  return chunk.size() >= kMessageLength && IsExactlyEnd(chunk.last(kMessageLength));
+// The read is given up on the spot: nothing of it may be offered, nothing more is asked.
+void LoseLineForm(LinkState& link, ReceiveOutcome& out) {
+  AbandonTransferFields(link);
+  out = ReceiveOutcome{};
+  out.transfer_ended = true;
+  out.line_form_lost = true;
 }
 
 // A read has stored part of a line: what comes next is the rest of it.
@@ -103,34 +107,25 @@ void ServeRead(LinkState& link, std::span<const std::uint8_t> chunk, ReceiveOutc
   }
 
   if (link.block_count == kLines) {
-    if (EndsWithEnd(chunk)) {
-      for (std::uint8_t byte : chunk.last(kMessageLength)) {
-        StoreByte(link, byte);
-        ++link.image_offset;
-      }
-      EndTransferFields(link);
-      out.transfer_ended = true;
-      out.undim_save = true;
-      return;
+    if (chunk.empty()) return;
+    if (!IsExactlyEnd(chunk)) return LoseLineForm(link, out);
+    for (std::uint8_t byte : chunk) {
+      StoreByte(link, byte);
+      ++link.image_offset;
     }
-    // Anything else after the last line is neither stored nor answered, and
-    // the end message that may follow it in the same burst is left to come.
-    out.flush_input = false;
+    EndTransferFields(link);
+    out.transfer_ended = true;
+    out.undim_save = true;
     return;
   }
 
   for (std::uint8_t byte : chunk) {
-    if (link.block_count == kLines) break;  // beyond the last line: dropped
+    // The panel sends its end message only when asked for it after the last line.
+    if (link.block_count == kLines) return LoseLineForm(link, out);
     StoreByte(link, byte);
     ++link.image_offset;
     if (++fill == kLine) {
-      if (!EndsInLineForm(link)) {
-        AbandonTransferFields(link);
-        out = ReceiveOutcome{};
-        out.transfer_ended = true;
-        out.line_form_lost = true;
-        return;
-      }
+      if (!EndsInLineForm(link)) return LoseLineForm(link, out);
       fill = 0;
       ++link.block_count;
       out.show_progress = true;
@@ -161,12 +156,8 @@ ReceiveOutcome ServeChunk(LinkState& link, std::span<const std::uint8_t> chunk) 
       link.read_in_progress = false;
       ServeSend(link, chunk, out);
       break;
-    case TRANSFER_READ:
-      ServeRead(link, chunk, out);
-      break;
-    default:
-      link.read_in_progress = false;
-      break;
+    case TRANSFER_READ: ServeRead(link, chunk, out); break;
+    default: link.read_in_progress = false; break;
   }
   return out;
 }

@@ -6,7 +6,8 @@
 //   StatusText       the status line of a panel status (model and mode)
 //   ServeChunk       serve one chunk: status messages, acknowledgements while
 //                    sending, image lines and the end message while reading;
-//                    a read whose lines lose their line form is given up
+//                    a read whose lines lose their line form, or that gets
+//                    more than 256 lines, is given up
 
 #include <cstdint>
 #include <span>
@@ -22,14 +23,15 @@ struct ReceiveOutcome {
   // Discard the input queue after reading the chunk. Always, except while a
   // read is in the middle of an image line: the rest of that line is in flight.
   bool flush_input = true;
-  const char* status_text = nullptr;        // new COM_STATUS text, if any
-  bool show_progress = false;               // ShowProgress with the new block_count
-  bool transfer_ended = false;              // EndTransfer ran: progress display to 0.0
-  bool undim_save = false;                  // a whole database was read: SAVE_DB available
-  // A line of the read did not end in 0x0D 0x0A (bytes on the cable that were
-  // no part of it shifted the count): the read was given up on the spot
+  const char* status_text = nullptr;  // new COM_STATUS text, if any
+  bool show_progress = false;         // ShowProgress with the new block_count
+  bool transfer_ended = false;        // EndTransfer ran: progress display to 0.0
+  bool undim_save = false;            // a whole database was read: SAVE_DB available
+  // A line of the read did not end in 0x0D 0x0A, or something other than the
+  // end message came behind the 256th line (bytes on the cable that were no
+  // part of the database shifted the count): the read was given up on the spot
   // (AbandonTransferFields) and nothing of it may be offered.
-  bool line_form_lost = false;  // kLineFormLostText says so
+  bool line_form_lost = false;                    // kLineFormLostText says so
   std::vector<std::vector<std::uint8_t>> writes;  // each one ComWrt, in this order
 };
 

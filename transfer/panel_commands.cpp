@@ -1,5 +1,5 @@
-// The transfer commands, applied through the platform. Their decisions are in
-// panel_command_rules.cpp; the transfers they start, in transfer_job.cpp.
+// The transfer commands, applied through the platform. Whether one may start
+// (RefusalOf) and the transfers it starts are in transfer_job.h.
 #include "transfer/panel_commands.h"
 
 #include "platform/platform.h"
@@ -7,13 +7,19 @@
 
 namespace {
 
+bool LoadedFileChanged() {
+  long long size = 0, modified = 0;
+  return GetFileStamp(g_link.loaded_path, &size, &modified) != PLAT_OK ||
+         size != g_link.loaded_size || modified != g_link.loaded_modified_ms;
+}
+
 // Shows the refusal, if there is one; true when the command may go ahead.
 // While a transfer runs the commands are dimmed; should one come through all
 // the same, it is ignored.
 bool Ready(PanelCommand command) {
   if (TransferRunning()) return false;
   const std::optional<Refusal> refusal = RefusalOf(command, g_link);
-  if (refusal) MessagePopup(refusal->title, refusal->text);
+  if (refusal) MessagePopup(refusal->title, refusal->text.c_str());
   return !refusal;
 }
 
@@ -27,13 +33,19 @@ int btReadDatabase(int, int, int event, void*, int, int) {
 int btErasePanel(int, int, int event, void*, int, int) {
   if (event != EVENT_COMMIT || !Ready(PanelCommand::ERASE)) return 0;
   // Asked before anything is sent, the backup read included.
-  if (!ConfirmPopup("Atentie", EraseQuestionText(CurrentChecks().backup).c_str())) return 0;
+  if (!CautiousConfirmPopup("Atentie", EraseQuestionText(CurrentChecks().backup).c_str())) return 0;
   // The panel may have left programming mode while the question was open.
   if (Ready(PanelCommand::ERASE)) StartJob(PanelCommand::ERASE);
   return 0;
 }
 
 int btSendDatabase(int, int, int event, void*, int, int) {
-  if (event == EVENT_COMMIT && Ready(PanelCommand::SEND)) StartJob(PanelCommand::SEND);
+  if (event != EVENT_COMMIT || !Ready(PanelCommand::SEND)) return 0;
+  // What goes out is the file as it was loaded; a newer version on disk would
+  // otherwise be believed sent.
+  if (LoadedFileChanged() &&
+      !CautiousConfirmPopup("Atentie", ChangedFileQuestionText(g_link.loaded_path).c_str()))
+    return 0;
+  if (Ready(PanelCommand::SEND)) StartJob(PanelCommand::SEND);
   return 0;
 }

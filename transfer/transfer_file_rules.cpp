@@ -10,3 +10,9 @@ const char* LoadTypeText(std::span<const std::uint8_t> file) {
     default: return nullptr;
   }
 }
+
+std::string SavedReadText(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return "Baza de date citita a fost salvata: " +
+         (slash == std::string::npos ? path : path.substr(slash + 1));
+}

@@ -21,6 +21,8 @@ int btLoadDatabase(int, int, int event, void*, int, int) {
   if (!ChooseMssFile(FileCommand::LoadForSending, &chosen)) return 0;
   g_link.loaded_path = chosen;
 
+  long long size = -1, modified = 0;
+  GetFileStamp(chosen, &size, &modified);  // before the read: a change during it counts
   std::vector<unsigned char> file;
   if (ReadFileBytes(chosen, &file) != PLAT_OK) {
     g_link.loaded_path = previous_path;
@@ -34,6 +36,8 @@ int btLoadDatabase(int, int, int event, void*, int, int) {
   }
   g_link.file_loaded = true;
   g_link.send_buffer.assign(file.begin(), file.end());
+  g_link.loaded_size = size;
+  g_link.loaded_modified_ms = modified;
   SetCtrlAttribute(main_panel, ui::panel::SEND_DB, ATTR_DIMMED, 0);
   if (const char* model = LoadTypeText(file)) SetCtrlVal(main_panel, ui::panel::LOAD_TYPE, model);
   SetCtrlVal(main_panel, ui::panel::LOAD_PATH, g_link.loaded_path);
@@ -53,5 +57,6 @@ int btMainSaveDB(int, int, int event, void*, int, int) {
     return 0;
   }
   ResetLink(true);
+  SetCtrlVal(main_panel, ui::panel::TRANSFER_TEXT, SavedReadText(chosen));
   return 0;
 }

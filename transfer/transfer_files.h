@@ -17,7 +17,8 @@
 // "Panou bloc Kestrin" / "Panou bloc Morvane" by the model code at byte 1;
 // nullptr for any other code.
 const char* LoadTypeText(std::span<const std::uint8_t> file);
-
+// The transfer line once a read has been saved: "Baza de date citita a fost salvata: NAME".
+std::string SavedReadText(const std::string& path);
 
 int btLoadDatabase(int panel, int control, int event, void* callbackData, int eventData1,
                    int eventData2);

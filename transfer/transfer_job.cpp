@@ -21,18 +21,21 @@ using namespace ui::panel;
 constexpr const char* kSettingsKey = "Software\\Vemora";
 constexpr const char* kBackupSetting = "Backup";
 constexpr const char* kVerifySetting = "Verify";
+constexpr const char* kConfirmSetting = "ConfirmRead";
 
 // Every command that could start another transfer, change what is written,
 // reset the link or open the editor over a running job.
-constexpr int kLocked[] = {READ_DB, ERASE_PANEL, SEND_DB,      LOAD_DB,     SAVE_DB,
-                           NEW_DB,  OPEN_DB,     BACKUP_FIRST, VERIFY_AFTER};
+constexpr int kLocked[] = {READ_DB, ERASE_PANEL, SEND_DB,      LOAD_DB,      SAVE_DB,
+                           NEW_DB,  OPEN_DB,     BACKUP_FIRST, VERIFY_AFTER, CONFIRM_READ};
 
 struct Job {
   bool running = false;
   PanelCommand command = PanelCommand::READ;
   std::vector<Phase> phases;
   std::size_t at = 0;
+  bool awaiting_poll = false;               // the first transfer waits for a poll's answer
   std::vector<std::uint8_t> written_image;  // a send's image, fixed when the job starts
+  std::vector<std::uint8_t> first_read;     // a confirmed read's image from its first read
   std::string backup_path;                  // once the backup is saved
   std::map<int, int> dimmed_before;         // the locked controls' state, given back at the end
 };
@@ -82,8 +85,9 @@ bool WriteMessage(Message m) {
   return Write(bytes);
 }
 
-// A send withdraws its file once the write starts: a file must be loaded
-// again before the next send.
+// A send withdraws its file once it has ended well: a file must be loaded
+// again before the next send. A send cut short or not verified keeps it, so
+// that "Trimite" can be pressed again as its box says.
 void WithdrawLoadedFile() {
   SetDimmed(SEND_DB, 1);
   SetCtrlVal(main_panel, LOAD_TYPE, "Panel Type:");
@@ -118,7 +122,6 @@ bool StartWrite() {
   g_link.image_offset = offset;
   if (const std::optional<DataBlock> block = DataBlockAt(SendData(g_link), offset)) Write(*block);
   g_link.reply_ticks = kReplyTicks;
-  if (written && !erase) WithdrawLoadedFile();
   return written;
 }
 
@@ -136,7 +139,10 @@ bool SaveBackup() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  const std::string path = folder + "/" + BackupFileName(local, g_link.panel_model);
+  // A backup is never replaced: it may be the only copy of what a panel held.
+  std::string path = folder + "/" + BackupFileName(local, g_link.panel_model);
+  for (int copy = 2; FileExists(path, nullptr); ++copy)
+    path = folder + "/" + BackupFileName(local, g_link.panel_model, copy);
   const std::vector<std::uint8_t> file =
       SavedFileBytes(g_link.panel_model, g_link.receive_buffer.get());
   const bool folder_made = MakeFolder(folder) == PLAT_OK;
@@ -151,21 +157,32 @@ bool SaveBackup() {
   return true;
 }
 
+// The confirming read against the first; false, with the "Eroare" box and
+// nothing offered, when they differ.
+bool Confirmed() {
+  const ImageDifference difference = CompareImages(
+      g_job.first_read, ImageOfLineForm({g_link.receive_buffer.get(), kLineFormLength}));
+  if (difference.lines == 0) return true;
+  MessagePopup("Eroare", ConfirmDifferenceText(difference).c_str());
+  EndJob(ConfirmDifferingText(difference));
+  return false;
+}
+
 // The read-back against the image that was sent; false, with the "Eroare"
 // box, when they differ.
 bool Verified() {
   const ImageDifference difference = CompareImages(
       g_job.written_image, ImageOfLineForm({g_link.receive_buffer.get(), kLineFormLength}));
   if (difference.lines == 0) return true;
-  MessagePopup("Eroare", DifferenceText(difference).c_str());
-  EndJob("Verificare esuata: " + std::to_string(difference.lines) + " din 256 linii difera");
+  MessagePopup("Eroare", DifferenceText(difference, g_job.backup_path).c_str());
+  EndJob(DifferingText(difference, g_job.backup_path));
   return false;
 }
 
 void EndAbandoned(bool stopped, int lines) {
   const Phase phase = Current();
   GiveUpTransfer();
-  EndJob(EndedText(phase, g_job.command, stopped, lines));
+  EndJob(EndedText(phase, g_job.command, stopped, lines, g_job.backup_path));
 }
 
 bool Checked(int control) {
@@ -186,9 +203,41 @@ int RememberCheck(int control, int event, const char* name) {
   return 0;
 }
 
+// The job's first transfer, once no poll is on its way. False, with the
+// "Panou neconectat" box and nothing started, when the adapter is gone.
+bool StartFirstPhase() {
+  if (StartPhase()) {
+    if (!g_job.running) {
+      g_job.running = true;
+      Lock();
+    }
+    return true;
+  }
+  GiveUpTransfer();
+  if (g_job.running) EndJob("");
+  SetLine("");
+  MessagePopup("Atentie", kNoPanelText);
+  return false;
+}
+
 }  // namespace
 
 bool JobRunning() { return g_job.running; }
+
+bool AwaitingPoll() { return g_job.running && g_job.awaiting_poll; }
+
+void StartAwaitedTransfer() {
+  if (!AwaitingPoll()) return;
+  g_job.awaiting_poll = false;
+  // The answer may say that the panel has left programming mode meanwhile.
+  if (const std::optional<Refusal> refusal = RefusalOf(g_job.command, g_link)) {
+    EndTransferFields(g_link);
+    EndJob("");
+    MessagePopup(refusal->title, refusal->text.c_str());
+    return;
+  }
+  StartFirstPhase();
+}
 
 bool TransferRunning() { return g_job.running || g_link.transfer_active; }
 
@@ -200,28 +249,33 @@ bool StartJob(PanelCommand command) {
     const std::span<const std::uint8_t> file = g_link.send_buffer;
     g_job.written_image = ImageOfLineForm(file.subspan(std::min(file.size(), kMessageLength)));
   }
-  if (!StartPhase()) {
-    // The adapter is gone: nothing started.
-    GiveUpTransfer();
-    SetLine("");
-    MessagePopup("Atentie", kNoPanelText);
-    return false;
+  if (g_link.awaiting_reply) {
+    // The answer to the watchdog's last poll is still on its way: flushed now,
+    // it could come just after the flush and be taken for the panel's first
+    // answer to the transfer. No further poll goes out meanwhile.
+    g_job.awaiting_poll = true;
+    g_job.running = true;
+    g_link.transfer_active = true;
+    Lock();
+    SetLine(ActivityText(Current(), command, 0));
+    return true;
   }
-  g_job.running = true;
-  Lock();
-  return true;
+  return StartFirstPhase();
 }
 
 void OnTransferEnded(bool line_form_lost) {
   if (!g_job.running) return;
   const Phase phase = Current();
   if (line_form_lost) {
-    MessagePopup("Eroare", LineFormLostText(phase).c_str());
-    EndJob(EndedText(phase, g_job.command, false, 0));
+    MessagePopup("Eroare", LineFormLostText(phase, g_job.backup_path).c_str());
+    EndJob(EndedText(phase, g_job.command, false, 0, g_job.backup_path));
     return;
   }
-  if (phase == Phase::READ) {
-    EndJob(DoneText(PanelCommand::READ, false, ""));
+  if (phase == Phase::READ && g_job.at + 1 < g_job.phases.size())
+    g_job.first_read = ImageOfLineForm({g_link.receive_buffer.get(), kLineFormLength});
+  if (phase == Phase::CONFIRM && !Confirmed()) return;
+  if (g_job.command == PanelCommand::READ && g_job.at + 1 == g_job.phases.size()) {
+    EndJob(DoneText(PanelCommand::READ, phase == Phase::CONFIRM, ""));
     SetCtrlAttribute(main_panel, SAVE_DB, ATTR_DIMMED, 0);
     return;
   }
@@ -232,6 +286,7 @@ void OnTransferEnded(bool line_form_lost) {
     StartPhase();
     return;
   }
+  if (g_job.command == PanelCommand::SEND) WithdrawLoadedFile();
   EndJob(DoneText(g_job.command, phase == Phase::VERIFY, g_job.backup_path));
 }
 
@@ -246,6 +301,9 @@ void AbandonTransfer() {
                                : FailureText(Phase::READ, PanelCommand::READ, 0, "");
   // The transfer is ended only once the user has closed the box.
   MessagePopup("Eroare", text.c_str());
+  // An adapter unplugged during the transfer: the status line says so now,
+  // not at the next tick's failed poll. A write of no bytes fails only then.
+  if (ComWrt(g_link.com_port, "", 0) < 0) SetCtrlVal(main_panel, COM_STATUS, kNoPanelText);
   if (g_job.running) {
     EndAbandoned(false, lines);
   } else {
@@ -255,9 +313,16 @@ void AbandonTransfer() {
 
 void StopTransfer() {
   if (!g_job.running) return;
+  if (g_job.awaiting_poll) {
+    // Nothing has been sent yet.
+    EndTransferFields(g_link);
+    EndJob(StoppedBeforeStartText(Current(), g_job.command));
+    return;
+  }
   const int lines = g_link.block_count;
   if (Current() == Phase::WRITE &&
-      !ConfirmPopup("Atentie", StopQuestionText(g_job.command, lines, g_job.backup_path).c_str()))
+      !CautiousConfirmPopup("Atentie",
+                            StopQuestionText(g_job.command, lines, g_job.backup_path).c_str()))
     return;
   EndAbandoned(true, lines);
 }
@@ -269,17 +334,22 @@ std::string CloseQuestion() {
 }
 
 TransferChecks CurrentChecks() {
-  return {.backup = Checked(BACKUP_FIRST), .verify = Checked(VERIFY_AFTER)};
+  return {.backup = Checked(BACKUP_FIRST),
+          .verify = Checked(VERIFY_AFTER),
+          .confirm = Checked(CONFIRM_READ)};
 }
 
 TransferChecks ReadTransferChecks() {
-  return {.backup = SettingOn(kBackupSetting), .verify = SettingOn(kVerifySetting)};
+  return {.backup = SettingOn(kBackupSetting),
+          .verify = SettingOn(kVerifySetting),
+          .confirm = SettingOn(kConfirmSetting)};
 }
 
 void ShowTransferChecks() {
   const TransferChecks checks = ReadTransferChecks();
   SetCtrlVal(main_panel, BACKUP_FIRST, checks.backup ? 1 : 0);
   SetCtrlVal(main_panel, VERIFY_AFTER, checks.verify ? 1 : 0);
+  SetCtrlVal(main_panel, CONFIRM_READ, checks.confirm ? 1 : 0);
 }
 
 int btCancelTransfer(int, int, int event, void*, int, int) {
@@ -293,4 +363,8 @@ int BackupCheckCB(int, int control, int event, void*, int, int) {
 
 int VerifyCheckCB(int, int control, int event, void*, int, int) {
   return RememberCheck(control, event, kVerifySetting);
+}
+
+int ConfirmReadCB(int, int control, int event, void*, int, int) {
+  return RememberCheck(control, event, kConfirmSetting);
 }

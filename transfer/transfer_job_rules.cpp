@@ -1,6 +1,7 @@
 // The decisions and texts of a transfer job, without the port or the window.
 #include <cstdio>
 
+#include "db/mss_file.h"
 #include "protocol/receive_rules.h"
 #include "transfer/transfer_job.h"
 
@@ -13,6 +14,7 @@ constexpr int kLines = static_cast<int>(kImageLines);
 std::string NounOf(Phase phase, PanelCommand command) {
   switch (phase) {
     case Phase::READ: return "Citire";
+    case Phase::CONFIRM: return "Citire de control";
     case Phase::BACKUP: return "Copie de siguranta";
     case Phase::WRITE: return command == PanelCommand::ERASE ? "Stergere" : "Trimitere";
     case Phase::VERIFY: return "Verificare";
@@ -31,15 +33,38 @@ std::string FileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Where the panel's memory from before the write is.
+std::string BackupLine(const std::string& backup_path) {
+  return backup_path.empty() ? "\nNu exista copie de siguranta."
+                             : "\nCopia de siguranta a memoriei dinainte: " + backup_path;
+}
+
+// The lines a write cut short has left in the panel: those it acknowledged,
+// and perhaps the one on its way, which the panel may have stored unanswered.
+std::string LinesTaken(int lines) {
+  return lines < kLines ? Format("%d sau %d", lines, lines + 1) : Format("%d", lines);
+}
+
 // What a write cut short leaves in the panel, and where its old memory is.
 std::string PartialWriteText(PanelCommand command, int lines, const std::string& backup_path) {
-  std::string text = Format("Panoul a primit doar %d din 256 linii: ", lines);
+  std::string text = "Panoul a primit doar " + LinesTaken(lines) + " din 256 linii: ";
   text += command == PanelCommand::ERASE
               ? "o parte din memorie a fost stearsa, restul a ramas ca inainte."
               : "contine o parte din fisierul trimis si o parte din datele vechi.";
-  text += backup_path.empty() ? "\nNu exista copie de siguranta."
-                              : "\nCopia de siguranta a memoriei dinainte: " + backup_path;
-  return text;
+  return text + BackupLine(backup_path);
+}
+
+const char* ModelNameOf(PanelModel model) {
+  switch (model) {
+    case MODEL_KESTRIN: return "Kestrin";
+    case MODEL_MORVANE: return "Morvane";
+    default: return "necunoscut";
+  }
+}
+
+PanelModel LoadedModel(const LinkState& link) {
+  const std::span<const std::uint8_t> file = link.send_buffer;
+  return file.size() > kMssModelCodeOffset ? ModelOfCode(file[kMssModelCodeOffset]) : MODEL_NONE;
 }
 
 const char* WriteNotStarted(PanelCommand command) {
@@ -49,8 +74,25 @@ const char* WriteNotStarted(PanelCommand command) {
 
 }  // namespace
 
+std::optional<Refusal> RefusalOf(PanelCommand command, const LinkState& link) {
+  if (link.com_port < 1 || !link.panel_answered || link.panel_model == MODEL_NONE)
+    return Refusal{"Atentie", kNoPanelText};
+  if (!link.programming_mode)
+    return Refusal{command == PanelCommand::READ ? "Atentie" : "Atention", kNotProgrammingText};
+  if (command == PanelCommand::SEND && LoadedModel(link) != link.panel_model) {
+    return Refusal{"Atentie", std::string("Fisierul incarcat este pentru un panou ") +
+                                  ModelNameOf(LoadedModel(link)) +
+                                  ", dar panoul conectat este un panou " +
+                                  ModelNameOf(link.panel_model) + ".\n" + WriteNotStarted(command)};
+  }
+  return std::nullopt;
+}
+
 std::vector<Phase> PhasesOf(PanelCommand command, TransferChecks checks) {
-  if (command == PanelCommand::READ) return {Phase::READ};
+  if (command == PanelCommand::READ) {
+    if (checks.confirm) return {Phase::READ, Phase::CONFIRM};
+    return {Phase::READ};
+  }
   std::vector<Phase> phases;
   if (checks.backup) phases.push_back(Phase::BACKUP);
   phases.push_back(Phase::WRITE);
@@ -67,7 +109,9 @@ std::string ActivityText(Phase phase, PanelCommand command, int lines) {
 std::string DoneText(PanelCommand command, bool verified, const std::string& backup_path) {
   std::string text;
   switch (command) {
-    case PanelCommand::READ: return "Citire terminata: baza de date poate fi salvata";
+    case PanelCommand::READ:
+      return verified ? "Citire terminata si confirmata: baza de date poate fi salvata"
+                      : "Citire terminata: baza de date poate fi salvata";
     case PanelCommand::ERASE: text = "Stergere terminata"; break;
     case PanelCommand::SEND:
       text = verified ? "Trimitere terminata si verificata" : "Trimitere terminata (neverificata)";
@@ -77,13 +121,19 @@ std::string DoneText(PanelCommand command, bool verified, const std::string& bac
   return text;
 }
 
-std::string EndedText(Phase phase, PanelCommand command, bool stopped, int lines) {
+std::string EndedText(Phase phase, PanelCommand command, bool stopped, int lines,
+                      const std::string& backup_path) {
   std::string text = NounOf(phase, command) + (stopped ? " oprita" : " esuata");
-  if (phase == Phase::WRITE) text += Format(": panoul a primit %d din 256 linii", lines);
-  if (phase == Phase::READ) text += ": nimic nu a fost salvat";
+  if (phase == Phase::WRITE) text += ": panoul a primit " + LinesTaken(lines) + " din 256 linii";
+  if (phase == Phase::READ || phase == Phase::CONFIRM) text += ": nimic nu a fost salvat";
   if (phase == Phase::BACKUP) text += ": panoul nu a fost modificat";
   if (phase == Phase::VERIFY) text += ": trimiterea nu a fost verificata";
+  if (!backup_path.empty()) text += "; copie: " + FileNameOf(backup_path);
   return text;
+}
+
+std::string StoppedBeforeStartText(Phase phase, PanelCommand command) {
+  return phase == Phase::WRITE ? WriteNotStarted(command) : EndedText(phase, command, true, 0);
 }
 
 std::string FailureText(Phase phase, PanelCommand command, int lines,
@@ -92,17 +142,19 @@ std::string FailureText(Phase phase, PanelCommand command, int lines,
       "Comunicatia a esuat\nVerificati cablul, alimentarea panoului si ca panoul este in modul de "
       "programare.\n";
   switch (phase) {
-    case Phase::READ: return text + "Nimic nu a fost salvat.";
+    case Phase::READ:
+    case Phase::CONFIRM: return text + "Nimic nu a fost salvat.";
     case Phase::BACKUP:
       return text + "Copia de siguranta nu a fost facuta, nimic nu a fost salvat. " +
              WriteNotStarted(command);
     case Phase::WRITE: return text + PartialWriteText(command, lines, backup_path);
-    case Phase::VERIFY: return text + "Trimiterea s-a incheiat, dar nu a fost verificata.";
+    case Phase::VERIFY:
+      return text + "Trimiterea s-a incheiat, dar nu a fost verificata." + BackupLine(backup_path);
   }
   return text;
 }
 
-std::string LineFormLostText(Phase phase) {
+std::string LineFormLostText(Phase phase, const std::string& backup_path) {
   std::string text = std::string(kLineFormLostText) + "\n";
   switch (phase) {
     case Phase::BACKUP:
@@ -112,7 +164,8 @@ std::string LineFormLostText(Phase phase) {
     case Phase::VERIFY:
       return text +
              "Trimiterea s-a incheiat, dar nu a putut fi verificata. Verificati cablul si cititi "
-             "panoul.";
+             "panoul." +
+             BackupLine(backup_path);
     default:
       return text +
              "Citirea a fost oprita; nimic nu a fost salvat. Verificati cablul si apasati din nou "
@@ -120,11 +173,33 @@ std::string LineFormLostText(Phase phase) {
   }
 }
 
-std::string DifferenceText(ImageDifference difference) {
+// The panel or the cable may have changed the lines: the read-back cannot tell which.
+std::string DifferenceText(ImageDifference difference, const std::string& backup_path) {
   return Format(
-      "Verificarea a gasit diferente: %d din 256 linii din panou difera de fisierul trimis "
-      "(prima: linia %d).\nPanoul nu contine fisierul trimis; trimiteti-l din nou.",
+             "Verificarea a gasit diferente: %d din 256 linii citite din panou difera de fisierul "
+             "trimis (prima: linia %d).\nPanoul pare sa nu contina fisierul trimis. Trimiteti-l "
+             "din nou, sau cititi panoul si comparati baza de date citita cu fisierul.",
+             difference.lines, difference.first_line + 1) +
+         BackupLine(backup_path);
+}
+
+std::string ConfirmDifferenceText(ImageDifference difference) {
+  return Format(
+      "Citirea de control difera de prima citire: %d din 256 linii difera (prima: linia %d).\n"
+      "Datele s-au schimbat pe cablu sau in panou intre cele doua citiri; nimic nu a fost oferit "
+      "pentru salvare. Verificati cablul si apasati din nou \"Citeste\".",
       difference.lines, difference.first_line + 1);
+}
+
+std::string ConfirmDifferingText(ImageDifference difference) {
+  return Format("Citire de control esuata: %d din 256 linii difera; nimic nu a fost salvat",
+                difference.lines);
+}
+
+std::string DifferingText(ImageDifference difference, const std::string& backup_path) {
+  std::string text = Format("Verificare esuata: %d din 256 linii difera", difference.lines);
+  if (!backup_path.empty()) text += "; copie: " + FileNameOf(backup_path);
+  return text;
 }
 
 std::string BackupFailedText(PanelCommand command, const std::string& file_error) {
@@ -142,7 +217,8 @@ std::string CloseQuestionText(Phase phase, PanelCommand command, int lines,
                               const std::string& backup_path) {
   std::string text = "Un transfer este in curs. Daca inchideti programul, transferul se opreste.\n";
   switch (phase) {
-    case Phase::READ: text += "Nimic nu va fi salvat."; break;
+    case Phase::READ:
+    case Phase::CONFIRM: text += "Nimic nu va fi salvat."; break;
     case Phase::BACKUP: text += "Panoul nu va fi modificat."; break;
     case Phase::WRITE: text += PartialWriteText(command, lines, backup_path); break;
     case Phase::VERIFY: text += "Trimiterea s-a incheiat, dar nu va fi verificata."; break;
@@ -159,8 +235,16 @@ std::string EraseQuestionText(bool backup) {
                  : "Nu se face copie de siguranta.");
 }
 
-std::string BackupFileName(const std::tm& local, PanelModel model) {
+std::string ChangedFileQuestionText(const std::string& path) {
+  return "Fisierul " + path +
+         " s-a schimbat dupa incarcare.\nDa: se trimite baza de date asa cum a fost incarcata. "
+         "Nu: nu se trimite nimic; incarcati fisierul din nou pentru a trimite versiunea noua.\n"
+         "Trimiteti baza de date incarcata?";
+}
+
+std::string BackupFileName(const std::tm& local, PanelModel model, int copy) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
-  return std::string(stamp) + (model == MODEL_KESTRIN ? "_Kestrin.mss" : "_Morvane.mss");
+  const std::string suffix = copy > 1 ? "_" + std::to_string(copy) : "";
+  return std::string(stamp) + (model == MODEL_KESTRIN ? "_Kestrin" : "_Morvane") + suffix + ".mss";
 }

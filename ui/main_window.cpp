@@ -83,6 +83,9 @@ const PanelDef& MainWindowDef() {
           {.id = VERIFY_AFTER, .constant = "VERIFY_AFTER", .kind = K::OptionButton,
            .text = "Verificare dupa trimitere", .x = 18, .y = 532, .width = 406, .height = 18,
            .callback = "VerifyCheckCB"},
+          {.id = CONFIRM_READ, .constant = "CONFIRM_READ", .kind = K::OptionButton,
+           .text = "Citire de control", .x = 140, .y = 474, .width = 165, .height = 18,
+           .callback = "ConfirmReadCB"},
       },
       .dropCallback = "fileDropCB"};
   // clang-format on

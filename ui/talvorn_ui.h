@@ -46,6 +46,8 @@ enum : int {
   CANCEL_TRANSFER,
   BACKUP_FIRST,
   VERIFY_AFTER,
+  // "Citeste" reads twice and compares (remembered setting).
+  CONFIRM_READ,
 };
 }  // namespace panel
 

@@ -20,7 +20,13 @@
 //  (g) talvorn-mss read, the whole program from its start to its exit, paced
 //      both ways, against the read's wire time, with discovery and with --port;
 //  (h) talvorn-mss send with its read-back, the same way, against the wire
-//      time of a send and a read.
+//      time of a send and a read;
+//  (i) "Citeste" with "Citire de control" (two reads, compared), paced both
+//      ways, against one read through "Citeste";
+//  (j) 50 reads through "Citeste", simulator unpaced, each pressed at a random
+//      moment within 60 ms after a watchdog poll went out whose answer the
+//      simulator delays by 30 ms: how many failed, how many waited for the
+//      poll's answer, and the median read with and without that wait.
 // Prints figures only.
 #include <spawn.h>
 #include <sys/resource.h>
@@ -36,16 +42,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
 #include "tests/support/erase_image.h"
-#include "app/startup.h"
+#include "tools/panel_sim/panel_sim.h"
 #include "transfer/link_record.h"
 #include "transfer/receive.h"
-#include "tools/panel_sim/panel_sim.h"
 #include "ui/talvorn_ui.h"
 
 namespace {
@@ -69,8 +76,7 @@ void TimedReceiveCB(int port, int mask, void* data) {
   const int lines = g_link.block_count;
   const std::uint8_t mode = g_link.transfer_mode;
   receiveCB(port, mask, data);
-  if (g_link.block_count > lines)
-    g_exchanges.push_back({begin, Clock::now()});
+  if (g_link.block_count > lines) g_exchanges.push_back({begin, Clock::now()});
   if (mode != TRANSFER_IDLE && g_link.transfer_active && g_link.transfer_mode != mode)
     g_switches.push_back({begin, Clock::now()});
   if (!g_link.transfer_active && g_loop) g_loop->quit();
@@ -132,7 +138,8 @@ double TimedErase(PanelSimulator& sim) {
   loop.exec();
   g_loop = nullptr;
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  const bool complete = !g_link.transfer_active && sim.Counters().panel.writes_completed > completed;
+  const bool complete =
+      !g_link.transfer_active && sim.Counters().panel.writes_completed > completed;
   InstallComCallback(g_link.com_port, LWRS_RXFLAG, 1, '\n', receiveCB, nullptr);
   return complete ? seconds : -1;
 }
@@ -166,8 +173,8 @@ void PrintAgainstWire(const char* what, double seconds, double wire) {
     std::printf("  %s did not complete\n", what);
     return;
   }
-  std::printf("  %s %.3f s, wire time %.3f s, ratio %.4f (%+.2f%%)\n", what, seconds, wire, seconds / wire,
-              100 * (seconds / wire - 1));
+  std::printf("  %s %.3f s, wire time %.3f s, ratio %.4f (%+.2f%%)\n", what, seconds, wire,
+              seconds / wire, 100 * (seconds / wire - 1));
   double handler = 0;
   std::vector<double> turnaround;
   for (const Exchange& e : g_exchanges) {
@@ -175,7 +182,8 @@ void PrintAgainstWire(const char* what, double seconds, double wire) {
     turnaround.push_back(Ms(e.answered - e.notified));
   }
   PrintSpread("handler turnaround", turnaround);
-  std::printf("  the handler's own time in all: %.3f s (%.2f%% of the wire time)\n", handler, 100 * handler / wire);
+  std::printf("  the handler's own time in all: %.3f s (%.2f%% of the wire time)\n", handler,
+              100 * handler / wire);
 }
 
 // Runs talvorn-mss with the adapter at the simulator; its duration in seconds,
@@ -200,8 +208,8 @@ void PrintToolAgainstWire(const char* what, double seconds, double wire, double 
     std::printf("  %s did not complete\n", what);
     return;
   }
-  std::printf("  %s %.3f s, wire time %.3f s, ratio %.4f (allowed %.3f)\n", what, seconds, wire, seconds / wire,
-              allowed);
+  std::printf("  %s %.3f s, wire time %.3f s, ratio %.4f (allowed %.3f)\n", what, seconds, wire,
+              seconds / wire, allowed);
 }
 
 double CpuSeconds(int who) {
@@ -249,9 +257,11 @@ int main(int argc, char** argv) {
   }
   PrintSpread("handler turnaround", turnaround);
   PrintSpread("exchange period", period);
-  std::printf("  whole read                          %8.3f s%s\n", unpaced, unpaced < 0 ? " (did not complete)" : "");
+  std::printf("  whole read                          %8.3f s%s\n", unpaced,
+              unpaced < 0 ? " (did not complete)" : "");
 
   std::printf("(b) read through \"Citeste\", simulator paced at 9600 baud both ways\n");
+  SetCtrlVal(main_panel, ui::panel::CONFIRM_READ, 0);  // one read
   sim.SetPaced(true);
   g_exchanges.clear();
   InstallComCallback(g_link.com_port, LWRS_RXFLAG, 1, '\n', TimedReceiveCB, nullptr);
@@ -264,9 +274,11 @@ int main(int argc, char** argv) {
   std::vector<double> ack_turnaround;
   for (const Exchange& e : g_exchanges) ack_turnaround.push_back(Ms(e.answered - e.notified));
   PrintSpread("handler turnaround", ack_turnaround);
-  std::printf("  whole erase                         %8.3f s%s\n", erase, erase < 0 ? " (did not complete)" : "");
+  std::printf("  whole erase                         %8.3f s%s\n", erase,
+              erase < 0 ? " (did not complete)" : "");
 
-  std::printf("(e) send through \"Incarca\" and \"Trimite\", simulator paced at 9600 baud both ways\n");
+  std::printf(
+      "(e) send through \"Incarca\" and \"Trimite\", simulator paced at 9600 baud both ways\n");
   const std::string file = folder.filePath("send.mss").toStdString();
   const std::vector<std::uint8_t> bytes = EncodeMemoryMss(MODEL_MORVANE, memory);
   WriteFileAtomically(file, bytes.data(), bytes.size());
@@ -316,6 +328,58 @@ int main(int argc, char** argv) {
   if (sim.Memory() != memory) std::printf("  (the panel does not hold the file's image)\n");
   InstallComCallback(g_link.com_port, LWRS_RXFLAG, 1, '\n', receiveCB, nullptr);
 
+  std::printf(
+      "(i) read through \"Citeste\" with \"Citire de control\", paced at 9600 baud both ways\n");
+  SetCtrlVal(main_panel, ui::panel::CONFIRM_READ, 1);
+  sim.SetPaced(true);
+  const double confirmed = TimedCommand(ui::panel::READ_DB);
+  if (confirmed < 0 || read < 0)
+    std::printf("  did not complete\n");
+  else
+    std::printf("  two reads compared %.3f s = %.4f x one read through \"Citeste\" (%.3f s)\n",
+                confirmed, confirmed / read, read);
+
+  std::printf(
+      "(j) 50 reads pressed at random moments after a poll, its answer delayed 30 ms, unpaced\n");
+  SetCtrlVal(main_panel, ui::panel::CONFIRM_READ, 0);
+  sim.SetPaced(false);
+  sim.SetPollDelayMs(30);
+  std::mt19937 random(2207);
+  std::uniform_int_distribution<int> moment(0, 60);
+  std::vector<double> waited, straight;
+  int failed = 0;
+  for (int n = 0; n < 50; ++n) {
+    // The window's own timer polls once a second: wait for the next poll to go out.
+    const int polls_before = sim.Counters().panel.polls;
+    QEventLoop poll_out;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+      if (sim.Counters().panel.polls > polls_before) poll_out.quit();
+    });
+    check.start(1);
+    QTimer::singleShot(3000, &poll_out, &QEventLoop::quit);
+    poll_out.exec();
+    check.stop();
+    QEventLoop pause;
+    QTimer::singleShot(moment(random), &pause, &QEventLoop::quit);
+    pause.exec();
+    const bool outstanding = g_link.awaiting_reply;
+    const int completed = sim.Counters().panel.reads_completed;
+    const double seconds = TimedCommand(ui::panel::READ_DB);
+    int save_dimmed = 1;
+    GetCtrlAttribute(main_panel, ui::panel::SAVE_DB, ATTR_DIMMED, &save_dimmed);
+    if (seconds < 0 || sim.Counters().panel.reads_completed != completed + 1 || save_dimmed) {
+      ++failed;
+      continue;
+    }
+    (outstanding ? waited : straight).push_back(seconds * 1000);
+  }
+  sim.SetPollDelayMs(0);
+  std::printf("  %d of 50 failed; %zu pressed while a poll was outstanding\n", failed,
+              waited.size());
+  PrintSpread("read that waited for the poll", waited);
+  PrintSpread("read with no poll outstanding", straight);
+
   std::printf("(c) idle polling for 30 s\n");
   sim.SetPaced(false);
   const int polls = sim.Counters().panel.polls;
@@ -327,22 +391,27 @@ int main(int argc, char** argv) {
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   const double thread = CpuSeconds(RUSAGE_THREAD) - thread0;
   const double process = CpuSeconds(RUSAGE_SELF) - process0;
-  std::printf("  %.1f s, %d polls; program thread CPU %.3f s (%.3f%%), whole process with the simulator %.3f s\n",
-              elapsed, sim.Counters().panel.polls - polls, thread, 100 * thread / elapsed, process);
+  std::printf(
+      "  %.1f s, %d polls; program thread CPU %.3f s (%.3f%%), whole process with the simulator "
+      "%.3f s\n",
+      elapsed, sim.Counters().panel.polls - polls, thread, 100 * thread / elapsed, process);
 
   // The program lets go of the port, as the window program must before talvorn-mss can use it.
   ShutDown();
   sim.SetPaced(true);
   std::printf("(g) talvorn-mss read, simulator paced at 9600 baud both ways\n");
   const std::string read_file = folder.filePath("tool-read.mss").toStdString();
-  PrintToolAgainstWire("whole command", TimedTool(sim.Path(), {"read", "-o", read_file}), read_wire, 1.02);
+  PrintToolAgainstWire("whole command", TimedTool(sim.Path(), {"read", "-o", read_file}), read_wire,
+                       1.02);
   // Discovery lists every tty of the system through udev; a given port skips it.
-  PrintToolAgainstWire("with --port    ", TimedTool(sim.Path(), {"read", "-o", read_file, "--port", sim.Path()}),
+  PrintToolAgainstWire("with --port    ",
+                       TimedTool(sim.Path(), {"read", "-o", read_file, "--port", sim.Path()}),
                        read_wire, 1.02);
   std::printf("(h) talvorn-mss send with its read-back, simulator paced at 9600 baud both ways\n");
   sim.LoadMemory(PanelMemory{});
   // Two transfers within 2.05 times one: 1.025 times their two wire times together.
-  PrintToolAgainstWire("whole command", TimedTool(sim.Path(), {"send", file}), send_wire + read_wire, 1.025);
+  PrintToolAgainstWire("whole command", TimedTool(sim.Path(), {"send", file}),
+                       send_wire + read_wire, 1.025);
   if (sim.Memory() != memory) std::printf("  (the panel does not hold the file's image)\n");
   sim.Stop();
   return 0;

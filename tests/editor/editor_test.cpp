@@ -1241,7 +1241,7 @@ TEST_F(EditorTest, TabVisitsTheControlsInTheOrderTheyStandOnScreen) {
       {"main window", 0,
        {main_window::HELP, main_window::NEW_DB, main_window::OPEN_DB, main_window::LOAD_DB,
         main_window::ERASE_PANEL, main_window::LOAD_PATH, main_window::READ_DB,
-        main_window::BACKUP_FIRST, main_window::VERIFY_AFTER}},
+        main_window::CONFIRM_READ, main_window::BACKUP_FIRST, main_window::VERIFY_AFTER}},
       // Each block of the character grid is one stop; the arrows move inside it.
       {"Morvane editor", model_dialog::MORVANE_PANEL,
        {LISTA_TAG, NEW_INH, SAVE_DB, TABLE, cell_ctrls[0], cell_ctrls[32], NUMERIC_ACCESS,

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
-#include "platform/platform_testing.h"
 #include "app/startup.h"
 #include "link/d2xx_testing.h"
-#include "transfer/link_record.h"
+#include "platform/platform.h"
+#include "platform/platform_testing.h"
 #include "tools/panel_sim/panel_sim.h"
+#include "transfer/link_record.h"
 #include "ui/talvorn_ui.h"
 
 class LinkFixture : public ::testing::Test {
@@ -30,6 +30,8 @@ class LinkFixture : public ::testing::Test {
     // Every test starts with the checks around a write as a new user has them.
     RegWriteString(REGKEY_HKLM, "Software\\Vemora", "Backup", "1");
     RegWriteString(REGKEY_HKLM, "Software\\Vemora", "Verify", "1");
+    // A read is one read here, unless a test switches the confirming read on.
+    RegWriteString(REGKEY_HKLM, "Software\\Vemora", "ConfirmRead", "0");
     sim.SetLinkPath(folder.filePath("adapter").toStdString());
     std::string error;
     ASSERT_TRUE(sim.Start(&error)) << error;

@@ -1,6 +1,8 @@
 // The platform layer against real parts: a pseudo-terminal for the serial port,
 // real windows and real modal dialogs on the offscreen platform.
 
+#include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -9,12 +11,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
-#include <QTreeView>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
-#include <sys/resource.h>
+#include <QTreeView>
 
 #include <csignal>
 
@@ -267,15 +268,35 @@ int RecordChange(int, int control, int event, void*, int row, int) {
 }
 
 enum { kTable = 2, kNumber = 3 };
-const PanelDef kTestWindow{
-    90, "TEST", "Test", 400, 400, nullptr,
-    {
-        {.id = kTable, .constant = "TABLE", .kind = ControlKind::Table, .x = 10, .y = 10,
-         .width = 300, .height = 200, .callback = "",
-         .columns = {{"Nr.Ap.", CellKind::Numeric, 0, 255, 59}, {"Nume", CellKind::String, 0, 0, 200}}},
-        {.id = kNumber, .constant = "NUMBER", .kind = ControlKind::Numeric, .text = "Adresa panoului",
-         .x = 150, .y = 300, .width = 60, .height = 22, .initial = 1, .minimum = 1, .maximum = 4},
-    }};
+const PanelDef kTestWindow{90,
+                           "TEST",
+                           "Test",
+                           400,
+                           400,
+                           nullptr,
+                           {
+                               {.id = kTable,
+                                .constant = "TABLE",
+                                .kind = ControlKind::Table,
+                                .x = 10,
+                                .y = 10,
+                                .width = 300,
+                                .height = 200,
+                                .callback = "",
+                                .columns = {{"Nr.Ap.", CellKind::Numeric, 0, 255, 59},
+                                            {"Nume", CellKind::String, 0, 0, 200}}},
+                               {.id = kNumber,
+                                .constant = "NUMBER",
+                                .kind = ControlKind::Numeric,
+                                .text = "Adresa panoului",
+                                .x = 150,
+                                .y = 300,
+                                .width = 60,
+                                .height = 22,
+                                .initial = 1,
+                                .minimum = 1,
+                                .maximum = 4},
+                           }};
 
 int g_panelKeys = 0;
 int CountPanelKeys(int, int event, void*, int, int) {
@@ -386,7 +407,8 @@ TEST_F(PlatformTest, SettingsStoreKeepsStringsAndRefusesTooSmallBuffers) {
   const char* key = "Software\\Vemora";
   char buffer[16] = "unchanged";
   int size = 0;
-  EXPECT_EQ(RegReadString(REGKEY_HKLM, key, "Missing", buffer, sizeof buffer, &size), PLAT_ERR_FAILED);
+  EXPECT_EQ(RegReadString(REGKEY_HKLM, key, "Missing", buffer, sizeof buffer, &size),
+            PLAT_ERR_FAILED);
   EXPECT_STREQ(buffer, "unchanged");
 
   ASSERT_EQ(RegWriteString(REGKEY_HKLM, key, "Path", "/tmp/panou.mss"), 0);
@@ -410,7 +432,8 @@ TEST_F(PlatformTest, TableCellsAreColumnRowFromOne) {
   EXPECT_EQ(rows, 3);
   for (int row = 1; row <= 3; ++row) {
     EXPECT_EQ(SetTableCellVal(panel, kTable, MakePoint(1, row), 10LL * row), 0);
-    EXPECT_EQ(SetTableCellVal(panel, kTable, MakePoint(2, row), "Locatar " + std::to_string(row)), 0);
+    EXPECT_EQ(SetTableCellVal(panel, kTable, MakePoint(2, row), "Locatar " + std::to_string(row)),
+              0);
   }
   EXPECT_EQ(SetTableCellVal(panel, kTable, MakePoint(3, 1), 1LL), PLAT_ERR_FAILED);
   EXPECT_EQ(SetTableCellVal(panel, kTable, MakePoint(1, 4), 1LL), PLAT_ERR_FAILED);
@@ -423,7 +446,8 @@ TEST_F(PlatformTest, TableCellsAreColumnRowFromOne) {
   GetTableCellVal(panel, kTable, MakePoint(2, 2), &name);
   EXPECT_EQ(apartment, 30);
   EXPECT_EQ(name, "Locatar 3");
-  EXPECT_EQ(DeleteTableRows(panel, kTable, 2, 5), PLAT_ERR_FAILED);  // rows that do not exist are not touched
+  EXPECT_EQ(DeleteTableRows(panel, kTable, 2, 5),
+            PLAT_ERR_FAILED);  // rows that do not exist are not touched
   GetNumTableRows(panel, kTable, &rows);
   EXPECT_EQ(rows, 2);
 
@@ -485,7 +509,8 @@ TEST_F(PlatformTest, EscapeLeavesADismissibleQuestionUnanswered) {
   } cases[] = {
       {"Da", press("Da"), 1, CONFIRM_YES},
       {"Nu", press("Nu"), 0, CONFIRM_NO},
-      {"Escape", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, 0, CONFIRM_DISMISSED},
+      {"Escape", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, 0,
+       CONFIRM_DISMISSED},
       {"close button", [](QMessageBox* box) { box->close(); }, 0, CONFIRM_DISMISSED},
   };
   for (const Case& c : cases) {
@@ -504,6 +529,23 @@ TEST_F(PlatformTest, EscapeLeavesADismissibleQuestionUnanswered) {
     EXPECT_EQ(DismissibleConfirmPopup("Atentie", "Continuati?"), c.dismissible) << c.name;
     EXPECT_EQ(shown, QStringList({"Da", "Nu"})) << c.name;
   }
+}
+
+// Enter on the real box: a cautious question's answer is "Nu", as its default
+// button says; "Da" still takes a click.
+TEST_F(PlatformTest, EnterAnswersNuToACautiousQuestion) {
+  QString default_button;
+  AnswerNextMessageBox([&](QMessageBox* box) {
+    default_button = box->defaultButton() ? box->defaultButton()->text() : "";
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  EXPECT_EQ(CautiousConfirmPopup("Atentie", "Stergeti?"), 0);
+  EXPECT_EQ(default_button, "Nu");
+  AnswerNextMessageBox([](QMessageBox* box) {
+    for (QAbstractButton* b : box->buttons())
+      if (b->text() == "Da") b->click();
+  });
+  EXPECT_NE(CautiousConfirmPopup("Atentie", "Stergeti?"), 0);
 }
 
 TEST_F(PlatformTest, FirstVisibleRowScrollsTheTable) {
@@ -670,7 +712,8 @@ TEST_F(PlatformTest, TheFileDialogAndItsQuestionAreInRomanian) {
   EXPECT_EQ(title, "Salveaza ca");
   for (const char* label : {"Cauta in:", "&Nume fisier:", "Fisiere de tipul:"})
     EXPECT_TRUE(labels.contains(label)) << label << " in " << labels.join(", ").toStdString();
-  for (const char* tip : {"Inapoi", "Inainte", "Folderul parinte", "Creaza folder nou", "Lista", "Detalii"})
+  for (const char* tip :
+       {"Inapoi", "Inainte", "Folderul parinte", "Creaza folder nou", "Lista", "Detalii"})
     EXPECT_TRUE(tips.contains(tip)) << tip << " in " << tips.join(", ").toStdString();
   EXPECT_EQ(headers, (QStringList{"Nume", "Dimensiune", "Tip", "Data modificarii"}));
   for (const char* button : {"Salveaza", "Renunta"})

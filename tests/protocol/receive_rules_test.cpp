@@ -15,8 +15,6 @@
 
 namespace {
 
-
-
 const Bytes kRead = Msg(Message::MSG_READ);
 const Bytes kWrite = Msg(Message::MSG_WRITE);
 const Bytes kEnd = Msg(Message::MSG_END);
@@ -30,7 +28,8 @@ const Bytes kMorvaneProgramming = Msg(Message::MSG_MORVANE_PROGRAMMING);
 // and line 3 begins with the bytes of MSG_END.
 Bytes Line(int n) {
   Bytes line(kImageLineLength);
-  for (std::size_t i = 0; i < kImageLineData; ++i) line[i] = static_cast<std::uint8_t>(n * 7 + i * 13);
+  for (std::size_t i = 0; i < kImageLineData; ++i)
+    line[i] = static_cast<std::uint8_t>(n * 7 + i * 13);
   line[5] = 0x0A;
   line[6] = 0x0D;
   line[20] = 0x0A;
@@ -131,13 +130,16 @@ const Row kTable[] = {
     {"read_empty_chunk_asks_nothing", {2, true, 5, 170, true}, Bytes{}, {2, true, 5, 170, 7, {}}},
     {"read_status_stalls_and_is_not_stored", {2, true, 5, 170, true}, kMorvaneWaiting,
      {0, true, 5, 170, 7, {}, "Panou Bloc Morvane : in asteptare"}},
-    // ... nor is the input queue discarded: the end message may be behind it.
-    {"read_line_after_256_is_neither_stored_nor_answered", {2, true, 256, 8704, true}, Line(0),
-     {2, true, 256, 8704, 7, {}, nullptr, false, false, false, false}},
-    {"read_end_with_extra_after_256_does_not_complete", {2, true, 256, 8704, true}, kEnd + Bytes{0x0A},
-     {2, true, 256, 8704, 7, {}, nullptr, false, false, false, false}},
-    {"read_stray_bytes_and_end_after_256_complete", {2, true, 256, 8704, true}, Bytes{0x31, 0x32} + kEnd,
-     {0, false, 0, 0, 7, {}, nullptr, false, true, true}},
+    // Behind the 256th line only the end message, alone: anything else is a
+    // line too many, and the read is given up.
+    {"read_line_after_256_gives_the_read_up", {2, true, 256, 8704, true}, Line(0),
+     {0, false, 0, 0, 7, {}, nullptr, false, true}},
+    {"read_end_with_extra_after_256_gives_the_read_up", {2, true, 256, 8704, true}, kEnd + Bytes{0x0A},
+     {0, false, 0, 0, 7, {}, nullptr, false, true}},
+    {"read_stray_bytes_and_end_after_256_give_the_read_up", {2, true, 256, 8704, true}, Bytes{0x31, 0x32} + kEnd,
+     {0, false, 0, 0, 7, {}, nullptr, false, true}},
+    {"read_line_and_more_in_one_chunk_at_255_gives_the_read_up", {2, true, 255, 8670, true}, Line(255) + Line(0),
+     {0, false, 0, 0, 7, {}, nullptr, false, true}},
     // A read whose counters were left by a send starts at the buffer's start.
     {"read_after_send_counters_starts_over", {2, true, 7, 243}, Line(0), {2, true, 1, 34, 2, {kRead}, nullptr, true}},
     // Stalled (0, true)
@@ -175,7 +177,8 @@ TEST_P(ReceiveTable, Row) {
   EXPECT_EQ(link.image_offset, e.image_offset);
   EXPECT_EQ(link.reply_ticks, e.reply_ticks);
   EXPECT_EQ(out.writes, e.writes);
-  EXPECT_EQ(out.status_text ? std::string(out.status_text) : "", e.status ? std::string(e.status) : "");
+  EXPECT_EQ(out.status_text ? std::string(out.status_text) : "",
+            e.status ? std::string(e.status) : "");
   EXPECT_EQ(out.show_progress, e.progress);
   EXPECT_EQ(out.transfer_ended, e.ended);
   EXPECT_EQ(out.undim_save, e.undim);
@@ -257,7 +260,8 @@ TEST(ReceiveRead, LineSplitAtItsOwnLineFeedIsAskedForOnlyWhenWhole) {
   link.transfer_mode = TRANSFER_READ;
   link.transfer_active = true;
   const Bytes line = Line(0);
-  ReceiveOutcome first = ServeChunk(link, Bytes(line.begin(), line.begin() + 6));  // up to line[5] = 0x0A
+  ReceiveOutcome first =
+      ServeChunk(link, Bytes(line.begin(), line.begin() + 6));  // up to line[5] = 0x0A
   EXPECT_TRUE(first.writes.empty());
   EXPECT_FALSE(first.flush_input);
   EXPECT_EQ(link.block_count, 0);
@@ -304,33 +308,34 @@ TEST(ReceiveRead, TwoLinesInOneChunkAskForTwoLines) {
   EXPECT_EQ(link.image_offset, 70);
 }
 
-TEST(ReceiveRead, OverlongStreamStopsAtTheLastLineAndNeverPassesTheBuffer) {
+// More lines than 256 in one burst: the read is given up at the first byte
+// behind the last line, nothing is asked for and nothing stored past it.
+TEST(ReceiveRead, OverlongStreamIsGivenUpAndNeverPassesTheBuffer) {
   LinkState link;
   Prepare(link);
   link.transfer_mode = TRANSFER_READ;
   link.transfer_active = true;
   const Bytes flood = LineForm() + LineForm();
   const ReceiveOutcome out = ServeChunk(link, flood);
-  EXPECT_EQ(out.writes.size(), 256u);
-  EXPECT_EQ(link.block_count, 256);
-  EXPECT_EQ(link.image_offset, 8704);
-  ServeChunk(link, flood);
-  EXPECT_EQ(link.image_offset, 8704);
-  for (std::size_t i = 8704; i < kReceiveBufferSize; ++i) ASSERT_EQ(link.receive_buffer[i], kUntouched) << i;
-  EXPECT_TRUE(link.transfer_active);  // left to the watchdog's countdown
+  EXPECT_TRUE(out.line_form_lost);
+  EXPECT_TRUE(out.writes.empty());
+  EXPECT_FALSE(out.undim_save);
+  EXPECT_FALSE(link.transfer_active);
+  for (std::size_t i = 8704; i < kReceiveBufferSize; ++i)
+    ASSERT_EQ(link.receive_buffer[i], kUntouched) << i;
 }
 
 // Bytes on the cable that belong to no line shift the count of a read: the
 // first line that does not end in 0x0D 0x0A gives the read up on the spot,
 // with nothing asked for after it, and the panel must answer again before the
-// next transfer. Behind the 256th line, stray bytes in front of the end
-// message do not spoil a read whose lines are all whole. Chunks are cut as the
-// notification cuts them: at every 0x0A.
+// next transfer. Behind the 256th line, anything but the end message alone (a
+// line sent twice, stray bytes) gives the read up as well. Chunks are cut as
+// the notification cuts them: at every 0x0A.
 struct JunkCase {
   const char* name;
   std::size_t at;  // offset in the stream of lines and end message where the junk goes
   Bytes junk;
-  bool completes;  // else given up, with the line form lost
+  bool completes;   // else given up, with the line form lost
   int lines_asked;  // MSG_READs written before the end or the abandon
 };
 
@@ -343,8 +348,11 @@ TEST(ReceiveRead, JunkOnTheCableNeverGivesAMisalignedRead) {
       {"before line 100", 100 * 34, noise, false, 100},
       {"sixteen bytes before line 255", 255 * 34, Bytes(16, 0x20), false, 255},
       {"inside line 7", 7 * 34 + 10, Bytes{0x41, 0x42, 0x43, 0x44}, false, 7},
-      {"before the end message, without a line feed", 256 * 34, Bytes{0x12, 0x34, 0x56, 0x78}, true, 256},
-      {"before the end message, ending in a line feed", 256 * 34, noise, true, 256},
+      {"before the end message, without a line feed", 256 * 34, Bytes{0x12, 0x34, 0x56, 0x78},
+       false, 256},
+      {"before the end message, ending in a line feed", 256 * 34, noise, false, 256},
+      {"line 255 twice", 256 * 34, Line(255), false, 256},
+      {"line 99 twice", 100 * 34, Line(99), false, 256},
   };
   for (const JunkCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -417,7 +425,8 @@ TEST(ReceiveSend, WholeWriteSendsEveryLineOnceAndNothingPastTheData) {
     link.transfer_mode = TRANSFER_SEND;
     link.transfer_active = true;
     link.image_offset = c.first_offset;
-    Bytes sent = Bytes{0x1C} + Bytes(c.data.begin() + c.first_offset, c.data.begin() + c.first_offset + 34);
+    Bytes sent =
+        Bytes{0x1C} + Bytes(c.data.begin() + c.first_offset, c.data.begin() + c.first_offset + 34);
     for (int ack = 1; ack <= 255; ++ack) {
       const ReceiveOutcome out = ServeChunk(link, kWrite);
       ASSERT_EQ(out.writes.size(), 1u);
@@ -430,8 +439,10 @@ TEST(ReceiveSend, WholeWriteSendsEveryLineOnceAndNothingPastTheData) {
     EXPECT_DOUBLE_EQ(ProgressPercent(link.block_count), 0.39 * 255);
     // The 256 blocks carry exactly the 256 lines of the send data.
     Bytes carried;
-    for (std::size_t b = 0; b < 256; ++b) carried = carried + Bytes(sent.begin() + b * 35 + 1, sent.begin() + b * 35 + 35);
-    EXPECT_EQ(carried, Bytes(c.data.begin() + c.first_offset, c.data.begin() + c.first_offset + 8704));
+    for (std::size_t b = 0; b < 256; ++b)
+      carried = carried + Bytes(sent.begin() + b * 35 + 1, sent.begin() + b * 35 + 35);
+    EXPECT_EQ(carried,
+              Bytes(c.data.begin() + c.first_offset, c.data.begin() + c.first_offset + 8704));
 
     const ReceiveOutcome beyond = ServeChunk(link, kWrite);
     EXPECT_TRUE(beyond.writes.empty());
@@ -473,7 +484,8 @@ TEST(ReceiveRead, RandomPiecesGiveTheSameImage) {
       // line only when asked.
       const std::size_t line_end = (at / 34 + 1) * 34;
       const std::size_t n = std::min<std::size_t>(rng() % 40, line_end - at);
-      const ReceiveOutcome out = ServeChunk(link, Bytes(lines.begin() + at, lines.begin() + at + n));
+      const ReceiveOutcome out =
+          ServeChunk(link, Bytes(lines.begin() + at, lines.begin() + at + n));
       reads += static_cast<int>(out.writes.size());
       EXPECT_EQ(out.flush_input, (at + n) % 34 == 0);
       at += n;

@@ -181,6 +181,10 @@ TEST_F(MssPanel, RefusalsAndFailuresExitTwoWithOneLine) {
   const std::string good = WriteMss("good.mss", MODEL_MORVANE, EditorImage());
   const Bytes good_bytes = FileBytes("good.mss");
   const std::string short_file = WriteBytes("short.mss", std::string(8708, '\x01'));
+  const std::string kestrin = WriteMss("kestrin.mss", MODEL_KESTRIN, EditorImage());
+  std::string no_model_bytes(good_bytes.begin(), good_bytes.end());
+  no_model_bytes[1] = '\xF3';
+  const std::string no_model = WriteBytes("none.mss", no_model_bytes);
   // clang-format off
   const struct {
     const char* what;
@@ -205,6 +209,11 @@ TEST_F(MssPanel, RefusalsAndFailuresExitTwoWithOneLine) {
        "talvorn-mss: " + good + ": is also an input of this command\n"},
       {"read to standard output", {"read", "-o", "-"}, true, {},
        "talvorn-mss: -o -: the panel's memory is written to a .mss file, not to standard output\n"},
+      {"file of the other model", {"send", kestrin, "--backup", Path("x.mss")}, true, {},
+       "talvorn-mss: " + kestrin + ": the file is for a Kestrin panel, the panel on " + sim_.Path() +
+       " is a Morvane panel: nothing sent (--force sends it all the same)\n"},
+      {"file of no model", {"send", no_model, "--force"}, true, {},
+       "talvorn-mss: " + no_model + ": " + kMssInvalidText + "\n"},
   };
   // clang-format on
   for (const auto& c : cases) {
@@ -220,6 +229,11 @@ TEST_F(MssPanel, RefusalsAndFailuresExitTwoWithOneLine) {
   }
   EXPECT_EQ(sim_.Memory(), Pattern());
   EXPECT_EQ(FileBytes("good.mss"), good_bytes);
+
+  // --force sends a file of the other model all the same.
+  const ToolRun forced = Program({"send", kestrin, "--force", "--no-verify"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(sim_.Counters().panel.writes_completed, 1);
 }
 
 TEST_F(MssPanel, EraseWithoutYesIsRefusedBeforeThePortIsOpened) {

@@ -4,8 +4,8 @@
 // pseudo-terminal, files in a temporary folder and file dialogs answered with
 // the paths the test gives.
 #include <deque>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "tests/link/link_fixture.h"
@@ -49,12 +49,15 @@ class CommandsFixture : public LinkFixture {
     return d;
   }
 
-  std::string PathOf(const std::string& name) const { return folder.filePath(QString::fromStdString(name)).toStdString(); }
+  std::string PathOf(const std::string& name) const {
+    return folder.filePath(QString::fromStdString(name)).toStdString();
+  }
 
   std::string WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
     const std::string path = PathOf(name);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path;
   }
   static std::vector<std::uint8_t> ReadFile(const std::string& path) {
@@ -93,6 +96,15 @@ class CommandsFixture : public LinkFixture {
         return true;
     }
     return false;
+  }
+
+  // "Citire de control", switched as a user switches it.
+  void SetConfirmRead(bool on) {
+    int value = -1;
+    GetCtrlVal(main_panel, ui::panel::CONFIRM_READ, &value);
+    if ((value != 0) != on) Click(ui::panel::CONFIRM_READ);
+    GetCtrlVal(main_panel, ui::panel::CONFIRM_READ, &value);
+    ASSERT_EQ(value != 0, on);
   }
 
   // The job's own line beside the progress.

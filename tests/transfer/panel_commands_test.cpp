@@ -49,8 +49,8 @@ TEST_F(Commands, FirstBlocksOfAnEraseAndASendByteForByte) {
   sim.SetProgramming(true);
   StartWithPanel(kMorvaneProgramming);
   SetChecks(false, false);  // the bare writes: no backup read before them
-  const Bytes file = EncodeMemoryMss(MODEL_KESTRIN, FileMemory());
-  Load(WriteFile("kestrin.mss", file));
+  const Bytes file = EncodeMemoryMss(MODEL_MORVANE, FileMemory());
+  Load(WriteFile("morvane.mss", file));
   ASSERT_EQ(Dimmed(SEND_DB), 0);
   sim.SetSilent(true);  // the panel takes nothing: only the opening bytes go out
   sim.ClearLogs();
@@ -81,8 +81,9 @@ TEST_F(Commands, FirstBlocksOfAnEraseAndASendByteForByte) {
   EXPECT_EQ(g_link.image_offset, 5);
   EXPECT_EQ(g_link.reply_ticks, 2);
   EXPECT_EQ(Dimmed(SEND_DB), 1);
-  EXPECT_EQ(Text(LOAD_TYPE), "Panel Type:");
-  EXPECT_EQ(Text(LOAD_PATH), "");
+  // The file stays loaded until the send has ended well.
+  EXPECT_EQ(Text(LOAD_TYPE), "Panou bloc Morvane");
+  EXPECT_EQ(Text(LOAD_PATH), PathOf("morvane.mss"));
   // The file dialog, the erase's question and the question before stopping it.
   ASSERT_EQ(dialogs.size(), 3u);
   EXPECT_EQ(dialogs[0].kind, DialogRequest::FileSelect);

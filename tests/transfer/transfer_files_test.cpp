@@ -60,11 +60,16 @@ TEST_F(TransferFiles, LoadTakesTheFileWholeAndShowsItsModelAndPath) {
   EXPECT_EQ(Text(LOAD_PATH), PathOf("m.mss"));
   EXPECT_EQ(Dimmed(SEND_DB), 0);
 
-  // Another model byte leaves the model text as it was; a long file is taken whole.
-  const Bytes other = FileOf(0x00, 9000, 0x33);
+  // A model byte that names no model is for no panel: refused, the file
+  // before stays loaded. A long file is taken whole.
+  Load(WriteFile("none.mss", FileOf(0x00, 8710, 0x33)));
+  EXPECT_EQ(dialogs.back().text, kMssInvalidText);
+  EXPECT_EQ(g_link.send_buffer, morvane);
+  EXPECT_EQ(Text(LOAD_PATH), PathOf("m.mss"));
+  const Bytes other = FileOf(0xF1, 9000, 0x33);
   Load(WriteFile("x.mss", other));
   EXPECT_EQ(g_link.send_buffer, other);
-  EXPECT_EQ(Text(LOAD_TYPE), "Panou bloc Morvane");
+  EXPECT_EQ(Text(LOAD_TYPE), "Panou bloc Kestrin");
   EXPECT_EQ(Text(LOAD_PATH), PathOf("x.mss"));
 
   // Cancelling empties loaded_path and changes nothing else.

@@ -10,14 +10,16 @@
 #include <QSocketNotifier>
 #include <QUrl>
 #include <cstring>
+#include <filesystem>
 
+#include "db/mss_file.h"
+#include "editor/editor_state.h"
+#include "platform/platform_testing.h"
 #include "tests/support/message_bytes.h"
 #include "tests/support/pty.h"
 #include "tests/support/sim_memory.h"
 #include "tests/transfer/commands_fixture.h"
 #include "tools/panel_sim/panel_behaviour.h"
-#include "editor/editor_state.h"
-#include "platform/platform_testing.h"
 #include "transfer/transfer_job.h"
 
 namespace {
@@ -120,8 +122,9 @@ class JunkPanel {
   QTimer timer_;
 };
 
-// Junk on the cable during a read, wherever it comes: the read is given up
-// with a message, or it completes byte-exact; it is never offered mixed.
+// Junk on the cable during a read, wherever it comes, the end message's place
+// included: the read is given up with a message; without junk it completes
+// byte-exact. It is never offered mixed.
 TEST_F(Jobs, JunkDuringAReadIsNeverOfferedForSaving) {
   struct Case {
     const char* name;
@@ -132,7 +135,9 @@ TEST_F(Jobs, JunkDuringAReadIsNeverOfferedForSaving) {
       {"before line 0", 0, Bytes{0x00, 0x41, 0x0A, 0x7F}, false},
       {"before line 107", 107, Bytes{0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20}, false},
       {"sixteen bytes before line 255", 255, Bytes(16, 0x0A), false},
-      {"before the end message", kBeforeEnd, Bytes{0x13, 0x37, 0x0A, 0x55}, true},
+      {"before the end message", kBeforeEnd, Bytes{0x13, 0x37, 0x0A, 0x55}, false},
+      {"a whole line before the end message", kBeforeEnd, Bytes(34, 0x0A), false},
+      {"none", kBeforeEnd, Bytes{}, true},
   };
   const PanelMemory memory = MemoryWithLineFeeds();
   for (const Case& c : cases) {
@@ -159,6 +164,204 @@ TEST_F(Jobs, JunkDuringAReadIsNeverOfferedForSaving) {
       // The panel must answer again before the next transfer.
       Click(READ_DB);
       EXPECT_EQ(LastBox(), "Atentie / Panou neconectat");
+    }
+    ShutDown();
+    g_link = LinkState{};
+  }
+}
+
+// The simulator's panel behaviour, served by the test, with one byte of one
+// line changed on its way to the PC: the cable's fault that no line form shows.
+class GarblingPanel {
+ public:
+  // `line` counts the lines sent since the start: 256 + n is line n of the second read.
+  GarblingPanel(const PanelMemory& memory, int line) : line_(line) {
+    panel_.memory = memory;
+    panel_.programming = true;
+    timer_.setInterval(1);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Serve(); });
+    timer_.start();
+  }
+  const std::string& Path() const { return pty_.path(); }
+  bool ok() const { return pty_.ok(); }
+  int ReadsCompleted() const { return panel_.counters.reads_completed; }
+
+ private:
+  void Serve() {
+    const std::vector<unsigned char> in = pty_.Read(std::chrono::milliseconds(0));
+    if (in.empty()) return;
+    const PanelCounters before = panel_.counters;
+    for (auto answer : FeedPanel(panel_, in.data(), in.size())) {
+      if (before.lines_sent == line_ && panel_.counters.lines_sent > before.lines_sent)
+        answer[9] ^= 0x20;  // a letter of a name, in another case
+      pty_.Write(answer);
+    }
+  }
+
+  TestPty pty_;
+  PanelBehaviour panel_;
+  int line_;
+  QTimer timer_;
+};
+
+// "Citire de control": the panel read twice and the reads compared. Only two
+// reads that agree are offered; a byte changed on the cable in either is
+// reported, and nothing is offered. The box is remembered.
+TEST_F(Jobs, AConfirmedReadOffersOnlyWhatBothReadsAgreeOn) {
+  struct Case {
+    const char* name;
+    int garbled_line;  // -1: none
+    bool offered;
+  } cases[] = {
+      {"both reads agree", -1, true},
+      {"line 160 changed in the first read", 160, false},
+      {"line 160 changed in the second read", 256 + 160, false},
+  };
+  const PanelMemory memory = MemoryWithLineFeeds();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GarblingPanel panel(memory, c.garbled_line);
+    ASSERT_TRUE(panel.ok());
+    setenv("TALVORN_ADAPTER_TTY", panel.Path().c_str(), 1);
+    StartProgram();
+    ASSERT_TRUE(WaitForStatus(kProgramming));
+    SetConfirmRead(true);
+    EXPECT_TRUE(ReadTransferChecks().confirm);
+    dialogs.clear();
+    Click(READ_DB);
+    EXPECT_EQ(Line(), "Citire 0/256 (0%)");
+    ASSERT_TRUE(RunTransfer());
+    EXPECT_EQ(panel.ReadsCompleted(), 2);
+    if (c.offered) {
+      EXPECT_TRUE(dialogs.empty());
+      EXPECT_EQ(Dimmed(SAVE_DB), 0);
+      const Bytes lines = LineFormOf(memory);
+      EXPECT_EQ(0, std::memcmp(g_link.receive_buffer.get(), lines.data(), lines.size()));
+      EXPECT_EQ(Line(), "Citire terminata si confirmata: baza de date poate fi salvata");
+    } else {
+      EXPECT_EQ(LastBox(), "Eroare / " + ConfirmDifferenceText({.lines = 1, .first_line = 160}));
+      EXPECT_EQ(Dimmed(SAVE_DB), 1);
+      EXPECT_EQ(Line(), ConfirmDifferingText({.lines = 1, .first_line = 160}));
+    }
+    ShutDown();
+    g_link = LinkState{};
+  }
+  unsetenv("TALVORN_ADAPTER_TTY");
+  StartProgram();
+  SetConfirmRead(false);
+  EXPECT_FALSE(ReadTransferChecks().confirm);
+}
+
+// A panel or a cable that would have the wrong data offered or written: a line
+// sent twice, a poll's answer that meets the command given while it was on its
+// way, a file for the other model or for none. Each case ends either in the
+// panel's data moved byte-exact, or in a box with nothing offered or written.
+TEST_F(JobsWithPanel, NothingMixedIsOfferedOrWritten) {
+  enum class Ends { READ_OFFERED, FILE_IN_PANEL, REFUSED, ABANDONED };
+  struct Case {
+    const char* name;
+    PanelCommand command;
+    bool backup = false;
+    int repeat_line = kFaultOff;    // the panel sends this line of a read twice
+    bool paced = false;             // the link at 9600 baud both ways
+    bool poll_on_its_way = false;   // the command is given while a poll's answer is delayed
+    std::uint8_t file_code = 0xF2;  // the loaded file's model code (the panel is a Morvane)
+    Ends ends;
+    std::string box = "";  // the last box, "title / text"
+  } cases[] = {
+      // Paced as on the wire: unpaced, a whole line could arrive in the instant
+      // between the read of the chunk before it and the queue's discard.
+      {.name = "read, line 99 sent twice",
+       .command = PanelCommand::READ,
+       .repeat_line = 99,
+       .paced = true,
+       .ends = Ends::ABANDONED,
+       .box = "Eroare / " + LineFormLostText(Phase::READ)},
+      {.name = "send's backup, line 40 sent twice",
+       .command = PanelCommand::SEND,
+       .backup = true,
+       .repeat_line = 40,
+       .paced = true,
+       .ends = Ends::ABANDONED,
+       .box = "Eroare / " + LineFormLostText(Phase::BACKUP)},
+      {.name = "read while a poll is answered late",
+       .command = PanelCommand::READ,
+       .poll_on_its_way = true,
+       .ends = Ends::READ_OFFERED},
+      {.name = "send without backup while a poll is answered late",
+       .command = PanelCommand::SEND,
+       .poll_on_its_way = true,
+       .ends = Ends::FILE_IN_PANEL},
+      {.name = "send with backup while a poll is answered late",
+       .command = PanelCommand::SEND,
+       .backup = true,
+       .poll_on_its_way = true,
+       .ends = Ends::FILE_IN_PANEL},
+      {.name = "send of a Kestrin file to a Morvane panel",
+       .command = PanelCommand::SEND,
+       .backup = true,
+       .file_code = 0xF1,
+       .ends = Ends::REFUSED,
+       .box = "Atentie / Fisierul incarcat este pentru un panou Kestrin, dar panoul conectat este "
+              "un panou Morvane.\nTrimiterea nu a inceput; panoul nu a fost modificat."},
+      {.name = "load of a file of no model",
+       .command = PanelCommand::SEND,
+       .file_code = 0xF3,
+       .ends = Ends::REFUSED,
+       .box = std::string("Eroare / ") + kMssInvalidText},
+  };
+  const PanelMemory memory = MemoryWithLineFeeds();
+  const PanelMemory file_memory = FileMemory();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemoveBackups();
+    sim.SetRepeatLine(c.repeat_line);
+    sim.SetPollDelayMs(c.poll_on_its_way ? 300 : 0);
+    sim.SetPaced(c.paced);
+    Start(memory);
+    SetChecks(c.backup, false);
+    dialogs.clear();
+    if (c.command == PanelCommand::SEND) {
+      Bytes file = EncodeMemoryMss(MODEL_MORVANE, file_memory);
+      file[1] = c.file_code;
+      Load(WriteFile("trimis.mss", file));
+    }
+    std::memset(g_link.receive_buffer.get(), 0x5A, kReceiveBufferSize);
+    const PanelCounters before = sim.Counters().panel;
+    if (c.poll_on_its_way) {
+      Tick();
+      ASSERT_TRUE(sim.WaitFor([&](const PortCounters& n) { return n.panel.polls > before.polls; },
+                              std::chrono::seconds(5)));
+      ASSERT_TRUE(g_link.awaiting_reply);
+    }
+    Click(c.command == PanelCommand::READ ? READ_DB : SEND_DB);
+    ASSERT_TRUE(RunTransfer());
+    const PanelCounters after = sim.Counters().panel;
+    std::string box;
+    for (const DialogRequest& d : dialogs)
+      if (d.kind != DialogRequest::FileSelect) box = d.title + " / " + d.text;
+    EXPECT_EQ(box, c.box);
+    EXPECT_EQ(Dimmed(SAVE_DB), c.ends == Ends::READ_OFFERED ? 0 : 1);
+    switch (c.ends) {
+      case Ends::READ_OFFERED: {
+        const Bytes lines = LineFormOf(memory);
+        EXPECT_EQ(0, std::memcmp(g_link.receive_buffer.get(), lines.data(), lines.size()));
+        EXPECT_EQ(Line(), "Citire terminata: baza de date poate fi salvata");
+        break;
+      }
+      case Ends::FILE_IN_PANEL:
+        EXPECT_EQ(sim.Memory(), file_memory);
+        EXPECT_EQ(Backups().size(), c.backup ? 1u : 0u);
+        break;
+      case Ends::REFUSED:
+      case Ends::ABANDONED:
+        EXPECT_EQ(after.writes, before.writes);
+        EXPECT_EQ(sim.Memory(), memory);
+        EXPECT_TRUE(Backups().empty());
+        break;
+    }
+    if (c.ends == Ends::REFUSED) {
+      EXPECT_EQ(after.reads, before.reads);
     }
     ShutDown();
     g_link = LinkState{};
@@ -257,6 +460,7 @@ TEST_F(JobsWithPanel, EraseAsksFirstAndNuSendsNothing) {
   EXPECT_EQ(dialogs[0].kind, DialogRequest::Confirm);
   EXPECT_EQ(dialogs[0].title, "Atentie");
   EXPECT_EQ(dialogs[0].text, EraseQuestionText(true));
+  EXPECT_TRUE(dialogs[0].defaultNo);
   EXPECT_FALSE(g_link.transfer_active);
   Tick();
   ASSERT_TRUE(WaitForPolls(2));
@@ -295,17 +499,107 @@ TEST_F(JobsWithPanel, SendWithBackupAndReadBack) {
   EXPECT_EQ(Dimmed(SEND_DB), 0);
 }
 
+// Backups already there under the names of this minute (the clock set back,
+// another program's backup in the same second) stay as they were: the new
+// backup takes the next free name.
+TEST_F(JobsWithPanel, ABackupNeverReplacesABackup) {
+  const PanelMemory before = MemoryWithLineFeeds();
+  Start(before);
+  SetChecks(true, false);
+  const QString folder = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath("talvorn/backups");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const Bytes older{'o', 'l', 'd'};
+  std::vector<std::string> taken;
+  const std::time_t now = std::time(nullptr);
+  for (std::time_t t = now - 2; t < now + 60; ++t) {
+    std::tm local{};
+    localtime_r(&t, &local);
+    for (int copy : {1, 2}) {
+      taken.push_back(
+          QDir(folder)
+              .filePath(QString::fromStdString(BackupFileName(local, MODEL_MORVANE, copy)))
+              .toStdString());
+      std::ofstream(taken.back(), std::ios::binary).write("old", 3);
+    }
+  }
+  Load(WriteFile("trimis.mss", EncodeMemoryMss(MODEL_MORVANE, FileMemory())));
+  Click(SEND_DB);
+  ASSERT_TRUE(RunTransfer());
+  EXPECT_EQ(sim.Memory(), FileMemory());
+  for (const std::string& path : taken) EXPECT_EQ(ReadFile(path), older) << path;
+  const std::vector<std::string> backups = Backups();
+  ASSERT_EQ(backups.size(), taken.size() + 1);
+  std::string made;
+  for (const std::string& path : backups)
+    if (std::find(taken.begin(), taken.end(), path) == taken.end()) made = path;
+  EXPECT_NE(made.find("_Morvane_3.mss"), std::string::npos) << made;
+  Bytes expected = EncodeMemoryMss(MODEL_MORVANE, before);
+  expected.back() = 0x1C;
+  EXPECT_EQ(ReadFile(made), expected);
+  EXPECT_EQ(Line(), DoneText(PanelCommand::SEND, false, made));
+}
+
+// The loaded file changed on disk before "Trimite" (same size, a later time;
+// then another size): the user is asked, "Nu" sends nothing, "Da" sends the
+// file as it was loaded.
+TEST_F(JobsWithPanel, ASendOfAFileChangedSinceItsLoadAsksFirst) {
+  const PanelMemory before = MemoryWithLineFeeds();
+  Start(before);
+  SetChecks(false, false);
+  const PanelMemory loaded = FileMemory();
+  const std::string path = WriteFile("trimis.mss", EncodeMemoryMss(MODEL_MORVANE, loaded));
+  Load(path);
+  const auto stamp = std::filesystem::last_write_time(path);
+  PanelMemory newer = loaded;
+  newer[100] ^= 0xFF;
+  WriteFile("trimis.mss", EncodeMemoryMss(MODEL_MORVANE, newer));
+  std::filesystem::last_write_time(path, stamp + std::chrono::seconds(2));
+  const std::string question = ChangedFileQuestionText(path);
+  EXPECT_EQ(question.rfind("Fisierul " + path + " s-a schimbat dupa incarcare.\n", 0), 0u);
+
+  confirm_answer = 0;
+  Click(SEND_DB);
+  ASSERT_EQ(dialogs.back().kind, DialogRequest::Confirm);
+  EXPECT_EQ(dialogs.back().text, question);
+  EXPECT_TRUE(dialogs.back().defaultNo);
+  EXPECT_FALSE(g_link.transfer_active);
+  EXPECT_EQ(Dimmed(SEND_DB), 0);
+  Tick();
+  ASSERT_TRUE(WaitForPolls(2));
+  EXPECT_EQ(sim.Counters().panel.writes, 0);
+
+  Bytes longer = EncodeMemoryMss(MODEL_MORVANE, newer);
+  longer.push_back(0x00);
+  WriteFile("trimis.mss", longer);
+  std::filesystem::last_write_time(path, stamp);
+  ASSERT_TRUE(PollAnswered());
+  confirm_answer = 1;
+  const std::size_t asked = dialogs.size();
+  Click(SEND_DB);
+  ASSERT_EQ(dialogs.size(), asked + 1);
+  EXPECT_EQ(dialogs.back().text, question);
+  ASSERT_TRUE(RunTransfer());
+  EXPECT_EQ(sim.Memory(), loaded);
+}
+
+// The difference box and the line name the backup, and the file stays loaded
+// for the next "Trimite".
 TEST_F(JobsWithPanel, ReadBackCatchesAPanelThatStoresAWrongByte) {
   Start(MemoryWithLineFeeds());
-  SetChecks(false, true);
+  SetChecks(true, true);
   sim.SetWrongByte(32 * 77 + 5);
   Load(WriteFile("trimis.mss", EncodeMemoryMss(MODEL_MORVANE, FileMemory())));
   Click(SEND_DB);
   ASSERT_TRUE(RunTransfer());
   EXPECT_EQ(sim.Counters().panel.writes_completed, 1);
-  EXPECT_EQ(LastBox(), "Eroare / " + DifferenceText({.lines = 1, .first_line = 77}));
-  EXPECT_EQ(Line(), "Verificare esuata: 1 din 256 linii difera");
-  EXPECT_TRUE(Backups().empty());
+  const std::vector<std::string> backups = Backups();
+  ASSERT_EQ(backups.size(), 1u);
+  EXPECT_EQ(LastBox(), "Eroare / " + DifferenceText({.lines = 1, .first_line = 77}, backups[0]));
+  EXPECT_NE(LastBox().find("Copia de siguranta a memoriei dinainte: " + backups[0]),
+            std::string::npos);
+  EXPECT_EQ(Line(), DifferingText({.lines = 1, .first_line = 77}, backups[0]));
+  EXPECT_EQ(Dimmed(SEND_DB), 0);
+  EXPECT_EQ(Text(LOAD_PATH), PathOf("trimis.mss"));
 }
 
 // The backup cannot be saved, or its read fails: the write never starts, no
@@ -324,9 +618,9 @@ TEST_F(JobsWithPanel, FailedBackupStartsNoWrite) {
   ASSERT_TRUE(RunTransfer());
   ASSERT_EQ(Boxes("Eroare"), 1u);
   EXPECT_EQ(dialogs.back().text,
-            BackupFailedText(PanelCommand::SEND,
-                             "Fisierul " + blocker +
-                                 " nu poate fi scris: O parte a caii nu este un folder"));
+            BackupFailedText(
+                PanelCommand::SEND,
+                "Fisierul " + blocker + " nu poate fi scris: O parte a caii nu este un folder"));
   EXPECT_EQ(sim.Counters().panel.writes, 0);
   EXPECT_EQ(sim.Memory(), memory);
   EXPECT_EQ(Dimmed(SEND_DB), 0);
@@ -366,6 +660,7 @@ TEST_F(JobsWithPanel, StoppingAReadAndASend) {
   confirm_answer = 0;
   Click(CANCEL_TRANSFER);
   ASSERT_EQ(dialogs.back().kind, DialogRequest::Confirm);
+  EXPECT_TRUE(dialogs.back().defaultNo);
   EXPECT_EQ(dialogs.back().text.rfind("Opriti trimiterea?\nPanoul a primit doar ", 0), 0u);
   EXPECT_NE(dialogs.back().text.find("Copia de siguranta a memoriei dinainte: " + Backups()[0]),
             std::string::npos);
@@ -373,12 +668,60 @@ TEST_F(JobsWithPanel, StoppingAReadAndASend) {
   const int blocks = g_link.block_count;
   ASSERT_TRUE(WaitUntil([&] { return g_link.block_count > blocks + 5; }));
   confirm_answer = 1;
+  const int acknowledged = g_link.block_count;
   Click(CANCEL_TRANSFER);
   EXPECT_FALSE(g_link.transfer_active);
+  // The block on its way when the user stopped may still be stored: the
+  // panel holds one line more than it acknowledged, or not.
+  sim.WaitFor([&](const PortCounters& n) { return n.panel.blocks_stored > acknowledged; },
+              std::chrono::milliseconds(200));
   const int taken = sim.Counters().panel.blocks_stored;
-  EXPECT_LT(taken, 256);
-  EXPECT_EQ(Line().rfind("Trimitere oprita: panoul a primit ", 0), 0u);
+  EXPECT_GE(taken, acknowledged);
+  EXPECT_LE(taken, acknowledged + 1);
+  EXPECT_EQ(Line(), EndedText(Phase::WRITE, PanelCommand::SEND, true, acknowledged, Backups()[0]));
+  EXPECT_NE(Line().find(std::to_string(acknowledged) + " sau " + std::to_string(acknowledged + 1)),
+            std::string::npos);
   EXPECT_EQ(Dimmed(READ_DB), 0);
+  // The send did not complete: the file stays loaded for the next "Trimite".
+  EXPECT_EQ(Dimmed(SEND_DB), 0);
+  EXPECT_EQ(Text(LOAD_PATH), PathOf("trimis.mss"));
+}
+
+// The adapter unplugged during a send: the failure box says what the panel may
+// hold, the status line shows the lost link as soon as the box is closed, and
+// the file stays loaded so that the send can be given again.
+TEST_F(JobsWithPanel, AnUnplugDuringASendShowsAtOnceAndKeepsTheFile) {
+  Start(MemoryWithLineFeeds());
+  SetChecks(false, false);
+  Load(WriteFile("trimis.mss", EncodeMemoryMss(MODEL_MORVANE, FileMemory())));
+  sim.SetSlowMs(4);
+  Click(SEND_DB);
+  ASSERT_TRUE(WaitUntil([] { return g_link.block_count >= 10; }));
+  const int port = g_link.com_port;
+  ASSERT_TRUE(sim.Unplug());
+  ASSERT_TRUE(WaitUntil([&] { return !ComIsOpen(port); }));
+  const int acknowledged = g_link.block_count;
+  std::string status_after_box;
+  for (int tick = 0; tick < 4 && g_link.transfer_active; ++tick) Tick();
+  EXPECT_FALSE(g_link.transfer_active);
+  EXPECT_EQ(LastBox(),
+            "Eroare / " + FailureText(Phase::WRITE, PanelCommand::SEND, acknowledged, ""));
+  EXPECT_EQ(Status(), "Panou neconectat");
+  EXPECT_EQ(Dimmed(SEND_DB), 0);
+  EXPECT_EQ(Text(LOAD_PATH), PathOf("trimis.mss"));
+  EXPECT_EQ(Line(), EndedText(Phase::WRITE, PanelCommand::SEND, false, acknowledged));
+}
+
+// Once the read is saved, the job's line says so, with the file's name.
+TEST_F(JobsWithPanel, TheLineFollowsTheSaveOfARead) {
+  Start(MemoryWithLineFeeds());
+  Click(READ_DB);
+  ASSERT_TRUE(RunTransfer());
+  EXPECT_EQ(Line(), "Citire terminata: baza de date poate fi salvata");
+  answers.push_back(PathOf("citit.mss"));
+  Click(SAVE_DB);
+  EXPECT_EQ(Line(), "Baza de date citita a fost salvata: citit.mss");
+  EXPECT_EQ(Dimmed(SAVE_DB), 1);
 }
 
 // Closing the main window during a transfer asks first: "Nu" keeps the
@@ -394,6 +737,7 @@ TEST_F(JobsWithPanel, CloseDuringATransferAsksFirst) {
   confirm_answer = 0;
   PanelWidget(main_panel)->close();
   ASSERT_EQ(dialogs.back().kind, DialogRequest::Confirm);
+  EXPECT_TRUE(dialogs.back().defaultNo);
   EXPECT_EQ(dialogs.back().title, "Atentie");
   EXPECT_EQ(dialogs.back().text.rfind(
                 "Un transfer este in curs. Daca inchideti programul, transferul se opreste.\n"

@@ -50,12 +50,14 @@ const std::map<std::string, CommandSyntax> kSyntax = {
       {"--json"},
       0}},
     {"send",
-     {"usage: talvorn-mss send FILE.mss [--port TTY] [--no-verify] [--backup OUT.mss] [--json]\n"
+     {"usage: talvorn-mss send FILE.mss [--port TTY] [--no-verify] [--backup OUT.mss] [--force]\n"
+      "                        [--json]\n"
       "Sends FILE.mss into the panel as \"Trimite\" does, then reads the panel back and\n"
       "compares its 256 image lines with the file's (not with --no-verify): exit status\n"
-      "1 when they differ. --backup first reads the panel into OUT.mss.\n",
+      "1 when they differ. --backup first reads the panel into OUT.mss. A file for the\n"
+      "other model than the panel's is refused (exit status 2) unless --force is given.\n",
       {"--port", "--backup"},
-      {"--no-verify", "--json"},
+      {"--no-verify", "--force", "--json"},
       1}},
     {"erase",
      {"usage: talvorn-mss erase --yes [--port TTY] [--backup OUT.mss] [--json]\n"
@@ -181,8 +183,23 @@ int Read(const Arguments& o, PanelTransfer& panel, Reporter& r, std::ostream& ou
   return kExitOk;
 }
 
+// A file for the other model would leave the panel with a database it cannot
+// use: refused before anything is read or sent, unless the user insists.
+std::string ModelRefusal(const Arguments& o, const PanelTransfer& panel,
+                         const std::vector<std::uint8_t>& file) {
+  const PanelModel model = ModelOfCode(file[kMssModelCodeOffset]);
+  if (model == panel.Model() || o.Has("--force")) return "";
+  return o.positional[0] + ": the file is for a " + ModelName(model) + " panel, the panel on " +
+         panel.Device() + " is a " + ModelName(panel.Model()) +
+         " panel: nothing sent (--force sends it all the same)";
+}
+
 int Write(const Arguments& o, PanelTransfer& panel, Reporter& r, std::ostream& out,
           const std::vector<std::uint8_t>* file) {
+  if (file) {
+    if (const std::string refusal = ModelRefusal(o, panel, *file); !refusal.empty())
+      return Fail(r, refusal);
+  }
   const std::string backup = o.ValueOr("--backup");
   int status = kExitOk;
   if (!backup.empty() &&

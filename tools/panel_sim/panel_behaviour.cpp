@@ -51,6 +51,7 @@ void OnRead(PanelBehaviour& panel, PanelAnswers& out) {
   if (panel.step < static_cast<int>(kImageLines)) {
     const ImageLine line = LineOfMemory(panel.memory, static_cast<std::size_t>(panel.step));
     out.emplace_back(line.begin(), line.end());
+    if (panel.step == panel.faults.repeat_line) out.emplace_back(line.begin(), line.end());
     ++panel.step;
     ++panel.counters.lines_sent;
     return;
@@ -73,10 +74,12 @@ void OnWrite(PanelBehaviour& panel) {
 // A block is 0x1C and one image line: anything else is a fault of the PC's
 // framing, which a real panel would store as garbage or lose its place over.
 bool FramedAsALine(PanelBehaviour& panel, std::span<const std::uint8_t> block) {
-  const std::uint8_t first = block[0], cr = block[kDataBlockLength - 2], lf = block[kDataBlockLength - 1];
+  const std::uint8_t first = block[0], cr = block[kDataBlockLength - 2],
+                     lf = block[kDataBlockLength - 1];
   if (first == kStartByte && cr == 0x0D && lf == 0x0A) return true;
   char text[128];
-  std::snprintf(text, sizeof text, "data block %d refused: starts %02X, ends %02X %02X (want 1C ... 0D 0A)",
+  std::snprintf(text, sizeof text,
+                "data block %d refused: starts %02X, ends %02X %02X (want 1C ... 0D 0A)",
                 panel.counters.blocks, first, cr, lf);
   panel.last_refusal = text;
   ++panel.counters.blocks_refused;
@@ -161,9 +164,11 @@ void AbandonBlock(PanelBehaviour& panel) {
 
 MessageBytes StatusMessageOf(PanelModel model, bool programming) {
   if (model == MODEL_KESTRIN) {
-    return MessageBytesOf(programming ? Message::MSG_KESTRIN_PROGRAMMING : Message::MSG_KESTRIN_WAITING);
+    return MessageBytesOf(programming ? Message::MSG_KESTRIN_PROGRAMMING
+                                      : Message::MSG_KESTRIN_WAITING);
   }
-  return MessageBytesOf(programming ? Message::MSG_MORVANE_PROGRAMMING : Message::MSG_MORVANE_WAITING);
+  return MessageBytesOf(programming ? Message::MSG_MORVANE_PROGRAMMING
+                                    : Message::MSG_MORVANE_WAITING);
 }
 
 PanelAnswers FeedPanel(PanelBehaviour& panel, const std::uint8_t* bytes, std::size_t count) {

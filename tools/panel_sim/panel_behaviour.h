@@ -43,29 +43,33 @@ namespace panel_sim {
 constexpr int kFaultOff = -1;
 
 struct PanelFaults {
-  bool silent = false;           // answers nothing and acts on nothing; still counts
-  int stop_after = kFaultOff;    // answer this many steps of a transfer, then nothing for it
-  int status_after = kFaultOff;  // after this many steps, a status message instead of the next answer
+  bool silent = false;         // answers nothing and acts on nothing; still counts
+  int stop_after = kFaultOff;  // answer this many steps of a transfer, then nothing for it
+  int status_after =
+      kFaultOff;  // after this many steps, a status message instead of the next answer
   // A worn memory cell: a write stores the image byte at this offset inverted
   // (and acknowledges it as usual), so only a read-back can tell.
   int wrong_byte = kFaultOff;
+  // A glitch on the cable: this line of a read is sent twice in a row (one
+  // step), so the PC receives one line more than it asked for.
+  int repeat_line = kFaultOff;
 };
 
 // What the panel received and sent. A "step" of a transfer is one line sent or one block taken.
 struct PanelCounters {
-  int polls = 0;            // MSG_POLL received
-  int reads = 0;            // MSG_READ received
-  int writes = 0;           // MSG_WRITE received
-  int blocks = 0;           // data blocks received (stored or not)
+  int polls = 0;   // MSG_POLL received
+  int reads = 0;   // MSG_READ received
+  int writes = 0;  // MSG_WRITE received
+  int blocks = 0;  // data blocks received (stored or not)
   int blocks_stored = 0;
-  int blocks_refused = 0;   // framing not 0x1C ... 0x0D 0x0A: neither stored nor answered
-  int skipped_bytes = 0;    // bytes that were no message and no block
+  int blocks_refused = 0;  // framing not 0x1C ... 0x0D 0x0A: neither stored nor answered
+  int skipped_bytes = 0;   // bytes that were no message and no block
   int statuses_sent = 0;
   int lines_sent = 0;
-  int acks_sent = 0;        // MSG_WRITE sent
-  int ends_sent = 0;        // MSG_END sent
-  int reads_completed = 0;  // reads ended with MSG_END
-  int writes_completed = 0; // writes ended with MSG_END
+  int acks_sent = 0;         // MSG_WRITE sent
+  int ends_sent = 0;         // MSG_END sent
+  int reads_completed = 0;   // reads ended with MSG_END
+  int writes_completed = 0;  // writes ended with MSG_END
 };
 
 enum class PanelTransfer { IDLE, READING, WRITING, STOPPED };
@@ -77,10 +81,10 @@ struct PanelBehaviour {
   PanelFaults faults;
   PanelCounters counters;
   PanelTransfer transfer = PanelTransfer::IDLE;
-  int step = 0;                        // lines sent or blocks taken in this transfer
-  bool expect_block = false;           // the next 35 bytes are a data block
-  std::vector<std::uint8_t> pending;   // received, not yet parsed
-  std::string last_refusal;            // why the last refused block was refused
+  int step = 0;                       // lines sent or blocks taken in this transfer
+  bool expect_block = false;          // the next 35 bytes are a data block
+  std::vector<std::uint8_t> pending;  // received, not yet parsed
+  std::string last_refusal;           // why the last refused block was refused
 };
 
 using PanelAnswers = std::vector<std::vector<std::uint8_t>>;

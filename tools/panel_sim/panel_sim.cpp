@@ -16,6 +16,8 @@ namespace panel_sim {
 namespace {
 
 constexpr std::chrono::milliseconds kHangUpBackoff{20};
+// A line's wire time at 9600 baud, and a little more.
+constexpr int kRepeatGapMs = 40;
 
 timespec ToTimespec(std::chrono::nanoseconds d) {
   if (d.count() < 0) d = std::chrono::nanoseconds(0);
@@ -27,9 +29,7 @@ timespec ToTimespec(std::chrono::nanoseconds d) {
 
 }  // namespace
 
-PanelSimulator::PanelSimulator() {
-  panel_.memory.fill(0xFF);
-}
+PanelSimulator::PanelSimulator() { panel_.memory.fill(0xFF); }
 
 PanelSimulator::~PanelSimulator() {
   Stop();
@@ -168,7 +168,16 @@ void PanelSimulator::FeedDue(Clock::time_point now) {
 void PanelSimulator::Feed(const std::uint8_t* bytes, std::size_t count, Clock::time_point arrived) {
   last_byte_at_ = arrived;
   Log(TraceDirection::ToPanel, bytes, count);
-  Queue(FeedPanel(panel_, bytes, count));
+  const int polls = panel_.counters.polls;
+  const PanelAnswers answers = FeedPanel(panel_, bytes, count);
+  const int delay = panel_.counters.polls > polls ? poll_delay_ms_ : 0;
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    // A line sent twice is two lines on the wire: the copy leaves once the
+    // first has crossed, not merged with it into one burst.
+    const bool copy =
+        i > 0 && answers[i] == answers[i - 1] && answers[i].size() == kImageLineLength;
+    Queue({answers[i]}, delay + (copy ? kRepeatGapMs : 0));
+  }
 }
 
 void PanelSimulator::Log(TraceDirection direction, const std::uint8_t* bytes, std::size_t count) {
@@ -180,9 +189,9 @@ void PanelSimulator::Log(TraceDirection direction, const std::uint8_t* bytes, st
 // Paced, each byte of an answer reaches the PC when its last bit has crossed
 // the wire: one byte time after the one before it, the first one byte time
 // after the panel began to answer.
-void PanelSimulator::Queue(const PanelAnswers& answers) {
+void PanelSimulator::Queue(const PanelAnswers& answers, int delay_ms) {
   if (answers.empty()) return;
-  Clock::time_point at = Clock::now() + std::chrono::milliseconds(slow_ms_);
+  Clock::time_point at = Clock::now() + std::chrono::milliseconds(slow_ms_ + delay_ms);
   if (!output_.empty()) at = std::max(at, output_.back().due);
   for (const std::vector<std::uint8_t>& answer : answers) {
     if (!paced_) {
@@ -377,7 +386,18 @@ void PanelSimulator::SetStatusAfter(int steps) {
 
 void PanelSimulator::SetWrongByte(int offset) {
   std::lock_guard lock(mutex_);
-  panel_.faults.wrong_byte = offset < 0 || offset >= static_cast<int>(kPanelMemorySize) ? kFaultOff : offset;
+  panel_.faults.wrong_byte =
+      offset < 0 || offset >= static_cast<int>(kPanelMemorySize) ? kFaultOff : offset;
+}
+
+void PanelSimulator::SetRepeatLine(int line) {
+  std::lock_guard lock(mutex_);
+  panel_.faults.repeat_line = line < 0 || line >= static_cast<int>(kImageLines) ? kFaultOff : line;
+}
+
+void PanelSimulator::SetPollDelayMs(int ms) {
+  std::lock_guard lock(mutex_);
+  poll_delay_ms_ = std::max(ms, 0);
 }
 
 PanelFaults PanelSimulator::Faults() const {

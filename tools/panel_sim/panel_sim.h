@@ -8,15 +8,17 @@
 //   SetLinkPath               symlink kept pointing at the current tty (set before Start)
 //   SetModel / SetProgramming / PressTag    what the next status message says
 //   LoadMemory / LoadMemoryFile / Memory / DumpMemoryFile   the 8192-byte memory
-//   SetSilent / SetStopAfter / SetStatusAfter / SetWrongByte  faults of the panel
+//   SetSilent / SetStopAfter / SetStatusAfter / SetWrongByte / SetRepeatLine  faults of the panel
+//   SetPollDelayMs            a poll's answer comes this much later (the panel busy):
+//                             what the PC sends meanwhile is answered behind it
 //   SetSlowMs / SetPaced      answers delayed; the link at 9600 baud both ways: the PC's
 //                             bytes reach the panel only after their wire time, and the
 //                             answers go out one byte at a time
 //   SetLog                    append a traffic trace of the panel's side to a file (trace_line.h)
 //   SetReporter               told (on the simulator's thread) of each data block it refuses
-//   Unplug / Plug / Plugged   the adapter vanishes (hang-up, symlink removed) / comes back on a new pty
-//   Counters / ReceivedBytes / SentBytes / ClearLogs        what went over the link
-//   WaitFor                   block until the counters satisfy a test, or time out
+//   Unplug / Plug / Plugged   the adapter vanishes (hang-up, symlink removed) / comes back on a new
+//   pty Counters / ReceivedBytes / SentBytes / ClearLogs        what went over the link WaitFor
+//   block until the counters satisfy a test, or time out
 //
 // What the panel answers, how it frames the byte stream and how a read restarts:
 // panel_behaviour.h.
@@ -48,7 +50,7 @@ struct PortCounters {
   int port_writes = 0;  // write() calls on the master; equals bytes sent when paced
   int bytes_sent = 0;
   int bytes_received = 0;
-  int plugs = 0;        // pseudo-terminals opened so far (1 after Start)
+  int plugs = 0;  // pseudo-terminals opened so far (1 after Start)
 };
 
 class PanelSimulator {
@@ -80,6 +82,8 @@ class PanelSimulator {
   void SetStopAfter(int steps);    // kFaultOff to switch off
   void SetStatusAfter(int steps);  // kFaultOff to switch off
   void SetWrongByte(int offset);   // image offset 0 to 8191, or kFaultOff to switch off
+  void SetRepeatLine(int line);    // 0 to 255, or kFaultOff to switch off
+  void SetPollDelayMs(int ms);
   PanelFaults Faults() const;
   void SetSlowMs(int ms);
   void SetPaced(bool paced);
@@ -97,7 +101,8 @@ class PanelSimulator {
   std::vector<std::uint8_t> ReceivedBytes() const;
   std::vector<std::uint8_t> SentBytes() const;
   void ClearLogs();
-  bool WaitFor(const std::function<bool(const PortCounters&)>& done, std::chrono::milliseconds timeout) const;
+  bool WaitFor(const std::function<bool(const PortCounters&)>& done,
+               std::chrono::milliseconds timeout) const;
 
  private:
   struct Output {
@@ -114,7 +119,7 @@ class PanelSimulator {
   void ReadMaster();
   void Feed(const std::uint8_t* bytes, std::size_t count, Clock::time_point arrived);
   void FeedDue(Clock::time_point now);
-  void Queue(const PanelAnswers& answers);
+  void Queue(const PanelAnswers& answers, int delay_ms = 0);
   void Log(TraceDirection direction, const std::uint8_t* bytes, std::size_t count);
   void WriteDue();
   int PollTimeoutMs(Clock::time_point now) const;
@@ -126,6 +131,7 @@ class PanelSimulator {
   std::string link_;
   bool paced_ = false;
   int slow_ms_ = 0;
+  int poll_delay_ms_ = 0;
   PortCounters counters_;
   std::vector<std::uint8_t> received_;
   std::vector<std::uint8_t> sent_;
