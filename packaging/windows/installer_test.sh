@@ -10,8 +10,10 @@ set -euo pipefail
 setup=$1 zip=$2 sample=$3
 
 work=$(mktemp -d)
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-cleanup() { wineserver -k 2>/dev/null || true; [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"; }
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver="$(dirname "$wine")/wineserver"
+cleanup() { "$wineserver" -k 2>/dev/null || true; [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -21,8 +23,8 @@ if [ -z "${DISPLAY:-}" ]; then
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
   export DISPLAY=":$(cat "$work/display")"
 fi
-wineboot -i >/dev/null 2>&1
-wineserver -w
+"$wine" wineboot -i >/dev/null 2>&1
+"$wineserver" -w
 
 user=$(whoami)
 local_app="$WINEPREFIX/drive_c/users/$user/AppData/Local"
@@ -34,13 +36,13 @@ keys=('HKCU\Software\Classes\.mss' 'HKCU\Software\Classes\TALVORN.mss'
 
 reg_value() {  # KEY NAME ("" for the default value): prints the value's data
   local args=(/v "$2"); [ -z "$2" ] && args=(/ve)
-  wine reg query "$1" "${args[@]}" 2>/dev/null | tr -d '\r' |
+  "$wine" reg query "$1" "${args[@]}" 2>/dev/null | tr -d '\r' |
     awk '{ sub(/^[ \t]+/, "") } $2 ~ /^REG_/ { sub(/^[^ \t]+[ \t]+REG_[A-Z_]+[ \t]+/, ""); print; exit }'
 }
 
 install() {
-  wine "$setup" /S
-  wineserver -w
+  "$wine" "$setup" /S
+  "$wineserver" -w
   for f in "${installed[@]}"; do [ -f "$dir/$f" ] || fail "setup did not install $f"; done
   [ -f "$start_menu/TALVORN.lnk" ] || fail "no Start menu entry"
   [ "$(reg_value 'HKCU\Software\Classes\.mss' '')" = TALVORN.mss ] || fail ".mss is not TALVORN's type"
@@ -66,19 +68,19 @@ wait_for_editor_on() {
 mkdir -p "$local_app/talvorn/backups" "$WINEPREFIX/drive_c/users/$user/Documents"
 cp "$sample" "$WINEPREFIX/drive_c/users/$user/Documents/bloc12.mss"
 cp "$sample" "$local_app/talvorn/backups/2026-12-17_09-15-30_Morvane.mss"
-wine reg add 'HKCU\Software\Vemora' /v Path /d 'C:\users\x\bloc12.mss' /f >/dev/null
+"$wine" reg add 'HKCU\Software\Vemora' /v Path /d 'C:\users\x\bloc12.mss' /f >/dev/null
 
 install
 
 # Open through the file type, as the shell does: .mss -> its type -> the open command.
 progid=$(reg_value 'HKCU\Software\Classes\.mss' '')
 command=$(reg_value "HKCU\\Software\\Classes\\$progid\\shell\\open\\command" '')
-document=$(winepath -w "$WINEPREFIX/drive_c/users/$user/Documents/bloc12.mss")
+document=$("$wine" winepath -w "$WINEPREFIX/drive_c/users/$user/Documents/bloc12.mss")
 program=$(sed -n 's/^"\([^"]*\)".*/\1/p' <<<"$command")
 [ -n "$program" ] && grep -q '"%1"' <<<"$command" || fail "open command: $command"
-wine "$program" "$document" &
+"$wine" "$program" "$document" &
 wait_for_editor_on bloc12.mss || fail "the file type did not open bloc12.mss in the editor"
-wineserver -k; wineserver -w
+"$wineserver" -k; "$wineserver" -w
 
 # Upgrade in place over the installed copy.
 echo "mine" > "$dir/notes.txt"
@@ -91,18 +93,18 @@ portable="$work/portable"
 mkdir -p "$portable" && (cd "$portable" && unzip -q "$zip")
 exe=$(find "$portable" -name talvorn.exe | head -1)
 [ -f "$(dirname "$exe")/Ajutor/TALVORN.htm" ] || fail "the zip lacks the help page beside the program"
-wine "$exe" "$document" &
+"$wine" "$exe" "$document" &
 wait_for_editor_on bloc12.mss || fail "the portable talvorn.exe did not open bloc12.mss"
-wineserver -k; wineserver -w
+"$wineserver" -k; "$wineserver" -w
 
 # Uninstall: the uninstaller copies itself away and returns at once; wait for the files to go.
-wine "$dir/uninstall.exe" /S
+"$wine" "$dir/uninstall.exe" /S
 for _ in $(seq 60); do [ -e "$dir" ] || break; sleep 0.5; done
-wineserver -w
+"$wineserver" -w
 [ ! -e "$dir" ] || fail "left behind: $(cd "$dir" && find . -type f)"
 [ ! -e "$start_menu/TALVORN.lnk" ] || fail "the Start menu entry stayed"
 for k in "${keys[@]}"; do
-  ! wine reg query "$k" >/dev/null 2>&1 || fail "the key $k stayed"
+  ! "$wine" reg query "$k" >/dev/null 2>&1 || fail "the key $k stayed"
 done
 [ -f "$WINEPREFIX/drive_c/users/$user/Documents/bloc12.mss" ] || fail "a database of the user's went"
 [ -f "$local_app/talvorn/backups/2026-12-17_09-15-30_Morvane.mss" ] || fail "a backup went"
