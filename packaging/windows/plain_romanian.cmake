@@ -1,0 +1,15 @@
+# Copies NSIS's Romanian language files into OUT with their diacritics replaced
+# by the plain letters, the way every other text of TALVORN is written.
+get_filename_component(bin ${MAKENSIS} DIRECTORY)
+set(candidates /usr/share/nsis "${bin}/../share/nsis")
+find_path(langs "Romanian.nlf" PATHS ${candidates} PATH_SUFFIXES "Contrib/Language files" NO_DEFAULT_PATH REQUIRED)
+file(MAKE_DIRECTORY ${OUT})
+foreach(name Romanian.nlf Romanian.nsh)
+  file(READ "${langs}/${name}" text)
+  foreach(pair "ă;a" "â;a" "î;i" "ș;s" "ş;s" "ț;t" "ţ;t" "Ă;A" "Â;A" "Î;I" "Ș;S" "Ş;S" "Ț;T" "Ţ;T")
+    list(GET pair 0 from)
+    list(GET pair 1 to)
+    string(REPLACE "${from}" "${to}" text "${text}")
+  endforeach()
+  file(WRITE "${OUT}/${name}" "${text}")
+endforeach()
