@@ -6,10 +6,10 @@
 #include "app/help.h"
 #include "app/main_panel_cb.h"
 #include "editor/char_grid.h"
-#include "editor/desktop_files.h"
-#include "editor/find.h"
 #include "editor/csv_io.h"
+#include "editor/desktop_files.h"
 #include "editor/editor_commands.h"
+#include "editor/find.h"
 #include "editor/new_database.h"
 #include "editor/tables.h"
 #include "link/watchdog.h"
@@ -46,6 +46,7 @@ const CtrlEntry kCtrlCallbacks[] = {
     {"ctrlKestrinType", ctrlKestrinType},
     {"ctrlMorvaneType", ctrlMorvaneType},
     {"btSaveDB", btSaveDB},
+    {"saveCurrentCB", saveCurrentCB},
     {"btNewInh", btNewInh},
     {"tableCB", tableCB},
     {"deleteCodeCB", deleteCodeCB},

@@ -98,6 +98,14 @@ void ImportFile(int panel, int control) {
   PutRows(panel, control, 1, rows);
 }
 
+// "bloc12_locatari.csv" beside "bloc12.mss"; none for a new database.
+std::string ExportName(int control) {
+  const std::string database = EditedFileName();
+  if (database.empty()) return "";
+  const std::size_t dot = database.rfind('.');
+  return database.substr(0, dot) + (control == TABLE ? "_locatari.csv" : "_coduri.csv");
+}
+
 void ExportFile(int panel, int control) {
   const EditorSnapshot shown = CaptureEditor(panel);
   std::string csv;
@@ -113,7 +121,7 @@ void ExportFile(int panel, int control) {
     csv = CodesToCsv(codes);
   }
   std::string path;
-  if (!ChooseCsvFile(true, &path)) return;
+  if (!ChooseCsvFile(true, &path, ExportName(control))) return;
   if (WriteFileAtomically(path, reinterpret_cast<const unsigned char*>(csv.data()), csv.size()) !=
       PLAT_OK)
     ReportFileError(FileAccess::Write, path);

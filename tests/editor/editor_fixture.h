@@ -14,14 +14,36 @@
 #include <string>
 #include <vector>
 
+#include "db/mss_file.h"
 #include "editor/editor_state.h"
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
+#include "tests/support/full_database.h"
 #include "transfer/link_record.h"
 #include "ui/main_panel.h"
 #include "ui/talvorn_ui.h"
 
 inline constexpr int kDeadlineMs = 5000;
+
+// Residents 1, 2 and 17; codes 1193046, 0 and 16777215.
+inline std::vector<std::uint8_t> MorvaneFile() {
+  PanelImage image;
+  WriteParameters(image,
+                  {.lock_time = 12, .panel_address = 3, .address_time = 4, .advert_time = 15});
+  WriteAddressText(image, TextOfAscii<AddressText>("Str. Lalelelor 12"));
+  WriteAdvertText(image, TextOfAscii<AdvertText>("Bine ati venit"));
+  std::vector<Resident> residents;
+  for (auto [apartment, name] : {std::pair{1, "Ionescu"}, {2, "Popa"}, {17, "Dinu"}}) {
+    const std::string text = name;
+    const NameBytes stored = FormatName(std::vector<std::uint8_t>(text.begin(), text.end()));
+    residents.push_back({static_cast<std::uint16_t>(apartment), {stored.begin(), stored.end()}});
+  }
+  WriteResidents(image, residents);
+  const std::uint32_t codes[] = {1193046, 0, 16777215};
+  WriteAccessCodes(image, codes);
+  const MssFileBytes bytes = EncodeMssFile(MODEL_MORVANE, image);
+  return {bytes.begin(), bytes.end()};
+}
 
 class EditorFixture : public ::testing::Test {
  protected:
@@ -76,6 +98,18 @@ class EditorFixture : public ::testing::Test {
   void Click(int control) { Click(editor(), control); }
   void Key(int control, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
     QTest::keyClick(ControlWidget(editor(), control), key, modifiers);
+  }
+
+  // Shortcuts act in the active window only, as on a desktop.
+  void Activate(int panel) {
+    QWidget* window = PanelWidget(panel);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }, kDeadlineMs));
+  }
+
+  void Keys(int panel, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    QWidget* window = PanelWidget(panel);
+    QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, key, modifiers);
   }
 
   // "Deschide" with the file dialog answered by a path (empty: cancelled).

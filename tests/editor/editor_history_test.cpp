@@ -32,26 +32,6 @@ namespace {
 
 using namespace ui::baza_date;
 
-// Residents 1, 2 and 17; codes 1193046, 0 and 16777215.
-std::vector<std::uint8_t> MorvaneFile() {
-  PanelImage image;
-  WriteParameters(image,
-                  {.lock_time = 12, .panel_address = 3, .address_time = 4, .advert_time = 15});
-  WriteAddressText(image, TextOfAscii<AddressText>("Str. Lalelelor 12"));
-  WriteAdvertText(image, TextOfAscii<AdvertText>("Bine ati venit"));
-  std::vector<Resident> residents;
-  for (auto [apartment, name] : {std::pair{1, "Ionescu"}, {2, "Popa"}, {17, "Dinu"}}) {
-    const std::string text = name;
-    const NameBytes stored = FormatName(std::vector<std::uint8_t>(text.begin(), text.end()));
-    residents.push_back({static_cast<std::uint16_t>(apartment), {stored.begin(), stored.end()}});
-  }
-  WriteResidents(image, residents);
-  const std::uint32_t codes[] = {1193046, 0, 16777215};
-  WriteAccessCodes(image, codes);
-  const MssFileBytes bytes = EncodeMssFile(MODEL_MORVANE, image);
-  return {bytes.begin(), bytes.end()};
-}
-
 class EditorHistoryTest : public EditorFixture {
  protected:
   void SetUp() override {

@@ -152,18 +152,6 @@ class EditorTest : public EditorFixture {
     return 0;
   }
 
-  // Shortcuts act in the active window only, as on a desktop.
-  void Activate(int panel) {
-    QWidget* window = PanelWidget(panel);
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }, kDeadlineMs));
-  }
-
-  void Keys(int panel, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-    QWidget* window = PanelWidget(panel);
-    QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, key, modifiers);
-  }
-
   Point Active(int table) {
     Point p{};
     GetActiveTableCell(editor(), table, &p);
