@@ -349,6 +349,16 @@ int SetActiveCtrl(int panel, int control) {
   return 0;
 }
 
+int GetActiveCtrl(int panel, int* control) {
+  Panel* p = FindPanel(panel);
+  if (!p) return PLAT_ERR_BAD_HANDLE;
+  *control = 0;
+  const QWidget* focus = p->window->focusWidget();
+  for (auto& [id, c] : p->controls)
+    if (focus && c.widget && (c.widget == focus || c.widget->isAncestorOf(focus))) *control = id;
+  return PLAT_OK;
+}
+
 int SetCharacterFilter(int panel, int control, bool (*accepts)(char32_t)) {
   Control* c = FindControl(panel, control);
   if (!c) return PLAT_ERR_BAD_HANDLE;

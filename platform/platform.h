@@ -19,6 +19,7 @@
 //   SetCtrlVal / GetCtrlVal             a control's value in its own type
 //   SetCtrlAttribute / GetCtrlAttribute dimmed, timer enabled, value, table state
 //   SetActiveCtrl         move the keyboard focus to a control
+//   GetActiveCtrl         the control that has the keyboard focus
 //   SetCharacterFilter    the characters that the user may put into a control's text
 //   InstallCtrlCallback   replace the callback that a control's definition names
 //   InstallPanelCallback  replace the callback that a window's definition names
@@ -38,6 +39,7 @@
 // Dialogs (modal)
 //   MessagePopup / ConfirmPopup / FileSelectPopup
 //   DismissibleConfirmPopup  a yes/no question that Escape leaves unanswered
+//   GenericMessagePopup   a question with three buttons of the program's words
 // Serial ports (numbered from 1; a number maps to a device path)
 //   SetComPortDevice      register the device path of a port number
 //   OpenCom / OpenComConfig / CloseCom
@@ -98,6 +100,11 @@ enum Event : int {
   EVENT_CLOSE = 11,
   EVENT_TIMER_TICK = 20,
   EVENT_FILES_DROPPED = 21,  // to a window's drop callback (PanelDef::dropCallback)
+  // To a table's callback, at the key that takes the number typed in a numeric
+  // cell (row eventData1, column eventData2) outside its column's range: the
+  // typed text stays for the user to mend, and the cell keeps its value unless
+  // the text comes back into the range before the edit ends.
+  EVENT_VAL_REFUSED = 22,
 };
 
 // Virtual keys, as GetKeyPressEventVirtualKey gives them; 0 is a character key.
@@ -218,6 +225,10 @@ int GetCtrlAttribute(int panel, int control, int attribute, double* value);
 // PLAT_OK, or PLAT_ERR_BAD_HANDLE for an unknown panel or control (or a timer,
 // which takes no focus); nothing changes then.
 int SetActiveCtrl(int panel, int control);
+// The control that has the window's keyboard focus (a table also while one of
+// its cells is edited) into *control, 0 when none has it. PLAT_OK, or
+// PLAT_ERR_BAD_HANDLE for an unknown panel (*control untouched then).
+int GetActiveCtrl(int panel, int* control);
 // From then on the user's editing of a text box, or of a table's text cells,
 // is refused whole, typed or pasted, when it would put in a character for which
 // accepts gives false (a code point); the text stays as it was. The program's
@@ -296,12 +307,16 @@ int ConfirmPopup(const char* title, const char* message);  // nonzero = yes, 0 =
 // box's close button leave it unanswered instead of answering "Nu".
 enum ConfirmAnswer : int { CONFIRM_DISMISSED = -1, CONFIRM_NO = 0, CONFIRM_YES = 1 };
 int DismissibleConfirmPopup(const char* title, const char* message);
+// Asks with three buttons, labelled by the program, left to right; returns
+// the number of the button pressed (1, 2 or 3). Escape and the box's close
+// button answer 3, the way out.
+int GenericMessagePopup(const char* title, const char* message, const char* button1,
+                        const char* button2, const char* button3);
 // Returns 0 when nothing was chosen (*chosenPath is untouched then), 1 for an
 // existing file, 2 for a new one.
 int FileSelectPopup(const char* startLocation, const char* defaultPattern, const char* typeList,
-                    const char* title, int buttonCode, int restrictDirectory,
-                    int restrictExtension, int allowCancel, int allowMakeDirectory,
-                    std::string* chosenPath);
+                    const char* title, int buttonCode, int restrictDirectory, int restrictExtension,
+                    int allowCancel, int allowMakeDirectory, std::string* chosenPath);
 
 // ---- serial ports ----------------------------------------------------------
 
@@ -317,7 +332,7 @@ std::string ComPortDevice(int port);
 int OpenCom(int port, const char* deviceName);
 int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, int dataBits,
                   int stopBits, int inputQueueSize, int outputQueueSize);
-int CloseCom(int port);  // PLAT_OK; the port's queued bytes are dropped
+int CloseCom(int port);                   // PLAT_OK; the port's queued bytes are dropped
 enum ComEvent : int { LWRS_RXFLAG = 2 };  // the event character has arrived
 int InstallComCallback(int port, int eventMask, int notifyCount, int eventCharacter,
                        ComCallbackPtr callback, void* callbackData);
@@ -373,7 +388,7 @@ enum RegistryRoot : int { REGKEY_HKLM = 2 };
 // null). *realSize receives the stored size with the null. PLAT_OK, or
 // PLAT_ERR_FAILED for a missing value or one longer than the buffer, which
 // leaves the buffer as it was.
-int RegReadString(int root, const char* key, const char* valueName, char* buffer,
-                  int bufferSize, int* realSize);
+int RegReadString(int root, const char* key, const char* valueName, char* buffer, int bufferSize,
+                  int* realSize);
 // PLAT_OK, or PLAT_ERR_FAILED when the store cannot be written.
 int RegWriteString(int root, const char* key, const char* valueName, const char* text);

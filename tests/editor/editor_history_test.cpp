@@ -188,9 +188,10 @@ TEST_F(EditorHistoryTest, ACsvImportReplacesTheListInOneStepAndARefusalChangesNo
   EXPECT_EQ(Rows(TABLE), 3);
   EXPECT_EQ(g_editor.modified, 0);
 
-  // A spreadsheet's own dialect: semicolons, a Romanian header.
+  // A spreadsheet's own dialect: semicolons, a Romanian header; "Inlocuiti".
   answers.push_back(
       {.result = 1, .path = WriteFile("good.csv", "Nr. Ap.;Nume\r\n4;Avram\r\n5;Barbu\r\n")});
+  answers.push_back({.result = 1});
   Click(IMPORT_RESIDENTS);
   ASSERT_EQ(Rows(TABLE), 2);
   EXPECT_EQ(Number(TABLE, 1, 2), 5);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QClipboard>
 #include <QDate>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "editor/csv_io.h"
 #include "editor/editor_commands.h"
 #include "tests/editor/editor_fixture.h"
 #include "ui/folder_memory.h"
@@ -128,6 +130,91 @@ TEST_F(EditorSafetyTest, CtrlSOnANewDatabaseAsksOnceForItsFile) {
   EXPECT_EQ(FileDialogs().size(), 1u);
   EXPECT_EQ(ReadParameters(DecodeMssFile(ReadFile(Path("nou.mss"))).image).lock_time, 6);
   EXPECT_EQ(g_editor.modified, 0);
+}
+
+// ---- the question before an import --------------------------------------------------
+
+TEST_F(EditorSafetyTest, AnImportAsksWhetherItsRowsReplaceTheListOrFollowIt) {
+  Open(WriteFile("bloc.mss", MorvaneFile()));  // codes 1193046, 0, 16777215
+  const std::string csv = WriteFile("doua.csv", std::string("code\n7\n8\n"));
+  const auto import = [&](int answer) {
+    asked.clear();
+    answers.push_back({.result = 1, .path = csv});
+    answers.push_back({.result = answer});
+    Click(IMPORT_CODES);
+  };
+  const auto codes = [&] {
+    std::vector<long long> c;
+    for (int row = 1; row <= Rows(LISTA_TAG); ++row) c.push_back(Number(LISTA_TAG, 1, row));
+    return c;
+  };
+
+  import(3);  // "Renunta"
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].kind, DialogRequest::Choice);
+  EXPECT_EQ(Messages()[0].title, "Import CSV");
+  EXPECT_EQ(Messages()[0].text, ImportQuestionText(LISTA_TAG, 2, 3));
+  EXPECT_NE(Messages()[0].text.find("in fisier: 2"), std::string::npos);
+  EXPECT_NE(Messages()[0].text.find("in lista: 3"), std::string::npos);
+  EXPECT_EQ(Messages()[0].buttons, (std::vector<std::string>{"Inlocuiti", "Adaugati", "Renunta"}));
+  EXPECT_EQ(codes(), (std::vector<long long>{1193046, 0, 16777215}));
+  EXPECT_EQ(g_editor.modified, 0);
+  import(0);  // Escape: the way out
+  EXPECT_EQ(Rows(LISTA_TAG), 3);
+
+  import(2);  // "Adaugati"
+  EXPECT_EQ(codes(), (std::vector<long long>{1193046, 0, 16777215, 7, 8}));
+  Key(LISTA_TAG, Qt::Key_Z, Qt::ControlModifier);  // one step
+  EXPECT_EQ(Rows(LISTA_TAG), 3);
+  EXPECT_EQ(g_editor.modified, 0);
+
+  import(1);  // "Inlocuiti"
+  EXPECT_EQ(codes(), (std::vector<long long>{7, 8}));
+
+  // Added to a full list, the rows would pass what the panel holds.
+  std::string full = "code\n";
+  for (int i = 1; i <= 999; ++i) full += std::to_string(i) + "\n";
+  answers.push_back({.result = 1, .path = WriteFile("full.csv", full)});
+  answers.push_back({.result = 1});
+  Click(IMPORT_CODES);
+  ASSERT_EQ(Rows(LISTA_TAG), 999);
+  import(2);
+  EXPECT_EQ(Messages().back().text, "Randurile adaugate ar depasi 1000 de coduri");
+  EXPECT_EQ(Rows(LISTA_TAG), 999);
+}
+
+TEST_F(EditorSafetyTest, AnImportIntoAnEmptyListAsksNothing) {
+  Click(main_panel, ui::panel::NEW_DB);
+  Click(editor(), ui::panel_type::MORVANE_PANEL);
+  answers.push_back(
+      {.result = 1, .path = WriteFile("l.csv", std::string("apartment,name\n4,Avram\n"))});
+  Click(IMPORT_RESIDENTS);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(Rows(TABLE), 1);
+}
+
+// ---- undo in a text box ---------------------------------------------------------------
+
+TEST_F(EditorSafetyTest, CtrlZInTheFindBoxUndoesTheTypingNotTheDatabase) {
+  Open(WriteFile("bloc.mss", MorvaneFile()));
+  QApplication::clipboard()->setText("11\n12\n13\n");
+  Key(LISTA_TAG, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(Rows(LISTA_TAG), 6);
+  auto* find = static_cast<QLineEdit*>(ControlWidget(editor(), FIND_TEXT));
+  find->setFocus();
+  QTest::keyClicks(find, "abc");
+  QTest::keyClick(find, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Rows(LISTA_TAG), 6);
+  EXPECT_NE(find->text(), "abc");
+  QTest::keyClick(find, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(find->text(), "abc");
+  EXPECT_EQ(Rows(LISTA_TAG), 6);
+
+  // From the table the database's own undo acts.
+  ClickCell(LISTA_TAG, 1, 1);
+  Key(LISTA_TAG, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Rows(LISTA_TAG), 3);
+  EXPECT_EQ(find->text(), "abc");
 }
 
 TEST(SavedTextTest, ALongPathLosesItsFirstFoldersNeverTheFileName) {

@@ -902,31 +902,51 @@ TEST_F(EditorTest, DeleteInTheCodeTableRemovesExactlyTheSelectedRows) {
   EXPECT_EQ(Number(LISTA_TAG, 1, 4), 332);
 }
 
-TEST_F(EditorTest, NumericCellsTakeWholeNumbersInTheirRangeOnly) {
+// A number outside the column's range is never cut to another one: it stays in
+// the cell's editor, Return does not take it, the line beside the tables says
+// why, and the cell keeps what it had.
+TEST_F(EditorTest, TypedNumbersOutsideTheRangeAreRefusedVisiblyNeverCut) {
   Open(WriteFile("morvane.mss", FileBytes(MODEL_MORVANE, MorvaneFixture())));
-  struct Case {
+  const std::string apartments = RefusedNumberText(TABLE), codes = RefusedNumberText(LISTA_TAG);
+  const struct {
     int table, row;
     const char* typed;
     long long expected;
+    std::string said;
   } cases[] = {
-      {TABLE, 1, "300", 30},  // the last 0 would take it past 255
-      {TABLE, 2, "255", 255},
-      {TABLE, 3, "x", 17},  // letters are refused
-      {LISTA_TAG, 1, "16777216", 1677721},
-      {LISTA_TAG, 2, "16777215", 16777215},
-      {LISTA_TAG, 3, "0", 0},
+      {TABLE, 1, "300", 1, apartments},
+      {TABLE, 2, "255", 255, ""},
+      {TABLE, 3, "x", 17, ""},  // letters do not get in at all
+      {LISTA_TAG, 1, "20000000", 1193046, codes},
+      {LISTA_TAG, 1, "16777216", 1193046, codes},
+      {LISTA_TAG, 2, "16777215", 16777215, ""},
+      {LISTA_TAG, 3, "0", 0, ""},
   };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
     g_editor.modified = 0;
+    SetCtrlVal(editor(), STATUS_LINE, "");
     ClickCell(c.table, 1, c.row);
     QTableWidget* t = Table(c.table);
     QTest::keyClick(t, c.typed[0]);
-    if (QWidget* cellEditor = t->indexWidget(t->currentIndex())) {
+    auto* cellEditor = qobject_cast<QLineEdit*>(t->indexWidget(t->currentIndex()));
+    const bool digits = c.typed[0] >= '0' && c.typed[0] <= '9';
+    if (cellEditor && !digits) {
+      QTest::keyClick(cellEditor, Qt::Key_Escape);
+    } else if (cellEditor) {
       QTest::keyClicks(cellEditor, QString(c.typed).mid(1));
-      EndEditing(t, cellEditor);
+      EXPECT_EQ(cellEditor->text().toStdString(), c.typed);  // no digit dropped
+      if (c.said.empty()) {
+        EndEditing(t, cellEditor);
+      } else {
+        QTest::keyClick(cellEditor, Qt::Key_Return);  // not taken: the editor stays
+        EXPECT_NE(t->indexWidget(t->currentIndex()), nullptr);
+        QTest::keyClick(cellEditor, Qt::Key_Escape);
+      }
     }
-    EXPECT_EQ(Number(c.table, 1, c.row), c.expected) << c.typed;
-    EXPECT_EQ(g_editor.modified, c.expected != 17) << c.typed;  // an edit marks the change
+    EXPECT_EQ(Number(c.table, 1, c.row), c.expected);
+    EXPECT_EQ(Text(editor(), STATUS_LINE), c.said);
+    EXPECT_EQ(g_editor.modified, c.said.empty() && c.expected != 17);  // an edit marks the change
   }
 }
 
