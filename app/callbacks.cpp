@@ -47,6 +47,7 @@ const CtrlEntry kCtrlCallbacks[] = {
     {"ctrlKestrinType", ctrlKestrinType},
     {"ctrlMorvaneType", ctrlMorvaneType},
     {"btSaveDB", btSaveDB},
+    {"saveCurrentCB", saveCurrentCB},
     {"btNewInh", btNewInh},
     {"tableCB", tableCB},
     {"deleteCodeCB", deleteCodeCB},

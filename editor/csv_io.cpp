@@ -27,6 +27,13 @@ std::string ErrorsText(std::span<const CsvLineError> errors, std::size_t line_of
   return text;
 }
 
+std::string ImportQuestionText(int control, std::size_t in_file, int in_list) {
+  const std::string what = control == TABLE ? "Locatari" : "Coduri de acces";
+  return what + " in fisier: " + std::to_string(in_file) + "\n" + what +
+         " in lista: " + std::to_string(in_list) +
+         "\n\nInlocuiti lista cu randurile fisierului sau le adaugati dupa cele existente?";
+}
+
 namespace {
 
 // The two lists as the core's import gives them, whichever table.
@@ -48,6 +55,16 @@ ImportedRows Import(int control, std::span<const std::uint8_t> bytes) {
 
 std::size_t RowCount(int control, const ImportedRows& rows) {
   return control == TABLE ? rows.residents.size() : rows.codes.size();
+}
+
+// Rows added after the list's own would take it past what the panel holds:
+// true after the box that says so.
+bool TooManyRows(int control, int have, std::size_t added) {
+  const std::size_t limit = control == TABLE ? kMaxResidents : kMaxAccessCodes;
+  if (have + added <= limit) return false;
+  MessagePopup(kCsvErrorTitle, control == TABLE ? "Randurile adaugate ar depasi 255 de locatari"
+                                                : "Randurile adaugate ar depasi 1000 de coduri");
+  return true;
 }
 
 // The rows go into the table from first_row on (rows past them are removed
@@ -95,7 +112,29 @@ void ImportFile(int panel, int control) {
     MessagePopup(kCsvErrorTitle, ErrorsText(rows.errors).c_str());
     return;
   }
-  PutRows(panel, control, 1, rows);
+  // A list is never replaced without a question: a short file would drop the rest.
+  int have = 0;
+  GetNumTableRows(panel, control, &have);
+  int first_row = 1;
+  if (have > 0) {
+    const std::string question = ImportQuestionText(control, RowCount(control, rows), have);
+    const int answer = GenericMessagePopup(kImportQuestionTitle, question.c_str(), "Inlocuiti",
+                                           "Adaugati", "Renunta");
+    if (answer == 3) return;
+    if (answer == 2) {
+      if (TooManyRows(control, have, RowCount(control, rows))) return;
+      first_row = have + 1;
+    }
+  }
+  PutRows(panel, control, first_row, rows);
+}
+
+// "bloc12_locatari.csv" beside "bloc12.mss"; none for a new database.
+std::string ExportName(int control) {
+  const std::string database = EditedFileName();
+  if (database.empty()) return "";
+  const std::size_t dot = database.rfind('.');
+  return database.substr(0, dot) + (control == TABLE ? "_locatari.csv" : "_coduri.csv");
 }
 
 void ExportFile(int panel, int control) {
@@ -113,7 +152,7 @@ void ExportFile(int panel, int control) {
     csv = CodesToCsv(codes);
   }
   std::string path;
-  if (!ChooseCsvFile(true, &path)) return;
+  if (!ChooseCsvFile(true, &path, ExportName(control))) return;
   if (WriteFileAtomically(path, reinterpret_cast<const unsigned char*>(csv.data()), csv.size()) !=
       PLAT_OK)
     ReportFileError(FileAccess::Write, path);
@@ -146,12 +185,7 @@ int PasteRows(int panel, int control, int eventData2) {
   }
   int have = 0;
   GetNumTableRows(panel, control, &have);
-  const std::size_t limit = control == TABLE ? kMaxResidents : kMaxAccessCodes;
-  if (have + RowCount(control, rows) > limit) {
-    MessagePopup(kCsvErrorTitle, control == TABLE ? "Randurile lipite ar depasi 255 de locatari"
-                                                  : "Randurile lipite ar depasi 1000 de coduri");
-    return 1;
-  }
+  if (TooManyRows(control, have, RowCount(control, rows))) return 1;
   PutRows(panel, control, have + 1, rows);
   return 1;
 }

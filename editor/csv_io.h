@@ -3,12 +3,14 @@
 // residents and of the access codes, and rows pasted from a spreadsheet, by
 // the core's reader and writer (the same as the command-line tool's). An
 // import replaces its table's list and a paste adds its rows at the end; each
-// is one step to undo. A list that breaks a rule on any line changes nothing:
+// is one step to undo. An import into a list that has rows asks first whether
+// the file's rows replace it or follow it. A list that breaks a rule on any line changes nothing:
 // the "Eroare" box names the lines.
 //
 //   btImportResidents / btExportResidents / btImportCodes / btExportCodes   the four buttons
 //   PasteRows       Ctrl+V on a table: the clipboard's tab-separated rows, checked as an import
 //   ErrorsText      the box's text for the lines that broke a rule
+//   ImportQuestionText  the question before an import: both counts, replace or add
 
 #include <span>
 #include <string>
@@ -31,5 +33,8 @@ inline constexpr char kCsvErrorTitle[] = "Eroare";
 inline constexpr char kCsvNoticeTitle[] = "Atentie";
 inline constexpr char kCsvTooLargeText[] =
     "Fisierul depaseste 256 KiB: nu este o lista a bazei de date";
+inline constexpr char kImportQuestionTitle[] = "Import CSV";
+// control: TABLE or LISTA_TAG; the answers are "Inlocuiti", "Adaugati", "Renunta".
+std::string ImportQuestionText(int control, std::size_t in_file, int in_list);
 // "Linia 3: ...", one line each; line_offset is taken off each line number.
 std::string ErrorsText(std::span<const CsvLineError> errors, std::size_t line_offset = 0);

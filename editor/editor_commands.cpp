@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "ui/folder_memory.h"
 #include "db/mss_file.h"
 #include "editor/editor_image.h"
 #include "editor/editor_state.h"
 #include "editor/undo.h"
-#include "ui/file_errors.h"
 #include "platform/platform.h"
 #include "transfer/link_record.h"
+#include "ui/file_errors.h"
+#include "ui/folder_memory.h"
 #include "ui/talvorn_ui.h"
 
 // The file's database, or false after the box that says why not: a file that
@@ -61,6 +61,36 @@ int btOpenDB(int, int, int event, void*, int, int) {
   return 0;
 }
 
+namespace {
+
+// The editor's database into a chosen file. A failed write leaves `modified`
+// as it was; a good one says where the database went.
+void WriteDatabase(int panel, const std::string& path, const MssFileBytes& bytes) {
+  if (WriteFileAtomically(path, bytes.data(), bytes.size()) != PLAT_OK) {
+    ReportFileError(FileAccess::Write, path);
+    return;
+  }
+  ResetLink(false);
+  g_editor.file_path = path;
+  EditorSaved();
+  SetCtrlVal(panel, ui::baza_date::STATUS_LINE, SavedText(path));
+}
+
+}  // namespace
+
+std::string SavedText(const std::string& path) {
+  constexpr std::size_t kShown = 56;  // what the status line holds
+  std::size_t from = path.find_last_of("/\\");
+  if (path.size() <= kShown || from == std::string::npos) return "Salvat: " + path;
+  // Whole folders are left out from the start; the file's name always stays.
+  while (from > 0) {
+    const std::size_t before = path.find_last_of("/\\", from - 1);
+    if (before == std::string::npos || path.size() - before + 3 > kShown) break;
+    from = before;
+  }
+  return "Salvat: ..." + path.substr(from);
+}
+
 // The bytes are built before the file is chosen, whatever the user then does:
 // the resident rows added to reach three stay in the table. A cancelled dialog
 // or a failed write leaves `modified` as it was.
@@ -69,14 +99,18 @@ int btSaveDB(int panel, int, int event, void*, int, int) {
   const MssFileBytes bytes = EncodeMssFile(g_editor.model, DatabaseOfEditor(panel));
   KeepEditorContent(panel);
   std::string path;
-  if (!ChooseMssFile(FileCommand::SaveFromEditor, &path)) return 0;
-  if (WriteFileAtomically(path, bytes.data(), bytes.size()) != PLAT_OK) {
-    ReportFileError(FileAccess::Write, path);
-    return 0;
-  }
-  ResetLink(false);
-  g_editor.file_path = path;
-  EditorSaved();
+  if (!ChooseMssFile(FileCommand::SaveFromEditor, &path, EditedFileName())) return 0;
+  WriteDatabase(panel, path, bytes);
+  return 0;
+}
+
+int saveCurrentCB(int panel, int, int event, void*, int, int) {
+  if (event != EVENT_COMMIT) return 0;
+  if (g_editor.file_path.empty())
+    return btSaveDB(panel, ui::baza_date::SAVE_DB, event, nullptr, 0, 0);
+  const MssFileBytes bytes = EncodeMssFile(g_editor.model, DatabaseOfEditor(panel));
+  KeepEditorContent(panel);
+  WriteDatabase(panel, g_editor.file_path, bytes);
   return 0;
 }
 
@@ -86,8 +120,9 @@ int btSaveDB(int panel, int, int event, void*, int, int) {
 int BazaDate_CB(int panel, int event, void*, int, int eventData2) {
   if (event == EVENT_KEYPRESS) return UndoKeyPress(panel, eventData2);
   if (event != EVENT_CLOSE) return 0;
-  const int answer =
-      g_editor.modified ? DismissibleConfirmPopup(kCloseQuestionTitle, kCloseQuestionText) : CONFIRM_NO;
+  const int answer = g_editor.modified
+                         ? DismissibleConfirmPopup(kCloseQuestionTitle, kCloseQuestionText)
+                         : CONFIRM_NO;
   if (answer == CONFIRM_DISMISSED) return 0;
   if (answer == CONFIRM_YES) {
     btSaveDB(panel, ui::baza_date::SAVE_DB, EVENT_COMMIT, nullptr, 0, 0);

@@ -4,10 +4,13 @@
 //
 //   btOpenDB     main window "Deschide": a chosen file into a fresh editor
 //   btSaveDB     editor "Salveaza B.D.": the controls as a .mss file, written atomically
+//   saveCurrentCB  the editor's Ctrl+S: the same, into the file being edited without a
+//                dialog (a new database asks once, as "Salveaza B.D." does)
 //   BazaDate_CB  the editor's close box: asks "Atentie" first when something changed
 //   modifiedCB   a parameter's value changed
 //   ReadDatabaseFile  a .mss file's database, checked as "Deschide" checks it
 //   OpenDatabase      a checked file's database into a fresh editor
+//   SavedText         the status line after a save: "Salvat: " and where
 
 #include <string>
 
@@ -15,13 +18,19 @@
 
 int btOpenDB(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int btSaveDB(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int saveCurrentCB(int panel, int control, int event, void* callbackData, int eventData1,
+                  int eventData2);
 int BazaDate_CB(int panel, int event, void* callbackData, int eventData1, int eventData2);
-int modifiedCB(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int modifiedCB(int panel, int control, int event, void* callbackData, int eventData1,
+               int eventData2);
 
 // False after the box that says why the file is refused (or cannot be read);
 // nothing else changes then.
 bool ReadDatabaseFile(const std::string& path, MssDecodeResult* decoded);
 void OpenDatabase(const std::string& path, const MssDecodeResult& decoded);
+// "Salvat: /home/ana/blocuri/bloc12.mss"; a long path loses its first folders
+// ("Salvat: .../blocuri/bloc12.mss").
+std::string SavedText(const std::string& path);
 
 // The question of the close box.
 inline constexpr char kCloseQuestionTitle[] = "Atentie";

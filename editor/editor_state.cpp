@@ -24,6 +24,10 @@ std::string EditorTitle(const std::string& file_path, int modified) {
   return std::string(kEditorTitle) + " - " + (modified ? "*" : "") + name;
 }
 
+std::string EditedFileName() {
+  return std::filesystem::path(g_editor.file_path).filename().string();
+}
+
 // The one place that changes `modified` while the editor is open, so that the
 // title's mark always says what the flag says.
 void SetModified(int modified) {

@@ -49,6 +49,10 @@ inline constexpr char kNewDatabaseName[] = "baza de date noua";
 // "Gestionare Baza de date - bloc.mss", with "*" before the name while modified.
 std::string EditorTitle(const std::string& file_path, int modified);
 
+// The name of the file being edited, "" for a new database: what the save
+// dialogs suggest, never the last file some other command touched.
+std::string EditedFileName();
+
 // VAL_SELECT_STATE, or VAL_EDIT_STATE while a cell's text is being typed; also
 // VAL_EDIT_STATE when the table cannot be asked, so that nothing acts on it then.
 int TableRunState(int panel, int control);

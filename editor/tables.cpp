@@ -58,7 +58,13 @@ void KeepStorableName(int panel, int row) {
 // Every edit of a cell's text in either table comes through here.
 void CellEdited(int panel, int control, int row, int column) {
   if (control == TABLE && column == 2) KeepStorableName(panel, row);
+  SetCtrlVal(panel, STATUS_LINE, "");
   EditorChanged(panel);
+}
+
+// Said beside the table while the typed number stays in the cell's editor.
+void NumberRefused(int panel, int control) {
+  SetCtrlVal(panel, STATUS_LINE, RefusedNumberText(control));
 }
 
 // Every deletion of rows in either table comes through here; rows in
@@ -76,8 +82,15 @@ bool DeleteKey(int event, int eventData2) {
 
 }  // namespace
 
+std::string RefusedNumberText(int control) {
+  return control == TABLE
+             ? "Numarul apartamentului este de la 0 la 255: celula isi pastreaza valoarea"
+             : "Codul de acces este de la 0 la 16777215: celula isi pastreaza valoarea";
+}
+
 int tableCB(int panel, int control, int event, void*, int eventData1, int eventData2) {
   if (event == EVENT_VAL_CHANGED) CellEdited(panel, control, eventData1, eventData2);
+  if (event == EVENT_VAL_REFUSED) NumberRefused(panel, control);
   if (event == EVENT_KEYPRESS && PasteRows(panel, control, eventData2)) return 1;
   if (!DeleteKey(event, eventData2)) return 0;
   Point active{};
@@ -92,6 +105,7 @@ int tableCB(int panel, int control, int event, void*, int eventData1, int eventD
 
 int deleteCodeCB(int panel, int control, int event, void*, int eventData1, int eventData2) {
   if (event == EVENT_VAL_CHANGED) CellEdited(panel, control, eventData1, eventData2);
+  if (event == EVENT_VAL_REFUSED) NumberRefused(panel, control);
   if (event == EVENT_KEYPRESS && PasteRows(panel, control, eventData2)) return 1;
   if (!DeleteKey(event, eventData2)) return 0;
   std::vector<int> selected;

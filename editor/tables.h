@@ -10,8 +10,10 @@
 //                   edited; Ctrl+V adds the codes on the clipboard
 //   NewApartment    the apartment number of a new row
 //   CodeRowsToDelete  the code rows that Delete removes
+//   RefusedNumberText why a number typed in a table's cell is not taken (TABLE or LISTA_TAG)
 
 #include <span>
+#include <string>
 #include <vector>
 
 int btNewInh(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
@@ -21,6 +23,8 @@ int deleteCodeCB(int panel, int control, int event, void* callbackData, int even
 
 inline constexpr char kResidentLimitTitle[] = "Atentie";
 inline constexpr char kResidentLimitText[] = "S-a ajuns la numarul maxim de locuitori (255)";
+
+std::string RefusedNumberText(int control);
 
 // 1 in an empty table, otherwise the last row's number plus one, at most the
 // largest number the column takes when typed (255).

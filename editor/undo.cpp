@@ -90,13 +90,17 @@ bool RedoStep(int panel) {
   return true;
 }
 
-// While a table cell's text is being typed, its own editor undoes the typing.
+// While a table cell's text is being typed, its own editor undoes the typing;
+// in "Cauta" the box undoes what was typed there. The database's undo acts
+// from the tables, the grid and the parameters.
 int UndoKeyPress(int panel, int eventData2) {
   const int chord = GetKeyPressEventChord(eventData2);
   const bool undo = chord == 'Z';
   const bool redo = chord == 'Y' || chord == ('Z' | KEY_CHORD_SHIFT);
   if (!undo && !redo) return 0;
-  if (TableRunState(panel, TABLE) == VAL_EDIT_STATE ||
+  int active = 0;
+  GetActiveCtrl(panel, &active);
+  if (active == FIND_TEXT || TableRunState(panel, TABLE) == VAL_EDIT_STATE ||
       TableRunState(panel, LISTA_TAG) == VAL_EDIT_STATE)
     return 0;
   if (undo)

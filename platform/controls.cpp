@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
@@ -23,7 +24,8 @@ namespace {
 
 class CharacterValidator : public QValidator {
  public:
-  CharacterValidator(bool (*accepts)(char32_t), QObject* parent) : QValidator(parent), accepts_(accepts) {}
+  CharacterValidator(bool (*accepts)(char32_t), QObject* parent)
+      : QValidator(parent), accepts_(accepts) {}
   State validate(QString& input, int&) const override {
     for (char32_t c : input.toUcs4())
       if (!accepts_(c)) return Invalid;
@@ -112,10 +114,8 @@ QWidget* MakeWidget(int panel, const ControlDef& d, Control& c, QWidget* parent)
       l->setScaledContents(true);
       return l;
     }
-    case ControlKind::Table:
-      return MakeTable(panel, d, parent);
-    case ControlKind::Timer:
-      return nullptr;
+    case ControlKind::Table: return MakeTable(panel, d, parent);
+    case ControlKind::Timer: return nullptr;
   }
   return nullptr;
 }
@@ -176,17 +176,18 @@ void BuildControl(int handle, Panel& p, const ControlDef& d) {
     if (!d.dimmed) c.timer->start();
     return;
   }
-  QWidget* w = MakeWidget(handle, d, c, p.window);
+  QWidget* w = MakeWidget(handle, d, c, p.content);
   c.widget = w;
   w->setGeometry(d.x, d.y, d.width, d.height);
   w->setAccessibleDescription(QString::fromUtf8(d.constant));
   OwnWidget(w, handle, d.id);
-  const bool labelled = d.text && (d.kind == ControlKind::String || d.kind == ControlKind::Numeric ||
-                                   d.kind == ControlKind::Table || d.kind == ControlKind::Slide);
+  const bool labelled =
+      d.text && (d.kind == ControlKind::String || d.kind == ControlKind::Numeric ||
+                 d.kind == ControlKind::Table || d.kind == ControlKind::Slide);
   if (labelled) {
     // A box's label stands above it (or to its left for numerics, by the
     // definition's placement); screen readers name the box by it.
-    c.label = new QLabel(QString::fromUtf8(d.text), p.window);
+    c.label = new QLabel(QString::fromUtf8(d.text), p.content);
     c.label->setBuddy(w);
     c.label->adjustSize();
     if (d.kind == ControlKind::Numeric)
@@ -289,14 +290,11 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
         c->tickDeferred = false;
       }
       return 0;
-    case ATTR_CTRL_VAL:
-      return SetNumber(c, value);
-    case ATTR_FIRST_VISIBLE_ROW:
-      return SetFirstVisibleRow(panel, control, value);
+    case ATTR_CTRL_VAL: return SetNumber(c, value);
+    case ATTR_FIRST_VISIBLE_ROW: return SetFirstVisibleRow(panel, control, value);
     case ATTR_INTERVAL:
       return SetCtrlAttribute(panel, control, attribute, static_cast<double>(value));
-    default:
-      return PLAT_ERR_FAILED;
+    default: return PLAT_ERR_FAILED;
   }
 }
 
@@ -346,7 +344,20 @@ int SetActiveCtrl(int panel, int control) {
   Control* c = FindControl(panel, control);
   if (!c || !c->widget) return PLAT_ERR_BAD_HANDLE;
   c->widget->setFocus(Qt::OtherFocusReason);
+  // In a window smaller than its definition the control is scrolled into view.
+  for (QWidget* w = c->widget->parentWidget(); w; w = w->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(w)) area->ensureWidgetVisible(c->widget, 0, 0);
   return 0;
+}
+
+int GetActiveCtrl(int panel, int* control) {
+  Panel* p = FindPanel(panel);
+  if (!p) return PLAT_ERR_BAD_HANDLE;
+  *control = 0;
+  const QWidget* focus = p->window->focusWidget();
+  for (auto& [id, c] : p->controls)
+    if (focus && c.widget && (c.widget == focus || c.widget->isAncestorOf(focus))) *control = id;
+  return PLAT_OK;
 }
 
 int SetCharacterFilter(int panel, int control, bool (*accepts)(char32_t)) {

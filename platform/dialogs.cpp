@@ -90,6 +90,28 @@ int CautiousConfirmPopup(const char* title, const char* message) {
   return AskYesNo(title, message, false, true);
 }
 
+int GenericMessagePopup(const char* title, const char* message, const char* button1,
+                        const char* button2, const char* button3) {
+  if (g_responder) {
+    DialogRequest r = Asked(DialogRequest::Choice, title, message);
+    r.buttons = {button1, button2, button3};
+    return Modal([&] {
+      const int answer = g_responder(r).result;
+      return answer >= 1 && answer <= 3 ? answer : 3;
+    });
+  }
+  return Modal([&] {
+    QMessageBox box(QMessageBox::Question, QString::fromUtf8(title), QString::fromUtf8(message),
+                    QMessageBox::NoButton, DialogParent());
+    QPushButton* first = box.addButton(QString::fromUtf8(button1), QMessageBox::AcceptRole);
+    QPushButton* second = box.addButton(QString::fromUtf8(button2), QMessageBox::AcceptRole);
+    box.addButton(QString::fromUtf8(button3), QMessageBox::RejectRole);
+    box.exec();
+    if (box.clickedButton() == first) return 1;
+    return box.clickedButton() == second ? 2 : 3;
+  });
+}
+
 int FileSelectPopup(const char* startLocation, const char* defaultPattern, const char* typeList,
                     const char* title, int buttonCode, int restrictDirectory, int restrictExtension,
                     int allowCancel, int allowMakeDirectory, std::string* chosenPath) {

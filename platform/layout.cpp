@@ -1,10 +1,18 @@
-// Where a window's controls stand beyond their definitions: in a resizable
-// window the controls follow its size as their definitions say, and Tab
-// visits the controls in the order they stand on screen.
+// Where a window's controls stand beyond their definitions: a window that the
+// screen cannot hold (a small screen, a large scale) shows as much as fits and
+// scrolls the rest; in a resizable window the controls follow its size as
+// their definitions say, and Tab visits the controls in the order they stand
+// on screen.
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTableWidget>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <vector>
 
@@ -22,7 +30,8 @@ struct Stop {
 // right (a wide control joins the columns it spans); within a column the
 // controls go top to bottom, and left to right along a row.
 std::vector<QWidget*> ScreenOrder(std::vector<Stop> stops) {
-  std::sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) { return a.left < b.left; });
+  std::sort(stops.begin(), stops.end(),
+            [](const Stop& a, const Stop& b) { return a.left < b.left; });
   std::vector<std::vector<Stop>> columns;
   int columnRight = 0;
   for (const Stop& s : stops) {
@@ -40,18 +49,62 @@ std::vector<QWidget*> ScreenOrder(std::vector<Stop> stops) {
   return order;
 }
 
+class Content : public QWidget {
+ public:
+  explicit Content(int handle) : handle_(handle) {}
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    if (Panel* p = FindPanel(handle_); p && p->def->resizable) FollowWindowSize(*p);
+  }
+
+ private:
+  int handle_;
+};
+
+// The definition's size, or the room the screen leaves for the window with
+// the frame and title bar that the desktop adds.
+QSize SizeOnScreen(const PanelDef& def) {
+  constexpr int kFrameWidth = 16, kFrameHeight = 48;
+  const QSize wanted(def.width, def.height);
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return wanted;
+  const QSize room = screen->availableGeometry().size() - QSize(kFrameWidth, kFrameHeight);
+  QSize size = wanted.boundedTo(room);
+  // A scroll bar one way takes room the other way: the window grows by it
+  // where the screen allows, so that it scrolls in one direction only.
+  const int bar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  if (size.height() < wanted.height()) size.setWidth(std::min(wanted.width() + bar, room.width()));
+  if (size.width() < wanted.width()) size.setHeight(std::min(wanted.height() + bar, room.height()));
+  return size;
+}
+
 }  // namespace
 
+void MakeContent(int handle, Panel& p) {
+  auto* area = new QScrollArea(p.window);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setFocusPolicy(Qt::NoFocus);
+  area->setWidgetResizable(true);
+  p.content = new Content(handle);
+  p.content->setMinimumSize(p.def->width, p.def->height);
+  area->setWidget(p.content);
+  auto* layout = new QVBoxLayout(p.window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(area);
+  p.window->setFixedSize(SizeOnScreen(*p.def));
+}
+
 void MakeResizable(Panel& p) {
-  p.window->setMinimumSize(p.def->width, p.def->height);
+  p.window->setMinimumSize(SizeOnScreen(*p.def));
   p.window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   for (auto& [id, c] : p.controls)
     if (c.widget && c.label) c.labelOffset = c.label->pos() - c.widget->pos();
 }
 
 void FollowWindowSize(Panel& p) {
-  const int dx = std::max(0, p.window->width() - p.def->width);
-  const int dy = std::max(0, p.window->height() - p.def->height);
+  const int dx = std::max(0, p.content->width() - p.def->width);
+  const int dy = std::max(0, p.content->height() - p.def->height);
   for (auto& [id, c] : p.controls) {
     const ControlDef& d = *c.def;
     if (!c.widget || d.follow == FOLLOW_NONE) continue;

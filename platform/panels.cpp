@@ -36,9 +36,6 @@ class PanelWindow : public QWidget {
     if (e->type() == QEvent::WindowDeactivate) SendPanelEvent(handle_, EVENT_LOST_FOCUS, 0, 0);
     return QWidget::event(e);
   }
-  void resizeEvent(QResizeEvent*) override {
-    if (Panel* p = FindPanel(handle_); p && p->def->resizable) FollowWindowSize(*p);
-  }
 
  private:
   int handle_;
@@ -147,8 +144,8 @@ int LoadPanelFromDefinition(const PanelDef& definition) {
                    : nullptr;
   p.window = new PanelWindow(handle);
   p.window->setWindowTitle(QString::fromUtf8(def->title));
-  p.window->setFixedSize(def->width, def->height);
   p.window->setAccessibleName(QString::fromUtf8(def->title));
+  MakeContent(handle, p);
   OwnWidget(p.window, handle, 0);
   for (const ControlDef& d : def->controls) BuildControl(handle, p, d);
   if (def->resizable) MakeResizable(p);

@@ -19,6 +19,7 @@
 //   SetCtrlVal / GetCtrlVal             a control's value in its own type
 //   SetCtrlAttribute / GetCtrlAttribute dimmed, timer enabled, value, table state
 //   SetActiveCtrl         move the keyboard focus to a control
+//   GetActiveCtrl         the control that has the keyboard focus
 //   SetCharacterFilter    the characters that the user may put into a control's text
 //   InstallCtrlCallback   replace the callback that a control's definition names
 //   InstallPanelCallback  replace the callback that a window's definition names
@@ -39,6 +40,7 @@
 //   MessagePopup / ConfirmPopup / FileSelectPopup
 //   DismissibleConfirmPopup  a yes/no question that Escape leaves unanswered
 //   CautiousConfirmPopup     a yes/no question whose default button is "Nu"
+//   GenericMessagePopup   a question with three buttons of the program's words
 // Serial ports (numbered from 1; a number maps to a device path)
 //   SetComPortDevice      register the device path of a port number
 //   OpenCom / OpenComConfig / CloseCom
@@ -99,6 +101,11 @@ enum Event : int {
   EVENT_CLOSE = 11,
   EVENT_TIMER_TICK = 20,
   EVENT_FILES_DROPPED = 21,  // to a window's drop callback (PanelDef::dropCallback)
+  // To a table's callback, at the key that takes the number typed in a numeric
+  // cell (row eventData1, column eventData2) outside its column's range: the
+  // typed text stays for the user to mend, and the cell keeps its value unless
+  // the text comes back into the range before the edit ends.
+  EVENT_VAL_REFUSED = 22,
 };
 
 // Virtual keys, as GetKeyPressEventVirtualKey gives them; 0 is a character key.
@@ -219,6 +226,10 @@ int GetCtrlAttribute(int panel, int control, int attribute, double* value);
 // PLAT_OK, or PLAT_ERR_BAD_HANDLE for an unknown panel or control (or a timer,
 // which takes no focus); nothing changes then.
 int SetActiveCtrl(int panel, int control);
+// The control that has the window's keyboard focus (a table also while one of
+// its cells is edited) into *control, 0 when none has it. PLAT_OK, or
+// PLAT_ERR_BAD_HANDLE for an unknown panel (*control untouched then).
+int GetActiveCtrl(int panel, int* control);
 // From then on the user's editing of a text box, or of a table's text cells,
 // is refused whole, typed or pasted, when it would put in a character for which
 // accepts gives false (a code point); the text stays as it was. The program's
@@ -300,6 +311,11 @@ int DismissibleConfirmPopup(const char* title, const char* message);
 // As ConfirmPopup, with "Nu" as the default button: Enter answers "Nu". For
 // the questions whose "Da" stops or destroys something.
 int CautiousConfirmPopup(const char* title, const char* message);
+// Asks with three buttons, labelled by the program, left to right; returns
+// the number of the button pressed (1, 2 or 3). Escape and the box's close
+// button answer 3, the way out.
+int GenericMessagePopup(const char* title, const char* message, const char* button1,
+                        const char* button2, const char* button3);
 // Returns 0 when nothing was chosen (*chosenPath is untouched then), 1 for an
 // existing file, 2 for a new one.
 int FileSelectPopup(const char* startLocation, const char* defaultPattern, const char* typeList,

@@ -58,6 +58,9 @@ struct Panel {
   void* callbackData = nullptr;
   PanelCallbackPtr dropCallback = nullptr;
   QWidget* window = nullptr;
+  // Holds the controls at their definitions' places; the window scrolls it
+  // where the screen is smaller than the definition (layout.cpp).
+  QWidget* content = nullptr;
   std::map<int, Control> controls;
 };
 
@@ -107,6 +110,9 @@ QValidator* MakeCharacterValidator(bool (*accepts)(char32_t), QObject* parent);
 // ---- what a window does beyond its controls ---------------------------------------
 // layout.cpp: a resizable window's controls follow its size; Tab follows the
 // controls' places on screen.
+// The window at its definition's size, or as much of it as the screen holds,
+// with the controls' content inside it (scrolled when the window is smaller).
+void MakeContent(int handle, Panel& p);
 void MakeResizable(Panel& p);
 void FollowWindowSize(Panel& p);
 void OrderTabStops(Panel& p);

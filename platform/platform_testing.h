@@ -5,16 +5,18 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QApplication;
 class QWidget;
 struct PanelDef;
 
 struct DialogRequest {
-  enum Kind { Message, Confirm, FileSelect } kind = Message;
+  enum Kind { Message, Confirm, FileSelect, Choice } kind = Message;
   std::string title;
   std::string text;
   bool defaultNo = false;  // Confirm: Enter answers "Nu"
+  std::vector<std::string> buttons;  // Choice only: the three buttons' texts
   // FileSelect only:
   std::string startLocation;
   std::string defaultPattern;
@@ -27,7 +29,8 @@ struct DialogRequest {
 };
 
 struct DialogAnswer {
-  int result = 0;          // ConfirmPopup: nonzero = yes; FileSelectPopup: 0 = cancelled
+  int result = 0;          // ConfirmPopup: nonzero = yes; FileSelectPopup: 0 = cancelled;
+                           // Choice: the button's number (0 is taken as 3)
   std::string path;        // FileSelectPopup: the chosen path
   bool dismissed = false;  // Confirm: Escape or the close button (ConfirmPopup takes it as no)
 };

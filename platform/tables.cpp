@@ -22,10 +22,11 @@
 namespace platform_detail {
 namespace {
 
-// Decimal whole numbers from minimum to maximum. A number above the maximum is
-// refused as it is typed; one below the minimum (or nothing) cannot be entered.
-// The cell's own value, which the program may have put outside the range, can
-// always be left as it is.
+// Decimal whole numbers from minimum to maximum. Anything but digits is
+// refused as it is typed. A number outside the range stays in the editor (a
+// digit dropped would make another valid number) but cannot be entered, and
+// the table's callback hears of it (EVENT_VAL_REFUSED). The cell's own value,
+// which the program may have put outside the range, can always be left as it is.
 class WholeNumberValidator : public QValidator {
  public:
   WholeNumberValidator(long long minimum, long long maximum, QObject* parent)
@@ -36,10 +37,18 @@ class WholeNumberValidator : public QValidator {
     if (input.isEmpty()) return Intermediate;
     for (QChar c : input)
       if (c < u'0' || c > u'9') return Invalid;
+    return InRange(input) ? Acceptable : Intermediate;
+  }
+  bool InRange(const QString& digits) const {
+    bool ok = false;
+    const qulonglong v = digits.toULongLong(&ok);
+    return ok && v <= static_cast<qulonglong>(maximum_) && static_cast<long long>(v) >= minimum_;
+  }
+  bool TooLarge(const QString& input) const {
+    if (input.isEmpty() || input == unchanged_) return false;
     bool ok = false;
     const qulonglong v = input.toULongLong(&ok);
-    if (!ok || v > static_cast<qulonglong>(maximum_)) return Invalid;
-    return static_cast<long long>(v) < minimum_ ? Intermediate : Acceptable;
+    return !ok || v > static_cast<qulonglong>(maximum_);
   }
 
  private:
@@ -49,13 +58,27 @@ class WholeNumberValidator : public QValidator {
 
 class NumericCellDelegate : public QStyledItemDelegate {
  public:
-  NumericCellDelegate(long long minimum, long long maximum, QObject* parent)
-      : QStyledItemDelegate(parent), minimum_(minimum), maximum_(maximum) {}
+  NumericCellDelegate(long long minimum, long long maximum, int panel, int control, QObject* parent)
+      : QStyledItemDelegate(parent), minimum_(minimum), maximum_(maximum), panel_(panel),
+        control_(control) {}
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                        const QModelIndex&) const override {
+                        const QModelIndex& index) const override {
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);
-    editor->setValidator(new WholeNumberValidator(minimum_, maximum_, editor));
+    editor->setMaxLength(20);  // beyond any range, short of endless
+    auto* validator = new WholeNumberValidator(minimum_, maximum_, editor);
+    editor->setValidator(validator);
+    // Told once, at the key that takes the number past the range.
+    QObject::connect(editor, &QLineEdit::textEdited, editor,
+                     [editor, validator, panel = panel_, control = control_, row = index.row(),
+                      column = index.column()](const QString& text) {
+                       const bool tooLarge = validator->TooLarge(text);
+                       const bool told = editor->property("refused").toBool();
+                       editor->setProperty("refused", tooLarge);
+                       editor->setStyleSheet(tooLarge ? "color: #c00000" : "");
+                       if (tooLarge && !told)
+                         SendCtrlEvent(panel, control, EVENT_VAL_REFUSED, row + 1, column + 1);
+                     });
     return editor;
   }
   void setEditorData(QWidget* editor, const QModelIndex& index) const override {
@@ -74,6 +97,7 @@ class NumericCellDelegate : public QStyledItemDelegate {
 
  private:
   long long minimum_, maximum_;
+  int panel_, control_;
 };
 
 class TableControl : public QTableWidget {
@@ -169,7 +193,7 @@ QWidget* MakeTable(int panel, const ControlDef& d, QWidget* parent) {
   for (std::size_t i = 0; i < d.columns.size(); ++i) {
     const ColumnDef& col = d.columns[i];
     if (col.kind == CellKind::Numeric)
-      t->setItemDelegateForColumn(static_cast<int>(i), new NumericCellDelegate(col.minimum, col.maximum, t));
+      t->setItemDelegateForColumn(static_cast<int>(i), new NumericCellDelegate(col.minimum, col.maximum, panel, d.id, t));
     else
       t->setItemDelegateForColumn(static_cast<int>(i), new TextCellDelegate(col.maxLength, t));
   }

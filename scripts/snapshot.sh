@@ -9,7 +9,7 @@ out="${1:-docs/main-window.png}"
 dir="$(dirname "$out")"
 scripts/build.sh default
 snapshot=build/default/tests/app/talvorn-snapshot
-QT_QPA_PLATFORM=offscreen "$snapshot" "$out" main
-QT_QPA_PLATFORM=offscreen "$snapshot" "$dir/editor.png" editor
-QT_QPA_PLATFORM=offscreen "$snapshot" "$dir/model-dialog.png" model-dialog
+"$snapshot" "$out" main
+"$snapshot" "$dir/editor.png" editor
+"$snapshot" "$dir/model-dialog.png" model-dialog
 echo "wrote $out $dir/editor.png $dir/model-dialog.png"

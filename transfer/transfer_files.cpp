@@ -3,10 +3,12 @@
 // read and atomic write, and every failure told in a box titled "Eroare".
 #include "transfer/transfer_files.h"
 
-#include "ui/folder_memory.h"
+#include <ctime>
+
 #include "db/mss_file.h"
-#include "ui/file_errors.h"
 #include "platform/platform.h"
+#include "ui/file_errors.h"
+#include "ui/folder_memory.h"
 #include "ui/main_panel.h"
 #include "ui/talvorn_ui.h"
 
@@ -44,13 +46,27 @@ int btLoadDatabase(int, int, int event, void*, int, int) {
   return 0;
 }
 
+std::string ReceivedFileName(const std::tm& local, PanelModel model) {
+  char day[16];
+  std::strftime(day, sizeof day, "%Y-%m-%d", &local);
+  return std::string(model == MODEL_KESTRIN ? "Kestrin_" : "Morvane_") + day + ".mss";
+}
+
 int btMainSaveDB(int, int, int event, void*, int, int) {
   if (event != EVENT_COMMIT || !g_link.receive_buffer || g_link.transfer_active) return 0;
   // Built before the dialog opens: the file is the read as it stood when the
   // user asked for it.
-  const std::vector<std::uint8_t> file = SavedFileBytes(g_link.panel_model, g_link.receive_buffer.get());
+  const std::vector<std::uint8_t> file =
+      SavedFileBytes(g_link.panel_model, g_link.receive_buffer.get());
+  // A name of its own, never the file last loaded or saved: that is another
+  // building's database as often as not.
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
   std::string chosen;
-  if (!ChooseMssFile(FileCommand::SaveReceived, &chosen)) return 0;
+  if (!ChooseMssFile(FileCommand::SaveReceived, &chosen,
+                     ReceivedFileName(local, g_link.panel_model)))
+    return 0;
   if (WriteFileAtomically(chosen, file.data(), file.size()) != PLAT_OK) {
     // SAVE_DB stays available and the link is not reset: the user may try elsewhere.
     ReportFileError(FileAccess::Write, chosen);

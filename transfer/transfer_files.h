@@ -5,8 +5,10 @@
 //
 //   btLoadDatabase / btMainSaveDB   the buttons' callbacks
 //   LoadTypeText         the model text of a loaded file, or nullptr to leave it
+//   ReceivedFileName     the name "Salveaza in P.C." suggests: the panel's model and the day
 
 #include <cstdint>
+#include <ctime>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,6 +21,8 @@
 const char* LoadTypeText(std::span<const std::uint8_t> file);
 // The transfer line once a read has been saved: "Baza de date citita a fost salvata: NAME".
 std::string SavedReadText(const std::string& path);
+// "Morvane_2026-12-17.mss" for a Morvane panel read on that day.
+std::string ReceivedFileName(const std::tm& local, PanelModel model);
 
 int btLoadDatabase(int panel, int control, int event, void* callbackData, int eventData1,
                    int eventData2);

@@ -94,7 +94,7 @@ std::vector<ControlDef> Controls() {
        .x = 210, .y = 12, .width = 98, .height = 26, .callback = "btNewInh"},
       {.id = SAVE_DB, .constant = "SAVE_DB", .kind = K::CommandButton, .text = "Salveaza B.D.",
        .x = 419, .y = 12, .width = 107, .height = 26, .callback = "btSaveDB",
-       .follow = MOVE_RIGHT, .shortcut = "Ctrl+S"},
+       .follow = MOVE_RIGHT},
       {.id = TABLE, .constant = "TABLE", .kind = K::Table, .x = 210, .y = 44, .width = 316,
        .height = kTablesBottom - 44, .callback = "tableCB",
        .columns = {{"Nr.Ap.", CellKind::Numeric, 0, kMaxTypedApartment, 59},
@@ -153,6 +153,11 @@ std::vector<ControlDef> Controls() {
   c.push_back({.id = EXPORT_CODES, .constant = "EXPORT_CODES", .kind = K::CommandButton,
                .text = "Export CSV coduri", .x = 745, .y = 600, .width = 170, .height = 26,
                .callback = "btExportCodes", .follow = MOVE_RIGHT});
+  // Beside the tables' counts: where the last save went, or why a typed value
+  // was refused.
+  c.push_back({.id = STATUS_LINE, .constant = "STATUS_LINE", .kind = K::TextMessage, .text = "",
+               .x = 545, .y = kCountTop, .width = 385, .height = 18,
+               .follow = MOVE_RIGHT | MOVE_DOWN});
   return c;
 }
 
@@ -172,7 +177,7 @@ const PanelDef& EditorWindowDef() {
                             .controls = Controls(),
                             .resizable = true,
                             .closeKeys = "Ctrl+W",
-                            .shortcuts = {{"F1", "btAjutor"}},
+                            .shortcuts = {{"F1", "btAjutor"}, {"Ctrl+S", "saveCurrentCB"}},
                             .dropCallback = "fileDropCB"};
   return def;
 }

@@ -1,5 +1,8 @@
 #include "ui/folder_memory.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "platform/platform.h"
 
 namespace {
@@ -22,25 +25,57 @@ void WriteFolderMemory(const std::string& text) {
   RegWriteString(REGKEY_HKLM, kKey, kValue, text.c_str());
 }
 
-bool ChooseMssFile(FileCommand command, std::string* chosenPath) {
-  std::string start;
-  ReadFolderMemory(&start);
+namespace {
+
+std::filesystem::path FolderOf(const std::string& remembered) {
+  const std::filesystem::path path(remembered);
+  std::error_code error;
+  if (remembered.empty() || std::filesystem::is_directory(path, error)) return path;
+  return path.parent_path();
+}
+
+}  // namespace
+
+// The remembered value names the last file touched, often another building's:
+// only its folder is used, so that Enter never overwrites that file.
+std::string DialogStart(const std::string& remembered, const std::string& suggestedName) {
+  return (FolderOf(remembered) / suggestedName).string();
+}
+
+std::string FreshName(const std::string& folder, const std::string& wished) {
+  const std::filesystem::path name(wished);
+  std::string candidate = wished;
+  for (int n = 2; FileExists((std::filesystem::path(folder) / candidate).string(), nullptr) == 1;
+       ++n)
+    candidate = name.stem().string() + "_" + std::to_string(n) + name.extension().string();
+  return candidate;
+}
+
+bool ChooseMssFile(FileCommand command, std::string* chosenPath, const std::string& suggestedName) {
+  std::string remembered;
+  ReadFolderMemory(&remembered);
   const bool open = command == FileCommand::OpenInEditor;
   const int buttonCode = open ? 3 : command == FileCommand::LoadForSending ? 2 : 1;
+  const std::string name = command == FileCommand::SaveReceived && !suggestedName.empty()
+                               ? FreshName(FolderOf(remembered).string(), suggestedName)
+                               : suggestedName;
+  const std::string start = DialogStart(remembered, name);
   std::string chosen;
   if (FileSelectPopup(start.c_str(), "*.mss", open ? ".mss" : "", "", buttonCode, 0, 0, 1, 1,
                       &chosen) == 0)
     return false;
-  WriteFolderMemory(open ? start : chosen);
+  WriteFolderMemory(open ? remembered : chosen);
   *chosenPath = chosen;
   return true;
 }
 
-bool ChooseCsvFile(bool save, std::string* chosenPath) {
-  std::string start;
-  ReadFolderMemory(&start);
+bool ChooseCsvFile(bool save, std::string* chosenPath, const std::string& suggestedName) {
+  std::string remembered;
+  ReadFolderMemory(&remembered);
+  const std::string start = DialogStart(remembered, suggestedName);
   std::string chosen;
-  if (FileSelectPopup(start.c_str(), "*.csv", ".csv", "", save ? 1 : 3, 0, 0, 1, 1, &chosen) == 0) return false;
+  if (FileSelectPopup(start.c_str(), "*.csv", ".csv", "", save ? 1 : 3, 0, 0, 1, 1, &chosen) == 0)
+    return false;
   const std::size_t slash = chosen.find_last_of('/');
   WriteFolderMemory(slash == std::string::npos ? chosen : chosen.substr(0, slash + 1));
   *chosenPath = chosen;

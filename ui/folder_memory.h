@@ -9,6 +9,9 @@
 //                       after a choice, remember what that command remembers
 //   ChooseCsvFile       the same for the editor's CSV import and export: remembers the
 //                       chosen file's folder
+//   DialogStart         where a dialog starts: the remembered value's folder, with the name
+//                       the command suggests (the remembered file's own name never)
+//   FreshName           a name that no file in a folder has yet, made from a wished one
 
 #include <string>
 
@@ -19,12 +22,20 @@ void WriteFolderMemory(const std::string& text);
 
 // The four commands that choose a file, with their dialog arguments.
 enum class FileCommand {
-  OpenInEditor,   // btOpenDB: type list ".mss", button code 3; remembers the start location
-  LoadForSending, // btLoadDatabase: button code 2; remembers the chosen path
-  SaveFromEditor, // btSaveDB: button code 1; remembers the chosen path
-  SaveReceived,   // btMainSaveDB: button code 1; remembers the chosen path
+  OpenInEditor,    // btOpenDB: type list ".mss", button code 3; remembers the start location
+  LoadForSending,  // btLoadDatabase: button code 2; remembers the chosen path
+  SaveFromEditor,  // btSaveDB: button code 1; remembers the chosen path
+  SaveReceived,    // btMainSaveDB: button code 1; remembers the chosen path
 };
 
-// False when the user cancelled; nothing is remembered then.
-bool ChooseMssFile(FileCommand command, std::string* chosenPath);
-bool ChooseCsvFile(bool save, std::string* chosenPath);
+// False when the user cancelled; nothing is remembered then. suggestedName: the
+// file name the dialog fills in ("" for none); for SaveReceived it is made fresh
+// in the start folder, so that a read never suggests overwriting a file.
+bool ChooseMssFile(FileCommand command, std::string* chosenPath,
+                   const std::string& suggestedName = "");
+bool ChooseCsvFile(bool save, std::string* chosenPath, const std::string& suggestedName = "");
+
+// remembered: a folder (taken as it is when it exists as one) or a file (its folder).
+std::string DialogStart(const std::string& remembered, const std::string& suggestedName);
+// "Morvane_2026-12-17.mss", or "Morvane_2026-12-17_2.mss" and on when that is taken.
+std::string FreshName(const std::string& folder, const std::string& wished);

@@ -82,6 +82,7 @@ enum : int {
   EXPORT_RESIDENTS,
   IMPORT_CODES,
   EXPORT_CODES,
+  STATUS_LINE,  // what the last save did, or why a typed value was refused
 };
 
 // The apartment column takes 0 to this when typed; a larger number from a file

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QPixmap>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <cstdio>
@@ -45,9 +46,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s OUTPUT.png [main | editor | model-dialog]\n", argv[0]);
     return 2;
   }
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   // The file dialogs' folder memory goes to a folder of its own, not the user's settings.
   QTemporaryDir folder;
+  // A desktop's screen: on the offscreen platform's own 800 x 600 the editor would scroll.
+  if (!std::getenv("QT_QPA_PLATFORM")) {
+    QFile screen(folder.filePath("screen.json"));
+    if (screen.open(QIODevice::WriteOnly))
+      screen.write(R"({"screens": [{"name": "desktop", "x": 0, "y": 0, "width": 1920, "height": 1080}]})");
+    screen.close();
+    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screen.fileName()).toLocal8Bit().constData(), 1);
+  }
   setenv("XDG_CONFIG_HOME", folder.path().toLocal8Bit().constData(), 1);
   if (!StartUp(argc, argv)) return 1;
   int panel = main_panel;

@@ -22,6 +22,7 @@
 #include "editor/undo.h"
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
+#include "tests/editor/editor_fixture.h"
 #include "tests/support/full_database.h"
 #include "transfer/link_record.h"
 #include "ui/main_panel.h"
@@ -31,103 +32,16 @@ namespace {
 
 using namespace ui::baza_date;
 
-constexpr int kDeadlineMs = 5000;
-
-// Residents 1, 2 and 17; codes 1193046, 0 and 16777215.
-std::vector<std::uint8_t> MorvaneFile() {
-  PanelImage image;
-  WriteParameters(image,
-                  {.lock_time = 12, .panel_address = 3, .address_time = 4, .advert_time = 15});
-  WriteAddressText(image, TextOfAscii<AddressText>("Str. Lalelelor 12"));
-  WriteAdvertText(image, TextOfAscii<AdvertText>("Bine ati venit"));
-  std::vector<Resident> residents;
-  for (auto [apartment, name] : {std::pair{1, "Ionescu"}, {2, "Popa"}, {17, "Dinu"}}) {
-    const std::string text = name;
-    const NameBytes stored = FormatName(std::vector<std::uint8_t>(text.begin(), text.end()));
-    residents.push_back({static_cast<std::uint16_t>(apartment), {stored.begin(), stored.end()}});
-  }
-  WriteResidents(image, residents);
-  const std::uint32_t codes[] = {1193046, 0, 16777215};
-  WriteAccessCodes(image, codes);
-  const MssFileBytes bytes = EncodeMssFile(MODEL_MORVANE, image);
-  return {bytes.begin(), bytes.end()};
-}
-
-class EditorHistoryTest : public ::testing::Test {
+class EditorHistoryTest : public EditorFixture {
  protected:
   void SetUp() override {
-    g_editor = {};
-    g_link = {};
-    main_panel = LoadPanel(0, ui::kResource, ui::PANEL);
-    DisplayPanel(main_panel);
-    SetProjectDirForTesting(folder.path().toStdString());
-    SetDialogResponder([this](const DialogRequest& r) {
-      asked.push_back(r);
-      if (answers.empty()) return DialogAnswer{};
-      DialogAnswer a = answers.front();
-      answers.pop_front();
-      return a;
-    });
-    answers.push_back({.result = 1, .path = WriteFile("db.mss", MorvaneFile())});
-    QTest::mouseClick(ControlWidget(main_panel, ui::panel::OPEN_DB), Qt::LeftButton);
+    EditorFixture::SetUp();
+    Open(WriteFile("db.mss", MorvaneFile()));
     asked.clear();
-  }
-  void TearDown() override {
-    ResetPlatformForTesting();
-    main_panel = 0;
-    g_editor = {};
-  }
-
-  std::string WriteFile(const char* name, const std::string& text) {
-    return WriteFile(name, std::vector<std::uint8_t>(text.begin(), text.end()));
-  }
-  std::string WriteFile(const char* name, const std::vector<std::uint8_t>& bytes) {
-    QFile f(folder.filePath(name));
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-    return folder.filePath(name).toStdString();
-  }
-
-  int editor() const { return g_editor.editor_panel; }
-  QTableWidget* Table(int table) {
-    return static_cast<QTableWidget*>(ControlWidget(editor(), table));
-  }
-  void Click(int control) { QTest::mouseClick(ControlWidget(editor(), control), Qt::LeftButton); }
-  void ClickCell(int table, int column, int row, Qt::KeyboardModifiers modifiers = {}) {
-    QTableWidget* t = Table(table);
-    t->scrollToItem(t->item(row - 1, column - 1));
-    const QRect r = t->visualRect(t->model()->index(row - 1, column - 1));
-    QTest::mouseClick(t->viewport(), Qt::LeftButton, modifiers, r.center());
-  }
-  // Types a cell's new text as a user does: the first key starts editing in
-  // place, Return ends it.
-  void TypeInCell(int table, int column, int row, const QString& text) {
-    ClickCell(table, column, row);
-    QTableWidget* t = Table(table);
-    QTest::keyClick(t, text[0].toLatin1());
-    auto* cellEditor = qobject_cast<QLineEdit*>(t->indexWidget(t->currentIndex()));
-    ASSERT_NE(cellEditor, nullptr);
-    QTest::keyClicks(cellEditor, text.mid(1));
-    const QModelIndex cell = t->currentIndex();
-    QTest::keyClick(cellEditor, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return t->indexWidget(cell) == nullptr; }, kDeadlineMs));
-  }
-  void Key(int control, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-    QTest::keyClick(ControlWidget(editor(), control), key, modifiers);
   }
   void Paste(int table, const char* text) {
     QApplication::clipboard()->setText(QString::fromUtf8(text));
     Key(table, Qt::Key_V, Qt::ControlModifier);
-  }
-  int Rows(int table) {
-    int rows = -1;
-    GetNumTableRows(editor(), table, &rows);
-    return rows;
-  }
-  long long Number(int table, int row) {
-    long long v = -1;
-    GetTableCellVal(editor(), table, MakePoint(1, row), &v);
-    return v;
   }
   // The tooltip of a marked cell, "" for an unmarked one.
   std::string Mark(int table, int row) {
@@ -135,16 +49,6 @@ class EditorHistoryTest : public ::testing::Test {
     if (!item || !item->data(Qt::BackgroundRole).isValid()) return "";
     return item->toolTip().toStdString();
   }
-  std::vector<std::string> Messages() {
-    std::vector<std::string> m;
-    for (const DialogRequest& r : asked)
-      if (r.kind != DialogRequest::FileSelect) m.push_back(r.title + ": " + r.text);
-    return m;
-  }
-
-  QTemporaryDir folder;
-  std::deque<DialogAnswer> answers;
-  std::vector<DialogRequest> asked;
 };
 
 // ---- undo and redo ---------------------------------------------------------------
@@ -232,7 +136,7 @@ TEST_F(EditorHistoryTest, EveryKindOfChangeIsUndoneAndRedoneAndTheSavedStateIsCl
   EXPECT_EQ(g_editor.modified, 0);
   asked.clear();
   DispatchPanelEvent(editor(), EVENT_CLOSE, 0, 0);
-  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(MessageLines().empty());
   EXPECT_EQ(editor(), 0);
 }
 
@@ -279,21 +183,22 @@ TEST_F(EditorHistoryTest, ACsvImportReplacesTheListInOneStepAndARefusalChangesNo
   answers.push_back(
       {.result = 1, .path = WriteFile("bad.csv", "apartment,name\n4,Avram\nabc,Barbu\n")});
   Click(IMPORT_RESIDENTS);
-  ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_EQ(Messages()[0].rfind("Eroare: Linia 3: ", 0), 0u) << Messages()[0];
+  ASSERT_EQ(MessageLines().size(), 1u);
+  EXPECT_EQ(MessageLines()[0].rfind("Eroare: Linia 3: ", 0), 0u) << MessageLines()[0];
   EXPECT_EQ(Rows(TABLE), 3);
   EXPECT_EQ(g_editor.modified, 0);
 
-  // A spreadsheet's own dialect: semicolons, a Romanian header.
+  // A spreadsheet's own dialect: semicolons, a Romanian header; "Inlocuiti".
   answers.push_back(
       {.result = 1, .path = WriteFile("good.csv", "Nr. Ap.;Nume\r\n4;Avram\r\n5;Barbu\r\n")});
+  answers.push_back({.result = 1});
   Click(IMPORT_RESIDENTS);
   ASSERT_EQ(Rows(TABLE), 2);
-  EXPECT_EQ(Number(TABLE, 2), 5);
+  EXPECT_EQ(Number(TABLE, 1, 2), 5);
   EXPECT_EQ(g_editor.modified, 1);
   Key(TABLE, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(Rows(TABLE), 3);
-  EXPECT_EQ(Number(TABLE, 3), 17);
+  EXPECT_EQ(Number(TABLE, 1, 3), 17);
   EXPECT_EQ(g_editor.modified, 0);
 }
 
@@ -301,13 +206,13 @@ TEST_F(EditorHistoryTest, PastedRowsAreCheckedAsAnImportAndAddedInOneStep) {
   asked.clear();
   Paste(TABLE, "8\tAvram\n9\tBarbu\t\n");
   ASSERT_EQ(Rows(TABLE), 5);
-  EXPECT_EQ(Number(TABLE, 5), 9);
+  EXPECT_EQ(Number(TABLE, 1, 5), 9);
   Key(TABLE, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(Rows(TABLE), 3);
 
   Paste(LISTA_TAG, "12\nxyz\n");
-  ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_EQ(Messages()[0].rfind("Eroare: Linia 2: ", 0), 0u) << Messages()[0];
+  ASSERT_EQ(MessageLines().size(), 1u);
+  EXPECT_EQ(MessageLines()[0].rfind("Eroare: Linia 2: ", 0), 0u) << MessageLines()[0];
   EXPECT_EQ(Rows(LISTA_TAG), 3);
   EXPECT_EQ(g_editor.modified, 0);
 }

@@ -3,6 +3,7 @@
 // character grid, driven with real mouse and key events; dialogs answered by
 // the test.
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -16,7 +17,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
-#include <gtest/gtest.h>
 
 #include <deque>
 #include <string>
@@ -28,13 +28,14 @@
 #include "editor/editor_commands.h"
 #include "editor/editor_state.h"
 #include "editor/find.h"
-#include "ui/file_errors.h"
 #include "editor/tables.h"
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
-#include "transfer/link_record.h"
+#include "tests/editor/editor_fixture.h"
 #include "tests/support/full_database.h"
 #include "tests/support/modal_box.h"
+#include "transfer/link_record.h"
+#include "ui/file_errors.h"
 #include "ui/main_panel.h"
 #include "ui/talvorn_ui.h"
 #include "ui/window_defs.h"
@@ -45,13 +46,12 @@ using namespace ui::baza_date;
 namespace main_window = ui::panel;
 namespace model_dialog = ui::panel_type;
 
-constexpr int kDeadlineMs = 5000;
-
 // A Morvane database whose texts and names use letters of the character set
 // beyond ASCII, and whose codes reach the 24-bit limit.
 PanelImage MorvaneFixture() {
   PanelImage image;
-  WriteParameters(image, {.lock_time = 12, .panel_address = 3, .address_time = 4, .advert_time = 15});
+  WriteParameters(image,
+                  {.lock_time = 12, .panel_address = 3, .address_time = 4, .advert_time = 15});
   AddressText address = TextOfAscii<AddressText>("Str. Lalelelor 12");
   address[20] = 0xE3;  // ă
   WriteAddressText(image, address);
@@ -81,70 +81,12 @@ std::vector<std::uint8_t> FileBytes(PanelModel model, const PanelImage& image) {
   return {bytes.begin(), bytes.end()};
 }
 
-class EditorTest : public ::testing::Test {
+class EditorTest : public EditorFixture {
  protected:
-  void SetUp() override {
-    g_editor = {};
-    g_link = {};
-    main_panel = LoadPanel(0, ui::kResource, ui::PANEL);
-    DisplayPanel(main_panel);
-    SetProjectDirForTesting(folder.path().toStdString());
-    AnswerDialogs();
-  }
-  // Dialogs are answered from `answers` and recorded in `asked`.
-  void AnswerDialogs() {
-    SetDialogResponder([this](const DialogRequest& r) {
-      asked.push_back(r);
-      if (answers.empty()) return DialogAnswer{};  // cancel, or "no"
-      DialogAnswer a = answers.front();
-      answers.pop_front();
-      return a;
-    });
-  }
-  void TearDown() override {
-    ResetPlatformForTesting();
-    main_panel = 0;
-    g_editor = {};
-  }
-
-  std::string Path(const char* name) { return folder.filePath(name).toStdString(); }
-
-  std::string WriteFile(const char* name, const std::vector<std::uint8_t>& bytes) {
-    QFile f(folder.filePath(name));
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-    return Path(name);
-  }
-
-  std::vector<std::uint8_t> ReadFile(const std::string& path) {
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray b = f.readAll();
-    return {b.begin(), b.end()};
-  }
-
-  void Click(int panel, int control) {
-    QTest::mouseClick(ControlWidget(panel, control), Qt::LeftButton);
-  }
-
-  // "Deschide" with the file dialog answered by a path (empty: cancelled).
-  void Open(const std::string& path) {
-    if (!path.empty()) answers.push_back({.result = 1, .path = path});
-    Click(main_panel, main_window::OPEN_DB);
-  }
-
-  // "Salveaza B.D." with the file dialog answered by a path (empty: cancelled).
-  void Save(const std::string& path) {
-    if (!path.empty()) answers.push_back({.result = 2, .path = path});
-    Click(editor(), SAVE_DB);
-  }
-
   void NewDatabase(int modelControl) {
     Click(main_panel, main_window::NEW_DB);
     Click(g_editor.editor_panel, modelControl);
   }
-
-  int editor() const { return g_editor.editor_panel; }
 
   std::string Text(int panel, int control) {
     std::string t;
@@ -161,16 +103,6 @@ class EditorTest : public ::testing::Test {
     GetCtrlAttribute(panel, control, ATTR_DIMMED, &d);
     return d;
   }
-  int Rows(int table) {
-    int rows = -1;
-    GetNumTableRows(editor(), table, &rows);
-    return rows;
-  }
-  long long Number(int table, int column, int row) {
-    long long v = -1;
-    GetTableCellVal(editor(), table, MakePoint(column, row), &v);
-    return v;
-  }
   std::string Name(int row) {
     std::string t;
     GetTableCellVal(editor(), TABLE, MakePoint(2, row), &t);
@@ -178,23 +110,12 @@ class EditorTest : public ::testing::Test {
   }
   std::string Cell(int k) { return Text(editor(), cell_ctrls[k]); }
   QWidget* CellWidget(int k) { return ControlWidget(editor(), cell_ctrls[k]); }
-  QTableWidget* Table(int table) {
-    return static_cast<QTableWidget*>(ControlWidget(editor(), table));
-  }
   // The cell that has the editor window's keyboard focus, or -1.
   int FocusedCell() {
     QWidget* focus = PanelWidget(editor())->focusWidget();
     for (int k = 0; k < kCellCount; ++k)
       if (CellWidget(k) == focus) return k;
     return -1;
-  }
-
-  // A plain click on a table cell (column, row from 1).
-  void ClickCell(int table, int column, int row, Qt::KeyboardModifiers modifiers = {}) {
-    QTableWidget* t = Table(table);
-    t->scrollToItem(t->item(row - 1, column - 1));
-    const QRect r = t->visualRect(t->model()->index(row - 1, column - 1));
-    QTest::mouseClick(t->viewport(), Qt::LeftButton, modifiers, r.center());
   }
 
   // Types into the active cell of a table, as a user does: the first key
@@ -231,18 +152,6 @@ class EditorTest : public ::testing::Test {
     return 0;
   }
 
-  // Shortcuts act in the active window only, as on a desktop.
-  void Activate(int panel) {
-    QWidget* window = PanelWidget(panel);
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }, kDeadlineMs));
-  }
-
-  void Keys(int panel, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-    QWidget* window = PanelWidget(panel);
-    QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, key, modifiers);
-  }
-
   Point Active(int table) {
     Point p{};
     GetActiveTableCell(editor(), table, &p);
@@ -274,17 +183,6 @@ class EditorTest : public ::testing::Test {
     QApplication::clipboard()->setText(QString::fromUtf8(utf8));
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
   }
-
-  std::vector<DialogRequest> Messages() {
-    std::vector<DialogRequest> m;
-    for (const DialogRequest& r : asked)
-      if (r.kind != DialogRequest::FileSelect) m.push_back(r);
-    return m;
-  }
-
-  QTemporaryDir folder;
-  std::deque<DialogAnswer> answers;
-  std::vector<DialogRequest> asked;
 };
 
 // ---- the window and the model dialog ---------------------------------------------------
@@ -475,7 +373,8 @@ TEST_F(EditorTest, OpeningAMorvaneFileFillsEveryControl) {
   ASSERT_EQ(Rows(LISTA_TAG), 3);
   EXPECT_EQ(Number(LISTA_TAG, 1, 1), 1193046);
   EXPECT_EQ(Number(LISTA_TAG, 1, 3), 16777215);
-  for (int control : std::initializer_list<int>{TABLE, NEW_INH, NUMERIC_PANEL_ADDRESS, cell_ctrls[5]})
+  for (int control :
+       std::initializer_list<int>{TABLE, NEW_INH, NUMERIC_PANEL_ADDRESS, cell_ctrls[5]})
     EXPECT_EQ(Dimmed(editor(), control), 0);
 
   EXPECT_EQ(Text(main_panel, main_window::LOAD_TYPE), "Panel Type:");
@@ -494,14 +393,16 @@ TEST_F(EditorTest, OpeningAKestrinFileReadsNeitherTextsNorResidents) {
   EXPECT_EQ(Rows(TABLE), 0);
   EXPECT_EQ(Rows(LISTA_TAG), 3);
   EXPECT_EQ(Cell(0), "");
-  for (int control : std::initializer_list<int>{TABLE, NEW_INH, NUMERIC_ADD_TIME, NUMERIC_ADV_TIME,
-                                                NUMERIC_PANEL_ADDRESS, cell_ctrls[0], cell_ctrls[95]})
+  for (int control :
+       std::initializer_list<int>{TABLE, NEW_INH, NUMERIC_ADD_TIME, NUMERIC_ADV_TIME,
+                                  NUMERIC_PANEL_ADDRESS, cell_ctrls[0], cell_ctrls[95]})
     EXPECT_EQ(Dimmed(editor(), control), 1);
 
   // Saved again: empty texts and no residents; the dimmed parameters as read.
   Save(Path("kestrin-again.mss"));
   PanelImage expected;
-  WriteParameters(expected, {.lock_time = 9, .panel_address = 2, .address_time = 6, .advert_time = 7});
+  WriteParameters(expected,
+                  {.lock_time = 9, .panel_address = 2, .address_time = 6, .advert_time = 7});
   WriteAddressText(expected, TextOfAscii<AddressText>(""));
   WriteAdvertText(expected, TextOfAscii<AdvertText>(""));
   WriteResidents(expected, {});
@@ -550,7 +451,8 @@ TEST_F(EditorTest, OpeningResetsTheLoadedFileDisplayUnlessTheFileIsRefused) {
   // A file that cannot be read: its path and the system's reason; nothing reset.
   loaded();
   asked.clear();
-  const std::string unreadable = WriteFile("locked.mss", FileBytes(MODEL_MORVANE, MorvaneFixture()));
+  const std::string unreadable =
+      WriteFile("locked.mss", FileBytes(MODEL_MORVANE, MorvaneFixture()));
   QFile::setPermissions(QString::fromStdString(unreadable), QFileDevice::WriteOwner);
   if (ReadFile(unreadable).empty()) {  // (root reads it all the same)
     Open(unreadable);
@@ -558,7 +460,8 @@ TEST_F(EditorTest, OpeningResetsTheLoadedFileDisplayUnlessTheFileIsRefused) {
     EXPECT_TRUE(displayKept());
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].title, "Eroare");
-    EXPECT_EQ(Messages()[0].text, FileErrorText(FileAccess::Read, unreadable, "Permisiune refuzata"));
+    EXPECT_EQ(Messages()[0].text,
+              FileErrorText(FileAccess::Read, unreadable, "Permisiune refuzata"));
   }
   loaded();
   asked.clear();
@@ -566,7 +469,8 @@ TEST_F(EditorTest, OpeningResetsTheLoadedFileDisplayUnlessTheFileIsRefused) {
   EXPECT_EQ(editor(), 0);
   EXPECT_TRUE(displayKept());
   ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_EQ(Messages()[0].text, FileErrorText(FileAccess::Read, Path("missing.mss"), "Nu exista un astfel de fisier sau folder"));
+  EXPECT_EQ(Messages()[0].text, FileErrorText(FileAccess::Read, Path("missing.mss"),
+                                              "Nu exista un astfel de fisier sau folder"));
 
   // Cancelled: the display is reset all the same.
   loaded();
@@ -606,13 +510,15 @@ TEST_F(EditorTest, EveryByteOfTextsAndNamesIsSavedAsItWasRead) {
   WriteParameters(image, {.lock_time = 1, .panel_address = 1, .address_time = 1, .advert_time = 1});
   AddressText address;
   AdvertText advert;
-  for (int k = 0; k < 96; ++k) (k < 32 ? address[k] : advert[k - 32]) = static_cast<std::uint8_t>(k + 1);
+  for (int k = 0; k < 96; ++k)
+    (k < 32 ? address[k] : advert[k - 32]) = static_cast<std::uint8_t>(k + 1);
   WriteAddressText(image, address);
   WriteAdvertText(image, advert);
   std::vector<Resident> residents;
   for (int first = 1; first <= 0xFF; first += 16) {
     std::vector<std::uint8_t> name;
-    for (int b = first; b < first + 16 && b <= 0xFF; ++b) name.push_back(static_cast<std::uint8_t>(b));
+    for (int b = first; b < first + 16 && b <= 0xFF; ++b)
+      name.push_back(static_cast<std::uint8_t>(b));
     const NameBytes stored = FormatName(name);
     residents.push_back({static_cast<std::uint16_t>(first), {stored.begin(), stored.end()}});
   }
@@ -637,9 +543,10 @@ TEST_F(EditorTest, ParametersOutsideTheirRangeAreBroughtToTheNearestBound) {
   Open(WriteFile("erased.mss", FileBytes(MODEL_MORVANE, erased)));
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].title, "Atentie");
-  EXPECT_EQ(Messages()[0].text,
-            "Valori aduse in domeniul permis: Temporizare yala (secunde) 255 -> 20, Adresa panoului "
-            "255 -> 4, Timp ecran adresa (secunde) 255 -> 15, Timp ecran reclama (secunde) 255 -> 15");
+  EXPECT_EQ(
+      Messages()[0].text,
+      "Valori aduse in domeniul permis: Temporizare yala (secunde) 255 -> 20, Adresa panoului "
+      "255 -> 4, Timp ecran adresa (secunde) 255 -> 15, Timp ecran reclama (secunde) 255 -> 15");
   EXPECT_EQ(Value(NUMERIC_ACCESS), 20);
   EXPECT_EQ(Value(NUMERIC_PANEL_ADDRESS), 4);
   EXPECT_EQ(Value(NUMERIC_ADD_TIME), 15);
@@ -650,7 +557,8 @@ TEST_F(EditorTest, ParametersOutsideTheirRangeAreBroughtToTheNearestBound) {
 
   Save(Path("saved.mss"));
   PanelImage expected;
-  WriteParameters(expected, {.lock_time = 20, .panel_address = 4, .address_time = 15, .advert_time = 15});
+  WriteParameters(expected,
+                  {.lock_time = 20, .panel_address = 4, .address_time = 15, .advert_time = 15});
   WriteAddressText(expected, TextOfAscii<AddressText>(""));
   WriteAdvertText(expected, TextOfAscii<AdvertText>(""));
   WriteResidents(expected, {});
@@ -669,16 +577,28 @@ TEST_F(EditorTest, OnlyParametersTheUserSeesAreBroughtIntoRangeAndTheNoticeNames
     const char* notice;  // nullptr: none
     PanelParameters saved;
   } cases[] = {
-      {"Morvane, lock time 0", MODEL_MORVANE, {0, 2, 5, 5},
-       "Valori aduse in domeniul permis: Temporizare yala (secunde) 0 -> 1", {1, 2, 5, 5}},
-      {"Morvane, screen times 0 and 16", MODEL_MORVANE, {5, 2, 0, 16},
+      {"Morvane, lock time 0",
+       MODEL_MORVANE,
+       {0, 2, 5, 5},
+       "Valori aduse in domeniul permis: Temporizare yala (secunde) 0 -> 1",
+       {1, 2, 5, 5}},
+      {"Morvane, screen times 0 and 16",
+       MODEL_MORVANE,
+       {5, 2, 0, 16},
        "Valori aduse in domeniul permis: Timp ecran adresa (secunde) 0 -> 1, Timp ecran reclama "
        "(secunde) 16 -> 15",
        {5, 2, 1, 15}},
       {"Morvane, in range", MODEL_MORVANE, {20, 4, 1, 15}, nullptr, {20, 4, 1, 15}},
-      {"Kestrin, FF 00 FF dimmed", MODEL_KESTRIN, {9, 0xFF, 0x00, 0xFF}, nullptr, {9, 0xFF, 0x00, 0xFF}},
-      {"Kestrin, lock time 0", MODEL_KESTRIN, {0, 0xFF, 0x00, 0xFF},
-       "Valori aduse in domeniul permis: Temporizare yala (secunde) 0 -> 1", {1, 0xFF, 0x00, 0xFF}},
+      {"Kestrin, FF 00 FF dimmed",
+       MODEL_KESTRIN,
+       {9, 0xFF, 0x00, 0xFF},
+       nullptr,
+       {9, 0xFF, 0x00, 0xFF}},
+      {"Kestrin, lock time 0",
+       MODEL_KESTRIN,
+       {0, 0xFF, 0x00, 0xFF},
+       "Valori aduse in domeniul permis: Temporizare yala (secunde) 0 -> 1",
+       {1, 0xFF, 0x00, 0xFF}},
   };
   // Databases as the editor writes them, so that a save is compared byte for byte.
   const auto database = [](const PanelParameters& parameters) {
@@ -703,7 +623,8 @@ TEST_F(EditorTest, OnlyParametersTheUserSeesAreBroughtIntoRangeAndTheNoticeNames
       EXPECT_TRUE(boxes.empty()) << c.name;
     }
     Save(Path("parameters-again.mss"));
-    EXPECT_EQ(ReadFile(Path("parameters-again.mss")), FileBytes(c.model, database(c.saved))) << c.name;
+    EXPECT_EQ(ReadFile(Path("parameters-again.mss")), FileBytes(c.model, database(c.saved)))
+        << c.name;
     DispatchPanelEvent(editor(), EVENT_CLOSE, 0, 0);
   }
 }
@@ -917,7 +838,8 @@ TEST_F(EditorTest, DeleteInTheCodeTableRemovesExactlyTheSelectedRows) {
     int row;  // clicked; 0: Ctrl with an arrow instead
     Qt::Key arrow = Qt::Key_unknown;
   };
-  constexpr Qt::KeyboardModifiers kPlain = Qt::NoModifier, kShift = Qt::ShiftModifier, kCtrl = Qt::ControlModifier;
+  constexpr Qt::KeyboardModifiers kPlain = Qt::NoModifier, kShift = Qt::ShiftModifier,
+                                  kCtrl = Qt::ControlModifier;
   const Step ctrlUp{kCtrl, 0, Qt::Key_Up}, ctrlDown{kCtrl, 0, Qt::Key_Down};
   struct Case {
     const char* name;
@@ -927,8 +849,14 @@ TEST_F(EditorTest, DeleteInTheCodeTableRemovesExactlyTheSelectedRows) {
   } cases[] = {
       {"selection above the active cell", {{kPlain, 2}, {kShift, 4}}, 4, {2, 3, 4}},
       {"selection below the active cell", {{kPlain, 6}, {kShift, 4}}, 4, {4, 5, 6}},
-      {"selection around the active cell", {{kPlain, 2}, {kShift, 6}, ctrlUp, ctrlUp}, 4, {2, 3, 4, 5, 6}},
-      {"active cell below the selection", {{kPlain, 2}, {kShift, 4}, ctrlDown, ctrlDown, ctrlDown}, 7, {2, 3, 4}},
+      {"selection around the active cell",
+       {{kPlain, 2}, {kShift, 6}, ctrlUp, ctrlUp},
+       4,
+       {2, 3, 4, 5, 6}},
+      {"active cell below the selection",
+       {{kPlain, 2}, {kShift, 4}, ctrlDown, ctrlDown, ctrlDown},
+       7,
+       {2, 3, 4}},
       {"rows apart", {{kPlain, 2}, {kShift, 3}, {kCtrl, 7}}, 7, {2, 3, 7}},
       {"the last rows", {{kPlain, 998}, {kShift, 1000}}, 1000, {998, 999, 1000}},
       {"an active cell without a selection", {{kPlain, 5}}, 5, {}},
@@ -949,9 +877,11 @@ TEST_F(EditorTest, DeleteInTheCodeTableRemovesExactlyTheSelectedRows) {
 
     std::vector<int> kept;
     for (int row = 1; row <= 1000; ++row)
-      if (std::find(c.removed.begin(), c.removed.end(), row) == c.removed.end()) kept.push_back(row);
+      if (std::find(c.removed.begin(), c.removed.end(), row) == c.removed.end())
+        kept.push_back(row);
     std::vector<int> left;
-    for (int row = 1; row <= Rows(LISTA_TAG); ++row) left.push_back(rowOfCode(Number(LISTA_TAG, 1, row)));
+    for (int row = 1; row <= Rows(LISTA_TAG); ++row)
+      left.push_back(rowOfCode(Number(LISTA_TAG, 1, row)));
     EXPECT_EQ(left, kept) << c.name;
     EXPECT_EQ(g_editor.modified, !c.removed.empty()) << c.name;
     g_editor.modified = 0;
@@ -972,31 +902,51 @@ TEST_F(EditorTest, DeleteInTheCodeTableRemovesExactlyTheSelectedRows) {
   EXPECT_EQ(Number(LISTA_TAG, 1, 4), 332);
 }
 
-TEST_F(EditorTest, NumericCellsTakeWholeNumbersInTheirRangeOnly) {
+// A number outside the column's range is never cut to another one: it stays in
+// the cell's editor, Return does not take it, the line beside the tables says
+// why, and the cell keeps what it had.
+TEST_F(EditorTest, TypedNumbersOutsideTheRangeAreRefusedVisiblyNeverCut) {
   Open(WriteFile("morvane.mss", FileBytes(MODEL_MORVANE, MorvaneFixture())));
-  struct Case {
+  const std::string apartments = RefusedNumberText(TABLE), codes = RefusedNumberText(LISTA_TAG);
+  const struct {
     int table, row;
     const char* typed;
     long long expected;
+    std::string said;
   } cases[] = {
-      {TABLE, 1, "300", 30},           // the last 0 would take it past 255
-      {TABLE, 2, "255", 255},
-      {TABLE, 3, "x", 17},             // letters are refused
-      {LISTA_TAG, 1, "16777216", 1677721},
-      {LISTA_TAG, 2, "16777215", 16777215},
-      {LISTA_TAG, 3, "0", 0},
+      {TABLE, 1, "300", 1, apartments},
+      {TABLE, 2, "255", 255, ""},
+      {TABLE, 3, "x", 17, ""},  // letters do not get in at all
+      {LISTA_TAG, 1, "20000000", 1193046, codes},
+      {LISTA_TAG, 1, "16777216", 1193046, codes},
+      {LISTA_TAG, 2, "16777215", 16777215, ""},
+      {LISTA_TAG, 3, "0", 0, ""},
   };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
     g_editor.modified = 0;
+    SetCtrlVal(editor(), STATUS_LINE, "");
     ClickCell(c.table, 1, c.row);
     QTableWidget* t = Table(c.table);
     QTest::keyClick(t, c.typed[0]);
-    if (QWidget* cellEditor = t->indexWidget(t->currentIndex())) {
+    auto* cellEditor = qobject_cast<QLineEdit*>(t->indexWidget(t->currentIndex()));
+    const bool digits = c.typed[0] >= '0' && c.typed[0] <= '9';
+    if (cellEditor && !digits) {
+      QTest::keyClick(cellEditor, Qt::Key_Escape);
+    } else if (cellEditor) {
       QTest::keyClicks(cellEditor, QString(c.typed).mid(1));
-      EndEditing(t, cellEditor);
+      EXPECT_EQ(cellEditor->text().toStdString(), c.typed);  // no digit dropped
+      if (c.said.empty()) {
+        EndEditing(t, cellEditor);
+      } else {
+        QTest::keyClick(cellEditor, Qt::Key_Return);  // not taken: the editor stays
+        EXPECT_NE(t->indexWidget(t->currentIndex()), nullptr);
+        QTest::keyClick(cellEditor, Qt::Key_Escape);
+      }
     }
-    EXPECT_EQ(Number(c.table, 1, c.row), c.expected) << c.typed;
-    EXPECT_EQ(g_editor.modified, c.expected != 17) << c.typed;  // an edit marks the change
+    EXPECT_EQ(Number(c.table, 1, c.row), c.expected);
+    EXPECT_EQ(Text(editor(), STATUS_LINE), c.said);
+    EXPECT_EQ(g_editor.modified, c.said.empty() && c.expected != 17);  // an edit marks the change
   }
 }
 
@@ -1024,7 +974,8 @@ TEST_F(EditorTest, ANameTakesAtMost16CharactersTypedOrPasted) {
   EXPECT_EQ(Name(2), cut);
 
   Save(Path("names.mss"));
-  const std::vector<Resident> saved = ReadResidents(DecodeMssFile(ReadFile(Path("names.mss"))).image);
+  const std::vector<Resident> saved =
+      ReadResidents(DecodeMssFile(ReadFile(Path("names.mss"))).image);
   ASSERT_GE(saved.size(), 2u);
   EXPECT_EQ(BytesToUtf8(saved[0].name), Name(1));
   EXPECT_EQ(BytesToUtf8(saved[1].name), Name(2));
@@ -1036,10 +987,12 @@ TEST_F(EditorTest, ANameRefusesCharactersThePanelCannotStore) {
   QTableWidget* t = Table(TABLE);
   QLineEdit* cellEditor = StartTyping(TABLE, 'J');
   ASSERT_NE(cellEditor, nullptr);
-  QTest::sendKeyEvent(QTest::Click, cellEditor, Qt::Key_unknown, QString::fromUtf8("\u00F8"), Qt::NoModifier);
+  QTest::sendKeyEvent(QTest::Click, cellEditor, Qt::Key_unknown, QString::fromUtf8("\u00F8"),
+                      Qt::NoModifier);
   EXPECT_EQ(cellEditor->text(), "J");  // ø is refused as it is typed
   QTest::keyClicks(cellEditor, "rgensen");
-  QTest::sendKeyEvent(QTest::Click, cellEditor, Qt::Key_unknown, QString::fromUtf8("\u0219"), Qt::NoModifier);
+  QTest::sendKeyEvent(QTest::Click, cellEditor, Qt::Key_unknown, QString::fromUtf8("\u0219"),
+                      Qt::NoModifier);
   EndEditing(t, cellEditor);
   EXPECT_EQ(Name(1), "Jrgensen\u015F");  // ș is stored, and then shown, as 1250's ş
   EXPECT_EQ(g_editor.modified, 1);
@@ -1087,25 +1040,53 @@ TEST_F(EditorTest, GridMovementFollowsTheBlocks) {
   struct Case {
     int cell;
     Qt::Key key;
-    int focus;           // the cell that has the focus afterwards
-    const char* value;   // the first cell's value afterwards ("x" before the key)
+    int focus;          // the cell that has the focus afterwards
+    const char* value;  // the first cell's value afterwards ("x" before the key)
   } cases[] = {
-      {0, Qt::Key_Up, 0, "x"},      {0, Qt::Key_Down, 16, "x"},    {0, Qt::Key_Left, 0, "x"},
-      {0, Qt::Key_Right, 1, "x"},   {0, Qt::Key_A, 1, "a"},        {15, Qt::Key_Up, 15, "x"},
-      {15, Qt::Key_Down, 31, "x"},  {15, Qt::Key_Left, 14, "x"},   {15, Qt::Key_Right, 16, "x"},
-      {15, Qt::Key_A, 16, "a"},     {16, Qt::Key_Up, 0, "x"},      {16, Qt::Key_Down, 32, "x"},
-      {16, Qt::Key_Left, 15, "x"},  {16, Qt::Key_Right, 17, "x"},  {16, Qt::Key_A, 17, "a"},
-      {31, Qt::Key_Up, 15, "x"},    {31, Qt::Key_Down, 47, "x"},   {31, Qt::Key_Left, 30, "x"},
-      {31, Qt::Key_Right, 31, "x"}, {31, Qt::Key_A, 31, "a"},      {32, Qt::Key_Up, 16, "x"},
-      {32, Qt::Key_Down, 48, "x"},  {32, Qt::Key_Left, 32, "x"},   {32, Qt::Key_Right, 33, "x"},
-      {32, Qt::Key_A, 33, "a"},     {47, Qt::Key_Up, 31, "x"},     {47, Qt::Key_Down, 63, "x"},
-      {47, Qt::Key_Left, 46, "x"},  {47, Qt::Key_Right, 48, "x"},  {47, Qt::Key_A, 48, "a"},
-      {80, Qt::Key_Up, 64, "x"},    {80, Qt::Key_Down, 80, "x"},   {80, Qt::Key_Left, 79, "x"},
-      {80, Qt::Key_Right, 81, "x"}, {80, Qt::Key_A, 81, "a"},      {95, Qt::Key_Up, 79, "x"},
-      {95, Qt::Key_Down, 95, "x"},  {95, Qt::Key_Left, 94, "x"},   {95, Qt::Key_Right, 95, "x"},
+      {0, Qt::Key_Up, 0, "x"},
+      {0, Qt::Key_Down, 16, "x"},
+      {0, Qt::Key_Left, 0, "x"},
+      {0, Qt::Key_Right, 1, "x"},
+      {0, Qt::Key_A, 1, "a"},
+      {15, Qt::Key_Up, 15, "x"},
+      {15, Qt::Key_Down, 31, "x"},
+      {15, Qt::Key_Left, 14, "x"},
+      {15, Qt::Key_Right, 16, "x"},
+      {15, Qt::Key_A, 16, "a"},
+      {16, Qt::Key_Up, 0, "x"},
+      {16, Qt::Key_Down, 32, "x"},
+      {16, Qt::Key_Left, 15, "x"},
+      {16, Qt::Key_Right, 17, "x"},
+      {16, Qt::Key_A, 17, "a"},
+      {31, Qt::Key_Up, 15, "x"},
+      {31, Qt::Key_Down, 47, "x"},
+      {31, Qt::Key_Left, 30, "x"},
+      {31, Qt::Key_Right, 31, "x"},
+      {31, Qt::Key_A, 31, "a"},
+      {32, Qt::Key_Up, 16, "x"},
+      {32, Qt::Key_Down, 48, "x"},
+      {32, Qt::Key_Left, 32, "x"},
+      {32, Qt::Key_Right, 33, "x"},
+      {32, Qt::Key_A, 33, "a"},
+      {47, Qt::Key_Up, 31, "x"},
+      {47, Qt::Key_Down, 63, "x"},
+      {47, Qt::Key_Left, 46, "x"},
+      {47, Qt::Key_Right, 48, "x"},
+      {47, Qt::Key_A, 48, "a"},
+      {80, Qt::Key_Up, 64, "x"},
+      {80, Qt::Key_Down, 80, "x"},
+      {80, Qt::Key_Left, 79, "x"},
+      {80, Qt::Key_Right, 81, "x"},
+      {80, Qt::Key_A, 81, "a"},
+      {95, Qt::Key_Up, 79, "x"},
+      {95, Qt::Key_Down, 95, "x"},
+      {95, Qt::Key_Left, 94, "x"},
+      {95, Qt::Key_Right, 95, "x"},
       {95, Qt::Key_A, 95, "a"},
       // Backspace blanks the cell and moves back, except at a block's start.
-      {5, Qt::Key_Backspace, 4, " "}, {0, Qt::Key_Backspace, 0, "x"}, {32, Qt::Key_Backspace, 32, "x"},
+      {5, Qt::Key_Backspace, 4, " "},
+      {0, Qt::Key_Backspace, 0, "x"},
+      {32, Qt::Key_Backspace, 32, "x"},
       {33, Qt::Key_Backspace, 32, " "},
       // Other special keys are the cell's own: Delete empties it.
       {40, Qt::Key_Delete, 40, ""},
@@ -1142,11 +1123,13 @@ TEST_F(EditorTest, TypingFillsTheCellsAndStopsAtABlocksEnd) {
   // A letter of the character set is stored as its byte; one without a byte is
   // refused and the cell keeps its value.
   SetActiveCtrl(editor(), cell_ctrls[2]);
-  QTest::sendKeyEvent(QTest::Click, CellWidget(2), Qt::Key_unknown, QString::fromUtf8("\u021B"), Qt::NoModifier);
+  QTest::sendKeyEvent(QTest::Click, CellWidget(2), Qt::Key_unknown, QString::fromUtf8("\u021B"),
+                      Qt::NoModifier);
   EXPECT_EQ(Cell(2), "\u0163");
   EXPECT_EQ(FocusedCell(), 3);
   SetCtrlVal(editor(), cell_ctrls[3], "q");
-  QTest::sendKeyEvent(QTest::Click, CellWidget(3), Qt::Key_unknown, QString::fromUtf8("\u0436"), Qt::NoModifier);
+  QTest::sendKeyEvent(QTest::Click, CellWidget(3), Qt::Key_unknown, QString::fromUtf8("\u0436"),
+                      Qt::NoModifier);
   EXPECT_EQ(Cell(3), "q");
   EXPECT_EQ(FocusedCell(), 3);
 
@@ -1186,7 +1169,8 @@ TEST_F(EditorTest, AResizedEditorShowsMoreRowsAndKeepsTheGridAndParameters) {
     return t->rowAt(t->viewport()->height() - 1) - t->rowAt(0) + 1;
   };
   const int residents = visibleRows(TABLE), codes = visibleRows(LISTA_TAG);
-  const QRect cell = CellWidget(40)->geometry(), lockTime = ControlWidget(editor(), NUMERIC_ACCESS)->geometry();
+  const QRect cell = CellWidget(40)->geometry(),
+              lockTime = ControlWidget(editor(), NUMERIC_ACCESS)->geometry();
 
   window->resize(1200, 900);  // 258 wider, 222 higher
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(1200, 900); }, kDeadlineMs));
@@ -1238,16 +1222,19 @@ TEST_F(EditorTest, TabVisitsTheControlsInTheOrderTheyStandOnScreen) {
     int model_control;  // 0: the main window
     std::vector<int> order;
   } cases[] = {
-      {"main window", 0,
+      {"main window",
+       0,
        {main_window::HELP, main_window::NEW_DB, main_window::OPEN_DB, main_window::LOAD_DB,
         main_window::ERASE_PANEL, main_window::LOAD_PATH, main_window::READ_DB,
         main_window::CONFIRM_READ, main_window::BACKUP_FIRST, main_window::VERIFY_AFTER}},
       // Each block of the character grid is one stop; the arrows move inside it.
-      {"Morvane editor", model_dialog::MORVANE_PANEL,
+      {"Morvane editor",
+       model_dialog::MORVANE_PANEL,
        {LISTA_TAG, NEW_INH, SAVE_DB, TABLE, cell_ctrls[0], cell_ctrls[32], NUMERIC_ACCESS,
         NUMERIC_PANEL_ADDRESS, NUMERIC_ADD_TIME, NUMERIC_ADV_TIME, FIND_TEXT, FIND_NEXT,
         FIND_PREVIOUS, IMPORT_RESIDENTS, EXPORT_RESIDENTS, IMPORT_CODES, EXPORT_CODES}},
-      {"Kestrin editor", model_dialog::KESTRIN_PANEL,
+      {"Kestrin editor",
+       model_dialog::KESTRIN_PANEL,
        {LISTA_TAG, SAVE_DB, NUMERIC_ACCESS, FIND_TEXT, FIND_NEXT, FIND_PREVIOUS, IMPORT_CODES,
         EXPORT_CODES}},
   };
@@ -1322,7 +1309,8 @@ TEST_F(EditorTest, ButtonsArePressedAndShortcutsActFromTheKeyboard) {
   QTest::keyClicks(cellEditor, "na");  // still typing
   answers.push_back({.result = 2, .path = Path("keys.mss")});
   Keys(editor(), Qt::Key_S, Qt::ControlModifier);
-  const std::vector<Resident> saved = ReadResidents(DecodeMssFile(ReadFile(Path("keys.mss"))).image);
+  const std::vector<Resident> saved =
+      ReadResidents(DecodeMssFile(ReadFile(Path("keys.mss"))).image);
   ASSERT_EQ(saved.size(), 3u);
   EXPECT_EQ(std::string(saved[0].name.begin(), saved[0].name.begin() + 4), "Ana ");
   EXPECT_EQ(g_editor.modified, 0);
@@ -1395,9 +1383,8 @@ TEST_F(EditorTest, FindFoldsCaseAndDiacritics) {
     const char* text;
     const char* folded;
   } cases[] = {
-      {"Ioneşti", "ionesti"},         {"ȘTEFĂNIȚĂ", "stefanita"},
-      {"Învârtire", "invartire"}, {"ŢţŞş", "ttss"},
-      {"Nr. 17", "nr. 17"},            {"äß", "äß"},  // not Romanian: kept
+      {"Ioneşti", "ionesti"}, {"ȘTEFĂNIȚĂ", "stefanita"}, {"Învârtire", "invartire"},
+      {"ŢţŞş", "ttss"},       {"Nr. 17", "nr. 17"},       {"äß", "äß"},  // not Romanian: kept
   };
   for (const Case& c : cases) EXPECT_EQ(FoldForFind(c.text), c.folded) << c.text;
   const std::vector<std::string> cells = {"ana", "", "maria", "ana"};

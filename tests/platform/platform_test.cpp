@@ -548,6 +548,37 @@ TEST_F(PlatformTest, EnterAnswersNuToACautiousQuestion) {
   EXPECT_NE(CautiousConfirmPopup("Atentie", "Stergeti?"), 0);
 }
 
+// Three buttons of the program's words; Escape and the close button take the last.
+TEST_F(PlatformTest, AThreeButtonQuestionGivesTheNumberOfTheButtonPressed) {
+  const auto press = [](const char* text) {
+    return [text](QMessageBox* box) {
+      for (QAbstractButton* b : box->buttons())
+        if (b->text() == text) b->click();
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<void(QMessageBox*)> answer;
+    int expected;
+  } cases[] = {
+      {"Inlocuiti", press("Inlocuiti"), 1},
+      {"Adaugati", press("Adaugati"), 2},
+      {"Renunta", press("Renunta"), 3},
+      {"Escape", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, 3},
+      {"close button", [](QMessageBox* box) { box->close(); }, 3},
+  };
+  for (const auto& c : cases) {
+    QStringList shown;
+    AnswerNextMessageBox([&](QMessageBox* box) {
+      for (QAbstractButton* b : box->buttons()) shown << b->text();
+      c.answer(box);
+    });
+    EXPECT_EQ(GenericMessagePopup("Import CSV", "?", "Inlocuiti", "Adaugati", "Renunta"), c.expected)
+        << c.name;
+    EXPECT_EQ(shown.size(), 3) << c.name;
+  }
+}
+
 TEST_F(PlatformTest, FirstVisibleRowScrollsTheTable) {
   const int panel = LoadPanelFromDefinition(kTestWindow);
   DisplayPanel(panel);

@@ -3,6 +3,7 @@
 // is remembered (in a home folder of the test's own), and the file dialogs of
 // the four commands.
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -10,15 +11,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "ui/folder_memory.h"
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
+#include "ui/folder_memory.h"
 
 namespace {
 
@@ -126,7 +126,7 @@ TEST_F(FolderMemoryTest, EachCommandAsksWithItsOwnArgumentsAndRemembersItsOwnTex
     ASSERT_EQ(asked.size(), 1u);
     const DialogRequest& r = asked[0];
     EXPECT_EQ(r.kind, DialogRequest::FileSelect);
-    EXPECT_EQ(r.startLocation, "/srv/baze/vechi.mss");
+    EXPECT_EQ(r.startLocation, "/srv/baze/");  // its folder: never the old file's name
     EXPECT_EQ(r.defaultPattern, "*.mss");
     EXPECT_EQ(r.typeList, c.typeList);
     EXPECT_EQ(r.title, "");
@@ -142,6 +142,28 @@ TEST_F(FolderMemoryTest, EachCommandAsksWithItsOwnArgumentsAndRemembersItsOwnTex
     EXPECT_FALSE(ChooseMssFile(c.command, &chosen));
     EXPECT_EQ(Remembered(), c.remembersChoice ? "/srv/noi/B2.mss" : "/srv/baze/vechi.mss");
   }
+}
+
+TEST_F(FolderMemoryTest, TheDialogStartsInTheRememberedFolderWithTheNameTheCommandSuggests) {
+  const std::string documents = HomeFolder("Documents");
+  EXPECT_EQ(DialogStart(documents, "bloc12.mss"), documents + "/bloc12.mss");
+  EXPECT_EQ(DialogStart(documents, ""), documents + "/");
+  EXPECT_EQ(DialogStart(documents + "/A3.mss", "bloc12.mss"), documents + "/bloc12.mss");
+  EXPECT_EQ(DialogStart("/srv/baze/", "B2.mss"), "/srv/baze/B2.mss");
+
+  // A read suggests a name that no file in the folder has.
+  QFile taken(QString::fromStdString(documents + "/Morvane_2026-12-17.mss"));
+  ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+  taken.close();
+  EXPECT_EQ(FreshName(documents, "Morvane_2026-12-18.mss"), "Morvane_2026-12-18.mss");
+  EXPECT_EQ(FreshName(documents, "Morvane_2026-12-17.mss"), "Morvane_2026-12-17_2.mss");
+  WriteFolderMemory(documents + "/A3.mss");
+  answer = DialogAnswer{};
+  std::string chosen;
+  EXPECT_FALSE(ChooseMssFile(FileCommand::SaveReceived, &chosen, "Morvane_2026-12-17.mss"));
+  EXPECT_EQ(asked.back().startLocation, documents + "/Morvane_2026-12-17_2.mss");
+  EXPECT_FALSE(ChooseMssFile(FileCommand::SaveFromEditor, &chosen, "Morvane_2026-12-17.mss"));
+  EXPECT_EQ(asked.back().startLocation, documents + "/Morvane_2026-12-17.mss");  // the edited file
 }
 
 TEST_F(FolderMemoryTest, OpeningWithNothingRememberedRemembersTheDocumentsFolder) {
