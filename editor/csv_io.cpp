@@ -92,19 +92,15 @@ void PutRows(int panel, int control, int first_row, const ImportedRows& rows) {
 void ImportFile(int panel, int control) {
   std::string path;
   if (!ChooseCsvFile(false, &path)) return;
-  long long size = 0;
   std::vector<std::uint8_t> bytes;
-  if (GetFileSize(path, &size) != PLAT_OK) {
+  if (ReadFileBytes(path, &bytes, kMaxCsvFileSize + 1) != PLAT_OK) {
     ReportFileError(FileAccess::Read, path);
     return;
   }
-  // No list that a database holds comes near the limit: such a file is not read.
-  if (size > static_cast<long long>(kMaxCsvFileSize)) {
+  // No list that a database holds comes near the limit: a larger file is not
+  // read past it.
+  if (bytes.size() > kMaxCsvFileSize) {
     MessagePopup(kCsvErrorTitle, kCsvTooLargeText);
-    return;
-  }
-  if (ReadFileBytes(path, &bytes) != PLAT_OK) {
-    ReportFileError(FileAccess::Read, path);
     return;
   }
   const ImportedRows rows = Import(control, bytes);

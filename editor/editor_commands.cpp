@@ -15,20 +15,16 @@
 #include "ui/talvorn_ui.h"
 
 // The file's database, or false after the box that says why not: a file that
-// cannot be read, one above 20000 bytes, one that is no whole database.
+// cannot be read or is none (a device, a FIFO), one above 20000 bytes, one that
+// is no whole database. One byte past the limit is enough to tell a larger file.
 bool ReadDatabaseFile(const std::string& path, MssDecodeResult* decoded) {
-  long long size = 0;
-  if (GetFileSize(path, &size) != PLAT_OK) {
+  std::vector<std::uint8_t> bytes;
+  if (ReadFileBytes(path, &bytes, kMssFileMaxLength + 1) != PLAT_OK) {
     ReportFileError(FileAccess::Read, path);
     return false;
   }
-  MssRejection rejection = CheckMssFileSize(static_cast<std::uintmax_t>(size));
+  MssRejection rejection = CheckMssFileSize(bytes.size());
   if (rejection == MssRejection::NONE) {
-    std::vector<std::uint8_t> bytes;
-    if (ReadFileBytes(path, &bytes) != PLAT_OK) {
-      ReportFileError(FileAccess::Read, path);
-      return false;
-    }
     *decoded = DecodeMssFile(bytes);
     rejection = decoded->rejection;
   }

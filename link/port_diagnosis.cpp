@@ -24,6 +24,9 @@ std::string DeniedText(const PortFacts& f) {
 // while one runs and the holder does not show, it is the likely one.
 std::string BusyText(const PortFacts& f) {
   if (f.holder == "brltty" || (f.holder.empty() && f.brltty_running)) return kBrltty;
+  if (!f.holder.empty() && f.holder_pid > 0)
+    return "Portul este folosit de " + f.holder + " (procesul " + std::to_string(f.holder_pid) +
+           ")";
   if (!f.holder.empty()) return "Portul este folosit de " + f.holder;
   return "Portul este folosit de alt program";
 }

@@ -14,14 +14,15 @@
 #include <string>
 
 struct PortFacts {
-  int open_result = 0;              // what OpenComConfig gave (PlatformResult)
-  bool adapter_without_tty = false; // the adapter is listed, its serial tty is gone
-  std::string group{};              // the device node's group ("dialout"); empty: unknown
-  bool group_may_use = false;       // that group may read and write the node
-  bool user_in_group = false;       // the group database puts this user in it
-  bool session_has_group = false;   // this process already runs with it
-  bool brltty_running = false;      // a braille-display driver (brltty) is running
-  std::string holder{};             // the program that has the device open, where it shows
+  int open_result = 0;               // what OpenComConfig gave (PlatformResult)
+  bool adapter_without_tty = false;  // the adapter is listed, its serial tty is gone
+  std::string group{};               // the device node's group ("dialout"); empty: unknown
+  bool group_may_use = false;        // that group may read and write the node
+  bool user_in_group = false;        // the group database puts this user in it
+  bool session_has_group = false;    // this process already runs with it
+  bool brltty_running = false;       // a braille-display driver (brltty) is running
+  std::string holder{};              // the program that has the device open, where it shows
+  int holder_pid = 0;                // its process; 0: not known
 };
 
 std::string PortProblemText(const PortFacts& facts);

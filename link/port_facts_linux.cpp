@@ -6,12 +6,15 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,6 +65,29 @@ std::string FirstLine(const std::string& path) {
   return line;
 }
 
+// The process holding a lock on the device's inode. /proc/locks shows every
+// user's locks, so a holder of another user is named too. A line reads
+// "1: FLOCK  ADVISORY  WRITE 1234 00:05:3 0 EOF" (pid, then major:minor:inode
+// of the file system's device in hex and the inode); "->" marks a waiter.
+int LockHolder(const std::string& node) {
+  struct stat st;
+  if (stat(node.c_str(), &st) != 0) return 0;
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream fields(line);
+    std::string id, type, kind, access, where;
+    int pid = 0;
+    if (!(fields >> id >> type) || type == "->") continue;
+    if (!(fields >> kind >> access >> pid >> where)) continue;
+    unsigned major = 0, minor = 0;
+    unsigned long long inode = 0;
+    if (std::sscanf(where.c_str(), "%x:%x:%llu", &major, &minor, &inode) != 3) continue;
+    if (major == ::major(st.st_dev) && minor == ::minor(st.st_dev) && inode == st.st_ino && pid > 0)
+      return pid;
+  }
+  return 0;
+}
+
 bool HasOpen(const std::string& pid, const std::string& device) {
   const std::string folder = "/proc/" + pid + "/fd";
   DIR* fds = opendir(folder.c_str());
@@ -87,6 +113,11 @@ void ScanProcesses(const std::string& device, PortFacts* f) {
     char resolved[PATH_MAX];
     if (realpath(device.c_str(), resolved)) node = resolved;
   }
+  if (!node.empty()) {
+    f->holder_pid = LockHolder(node);
+    if (f->holder_pid > 0)
+      f->holder = FirstLine("/proc/" + std::to_string(f->holder_pid) + "/comm");
+  }
   DIR* proc = opendir("/proc");
   if (!proc) return;
   while (dirent* e = readdir(proc)) {
@@ -94,7 +125,10 @@ void ScanProcesses(const std::string& device, PortFacts* f) {
     if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
     const std::string name = FirstLine("/proc/" + pid + "/comm");
     if (name == "brltty") f->brltty_running = true;
-    if (!node.empty() && f->holder.empty() && HasOpen(pid, node)) f->holder = name;
+    if (!node.empty() && f->holder.empty() && HasOpen(pid, node)) {
+      f->holder = name;
+      f->holder_pid = std::stoi(pid);
+    }
   }
   closedir(proc);
 }

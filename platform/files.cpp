@@ -8,8 +8,15 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
@@ -41,6 +48,8 @@ constexpr RomanianReason kRomanianReasons[] = {
     {EFBIG, "Fisierul este prea mare"},
     {EIO, "Eroare de intrare/iesire"},
 };
+
+constexpr char kNotRegularText[] = "Nu este un fisier obisnuit (este un dispozitiv sau o conducta)";
 
 QString InRomanian(const QString& reason) {
   for (const RomanianReason& r : kRomanianReasons)
@@ -84,17 +93,50 @@ int GetFileStamp(const std::string& path, long long* size, long long* modifiedMs
   return PLAT_OK;
 }
 
-int ReadFileBytes(const std::string& path, std::vector<unsigned char>* bytes) {
+// Opened without waiting (a FIFO with no writer would hold the window), then
+// read only when it is a regular file: a device or FIFO has no end to read to
+// (/dev/zero) and no content to open. At most `limit` bytes are read.
+int ReadFileBytes(const std::string& path, std::vector<unsigned char>* bytes, std::size_t limit) {
+#ifdef Q_OS_WIN
   QFile file(QString::fromStdString(path));
-  if (QFileInfo(file).isDir()) return FileFailed(EISDIR);
+  const QFileInfo info(file);
+  if (info.isDir()) return FileFailed(EISDIR);
+  if (info.exists() && !info.isFile()) return FileFailed(QString::fromLatin1(kNotRegularText));
   if (!file.open(QIODevice::ReadOnly)) return FileFailed(file.errorString());
-  const QByteArray data = file.readAll();
+  const QByteArray data = file.read(static_cast<qint64>(limit));
   if (file.error() != QFileDevice::NoError) return FileFailed(file.errorString());
   bytes->assign(data.begin(), data.end());
   return PLAT_OK;
+#else
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return FileFailed(errno);
+  struct stat st {};
+  int error = fstat(fd, &st) == 0 ? 0 : errno;
+  if (!error && S_ISDIR(st.st_mode)) error = EISDIR;
+  if (!error && !S_ISREG(st.st_mode)) {
+    close(fd);
+    return FileFailed(QString::fromLatin1(kNotRegularText));
+  }
+  std::vector<unsigned char> read_bytes;
+  while (!error && read_bytes.size() < limit) {
+    const std::size_t got = read_bytes.size();
+    read_bytes.resize(std::min(limit, got + 65536));
+    const ssize_t n = read(fd, read_bytes.data() + got, read_bytes.size() - got);
+    read_bytes.resize(got + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    if (n < 0 && errno != EINTR) error = errno;
+    if (n == 0) break;
+  }
+  close(fd);
+  if (error) return FileFailed(error);
+  *bytes = std::move(read_bytes);
+  return PLAT_OK;
+#endif
 }
 
-int WriteFileAtomically(const std::string& path, const unsigned char* data, std::size_t count) {
+namespace {
+
+int WriteWhole(const std::string& path, const unsigned char* data, std::size_t count,
+               bool ownerOnly) {
   QSaveFile file(QString::fromStdString(path));
   // Unbuffered: buffered, a short write (a full disk, a file-size limit) shows
   // only in flush(), without the system's reason, and commit() would still
@@ -102,6 +144,12 @@ int WriteFileAtomically(const std::string& path, const unsigned char* data, std:
   // count at once, and writing the rest again gives the reason.
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
     return FileFailed(file.errorString());
+  // Set before the first byte goes in, so the content is never readable by others.
+  if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    return FileFailed(reason);
+  }
   const char* bytes = reinterpret_cast<const char*>(data);
   const qint64 total = static_cast<qint64>(count);
   qint64 done = 0;
@@ -117,6 +165,17 @@ int WriteFileAtomically(const std::string& path, const unsigned char* data, std:
   }
   if (!file.commit()) return FileFailed(file.errorString());
   return PLAT_OK;
+}
+
+}  // namespace
+
+int WriteFileAtomically(const std::string& path, const unsigned char* data, std::size_t count) {
+  return WriteWhole(path, data, count, false);
+}
+
+int WritePrivateFileAtomically(const std::string& path, const unsigned char* data,
+                               std::size_t count) {
+  return WriteWhole(path, data, count, true);
 }
 
 std::string LastFileErrorText() { return g_lastFileError; }
@@ -141,6 +200,15 @@ int MakeFolder(const std::string& path) {
   if (!QDir().mkpath(folder))
     return FileFailed(errno ? QString::fromLocal8Bit(std::strerror(errno))
                             : QStringLiteral("Cannot create directory"));
+  return PLAT_OK;
+}
+
+int MakePrivateFolder(const std::string& path) {
+  if (const int made = MakeFolder(path); made != PLAT_OK) return made;
+  if (!QFile::setPermissions(QString::fromStdString(path), QFileDevice::ReadOwner |
+                                                               QFileDevice::WriteOwner |
+                                                               QFileDevice::ExeOwner))
+    return FileFailed(EPERM);
   return PLAT_OK;
 }
 

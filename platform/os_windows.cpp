@@ -15,6 +15,13 @@ void RequestLowLatency(qintptr /*handle*/) {}  // set in the driver's port setti
 // A COM port refused on Windows is one that another program has open.
 bool MayOpenDevice(const QString& /*path*/) { return true; }
 
+// A COM port is opened for one program at a time by the system itself.
+int LockDevice(const QString& path, DeviceLock* lock, std::string* /*reason*/) {
+  lock->device = path;
+  return PLAT_OK;
+}
+void UnlockDevice(DeviceLock* /*lock*/) {}
+
 bool StartDocumentViewer(const QString& path) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

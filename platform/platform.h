@@ -43,16 +43,18 @@
 //   GenericMessagePopup   a question with three buttons of the program's words
 // Serial ports (numbered from 1; a number maps to a device path)
 //   SetComPortDevice      register the device path of a port number
-//   OpenCom / OpenComConfig / CloseCom
+//   OpenCom / OpenComConfig / CloseCom   a port held for this process alone (the device locked)
+//   LastComErrorText      the system's reason why the last open failed
 //   InstallComCallback    run a routine when the event character has arrived
 //   ComWrt / ComRd / GetInQLen / FlushInQ / FlushOutQ
 //   ComRdWaiting          everything received and not yet read, as one chunk
 // Files and settings
 //   GetProjectDir / GetDocumentsDir / FileExists / GetFileSize / OpenDocument
-//   ReadFileBytes         a whole file into memory
+//   ReadFileBytes         a regular file into memory, up to a limit
 //   WriteFileAtomically   a whole file, replacing the target only once all of it is on disk
 //   LastFileErrorText     the system's reason for the last failed file operation
 //   AppDataFolder / MakeFolder   the program's own data folder; a folder made with its parents
+//   WritePrivateFileAtomically / MakePrivateFolder   the same, for its owner's eyes only
 //   RegReadString / RegWriteString
 //
 // One at a time: no timer tick and no serial notification is dispatched while
@@ -158,7 +160,7 @@ int StartTicker(double intervalSeconds, TickCallbackPtr callback, void* callback
 int StopTicker(int ticker);
 
 using InterruptCallbackPtr = void (*)(void* callbackData);
-// From now on Ctrl+C (SIGINT) and SIGTERM do not end the process: the event
+// From now on Ctrl+C (SIGINT), SIGTERM and SIGHUP do not end the process: the event
 // loop runs the callback instead, through the gate. PLAT_OK, or
 // PLAT_ERR_FAILED where the signals cannot be caught (they keep their usual effect).
 int InstallInterruptCallback(InterruptCallbackPtr callback, void* callbackData);
@@ -330,12 +332,17 @@ std::string ComPortDevice(int port);
 // Every operation on a port number that is not open gives PLAT_ERR_PORT_NOT_OPEN
 // and changes nothing.
 // PLAT_OK, or why the port could not be opened (it is not open then):
-// PLAT_ERR_PORT_DENIED, PLAT_ERR_PORT_BUSY, or PLAT_ERR_OPEN_FAILED for any other
-// reason, a device that takes no such settings included. An empty deviceName uses the path
-// registered with SetComPortDevice.
+// PLAT_ERR_PORT_DENIED, PLAT_ERR_PORT_BUSY (another program holds the device,
+// whatever path it took and whoever runs it: the lock is the device's and holds
+// against root too), or PLAT_ERR_OPEN_FAILED for any other reason, a device that
+// takes no such settings included. An empty deviceName uses the path registered
+// with SetComPortDevice; a relative path is taken from the current folder.
 int OpenCom(int port, const char* deviceName);
 int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, int dataBits,
                   int stopBits, int inputQueueSize, int outputQueueSize);
+// The system's reason why the last OpenCom or OpenComConfig failed ("No such
+// file or directory", "Device or resource busy", ...); empty after a success.
+std::string LastComErrorText();
 int CloseCom(int port);                   // PLAT_OK; the port's queued bytes are dropped
 enum ComEvent : int { LWRS_RXFLAG = 2 };  // the event character has arrived
 int InstallComCallback(int port, int eventMask, int notifyCount, int eventCharacter,
@@ -368,13 +375,20 @@ int GetFileSize(const std::string& path, long long* size);
 // (milliseconds since 1970), or PLAT_ERR_FILE (LastFileErrorText says why)
 // with both untouched.
 int GetFileStamp(const std::string& path, long long* size, long long* modifiedMs);
-// Reads the whole file into *bytes. PLAT_OK, or PLAT_ERR_FILE when it cannot be
-// opened or read (LastFileErrorText says why); *bytes is untouched then.
-int ReadFileBytes(const std::string& path, std::vector<unsigned char>* bytes);
+// Reads the file into *bytes, at most `limit` bytes of it (give one byte more
+// than the largest file the caller takes, to see a larger one). PLAT_OK, or
+// PLAT_ERR_FILE when it cannot be opened or read, or is no regular file (a
+// folder, a device, a FIFO: never waited on) (LastFileErrorText says why);
+// *bytes is untouched then.
+int ReadFileBytes(const std::string& path, std::vector<unsigned char>* bytes, std::size_t limit);
 // Writes count bytes as the whole content of path: into a temporary file beside
 // it, renamed over the target only after every byte is known to be on disk.
 // PLAT_OK, or PLAT_ERR_FILE (LastFileErrorText says why) with the target as it was.
 int WriteFileAtomically(const std::string& path, const unsigned char* data, std::size_t count);
+// As WriteFileAtomically, the new file readable and writable by its owner alone
+// (0600) from its first byte: for files that hold residents' names and codes.
+int WritePrivateFileAtomically(const std::string& path, const unsigned char* data,
+                               std::size_t count);
 // The system's reason for the last file operation that gave PLAT_ERR_FILE: in
 // Romanian for the common ones ("Nu exista un astfel de fisier sau folder",
 // "Permisiune refuzata", "Nu mai este spatiu liber pe disc", ...), otherwise
@@ -390,6 +404,9 @@ std::string AppDataFolder();
 // Makes the folder and its missing parents. PLAT_OK (also when it is there
 // already), or PLAT_ERR_FILE (LastFileErrorText says why).
 int MakeFolder(const std::string& path);
+// As MakeFolder, and the folder (also one that was there) kept to its owner
+// alone (0700). PLAT_ERR_FILE when it cannot be made or restricted.
+int MakePrivateFolder(const std::string& path);
 
 enum RegistryRoot : int { REGKEY_HKLM = 2 };
 // Reads a string value into buffer (at most bufferSize bytes with its terminating

@@ -168,6 +168,17 @@ std::unique_ptr<TrafficTrace> OpenTrafficTrace();
 bool DisplayAvailable();                 // false: no desktop to show windows on
 void RequestLowLatency(qintptr handle);  // serial driver hint; refusals ignored
 bool MayOpenDevice(const QString& path);  // this user may read and write it
+// The device a serial port path names, held for this process alone: the path's
+// links followed, the device opened and locked (flock) on a descriptor of its
+// own, which stays open as long as the port. The lock is the device's, so every
+// spelling of the path and every user, root too, meets it. `device` is the path
+// to open; `reason` the system's words when the result is not PLAT_OK.
+struct DeviceLock {
+  int fd = -1;
+  QString device;
+};
+int LockDevice(const QString& path, DeviceLock* lock, std::string* reason);
+void UnlockDevice(DeviceLock* lock);
 // Starts the desktop's viewer on a document as a program with the document as
 // its argument, never through a shell, without waiting for it; false when no
 // viewer could be started.

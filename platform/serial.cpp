@@ -25,10 +25,12 @@ struct ComPort {
   bool notificationOwed = false;  // the event character came, the routine has not run
   bool lost = false;              // the device went away; writes fail from now on
   std::unique_ptr<platform_detail::TrafficTrace> trace;  // TALVORN_TRACE, or none
+  platform_detail::DeviceLock lock;  // the device held for this process while open
 };
 
 std::map<int, ComPort> g_ports;
 std::map<int, std::string> g_devices;
+std::string g_lastComError;
 
 ComPort* FindPort(int port) {
   auto it = g_ports.find(port);
@@ -91,6 +93,7 @@ void OnError(int number, QSerialPort::SerialPortError error) {
 // file, or the tty opened for exclusive use) as PermissionError; whether this
 // user may open the device at all tells the two apart.
 int OpenFailure(const QSerialPort& port, const QString& path) {
+  g_lastComError = port.errorString().toStdString();
   if (port.error() != QSerialPort::PermissionError) return PLAT_ERR_OPEN_FAILED;
   return platform_detail::MayOpenDevice(path) ? PLAT_ERR_PORT_BUSY : PLAT_ERR_PORT_DENIED;
 }
@@ -129,10 +132,24 @@ int OpenComConfig(int number, const char* deviceName, long baudRate, int parity,
     return Configure(*existing->port, baudRate, parity, dataBits, stopBits);
   if (existing) CloseCom(number);
 
-  const QString path = DevicePath(number, deviceName);
-  auto port = std::make_unique<QSerialPort>(path);
-  if (!port->open(QIODevice::ReadWrite)) return OpenFailure(*port, path);
-  if (Configure(*port, baudRate, parity, dataBits, stopBits) != 0) return PLAT_ERR_OPEN_FAILED;
+  g_lastComError.clear();
+  platform_detail::DeviceLock lock;
+  const int locked =
+      platform_detail::LockDevice(DevicePath(number, deviceName), &lock, &g_lastComError);
+  if (locked != PLAT_OK) return locked;
+  // Opened by the device's own path, so that Qt's lock file is the same
+  // whatever spelling was given.
+  auto port = std::make_unique<QSerialPort>(lock.device);
+  if (!port->open(QIODevice::ReadWrite)) {
+    platform_detail::UnlockDevice(&lock);
+    return OpenFailure(*port, lock.device);
+  }
+  if (Configure(*port, baudRate, parity, dataBits, stopBits) != 0) {
+    g_lastComError = "the device takes no such settings";
+    port->close();
+    platform_detail::UnlockDevice(&lock);
+    return PLAT_ERR_OPEN_FAILED;
+  }
   platform_detail::RequestLowLatency(port->handle());
   port->setReadBufferSize(0);
   QObject::connect(port.get(), &QSerialPort::readyRead, [number] {
@@ -147,8 +164,11 @@ int OpenComConfig(int number, const char* deviceName, long baudRate, int parity,
   p = ComPort{};
   p.port = std::move(port);
   p.trace = platform_detail::OpenTrafficTrace();
+  p.lock = lock;
   return 0;
 }
+
+std::string LastComErrorText() { return g_lastComError; }
 
 int CloseCom(int number) {
   auto it = g_ports.find(number);
@@ -158,6 +178,7 @@ int CloseCom(int number) {
   port->disconnect();
   port->close();
   port->deleteLater();
+  platform_detail::UnlockDevice(&it->second.lock);
   g_ports.erase(it);
   return 0;
 }

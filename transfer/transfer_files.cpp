@@ -25,13 +25,18 @@ int btLoadDatabase(int, int, int event, void*, int, int) {
 
   long long size = -1, modified = 0;
   GetFileStamp(chosen, &size, &modified);  // before the read: a change during it counts
+  // No database is larger than the editor takes: a larger file is refused as
+  // the editor refuses it, read no further than one byte past that.
   std::vector<unsigned char> file;
-  if (ReadFileBytes(chosen, &file) != PLAT_OK) {
+  if (ReadFileBytes(chosen, &file, kMssFileMaxLength + 1) != PLAT_OK) {
     g_link.loaded_path = previous_path;
     ReportFileError(FileAccess::Read, chosen);
     return 0;
   }
-  if (const char* refusal = LoadRefusalText(file)) {
+  const char* refusal = CheckMssFileSize(file.size()) != MssRejection::NONE
+                            ? RejectionText(MssRejection::TOO_LONG)
+                            : LoadRefusalText(file);
+  if (refusal) {
     g_link.loaded_path = previous_path;
     MessagePopup(kMssRejectionTitle, refusal);
     return 0;

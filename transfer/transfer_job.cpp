@@ -145,8 +145,9 @@ bool SaveBackup() {
     path = folder + "/" + BackupFileName(local, g_link.panel_model, copy);
   const std::vector<std::uint8_t> file =
       SavedFileBytes(g_link.panel_model, g_link.receive_buffer.get());
-  const bool folder_made = MakeFolder(folder) == PLAT_OK;
-  if (!folder_made || WriteFileAtomically(path, file.data(), file.size()) != PLAT_OK) {
+  // The panel's residents and access codes are nobody else's to read.
+  const bool folder_made = MakePrivateFolder(folder) == PLAT_OK;
+  if (!folder_made || WritePrivateFileAtomically(path, file.data(), file.size()) != PLAT_OK) {
     const std::string error =
         FileErrorText(FileAccess::Write, folder_made ? path : folder, LastFileErrorText());
     MessagePopup("Eroare", BackupFailedText(g_job.command, error).c_str());

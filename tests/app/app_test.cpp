@@ -1,9 +1,11 @@
 // Start-up, the main window, shutdown and help, on the offscreen platform.
 
+#include <sys/stat.h>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleValueInterface>
-#include <tuple>
+
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
@@ -235,10 +237,12 @@ TEST_F(AppTest, AFileNamedOnTheCommandLineOpensInTheEditor) {
   const MssFileBytes bytes = EncodeMssFile(MODEL_MORVANE, FullMorvaneImage());
   ASSERT_EQ(WriteFileAtomically(good, bytes.data(), bytes.size()), PLAT_OK);
   const std::string missing = folder.filePath("nowhere.mss").toStdString();
+  const std::string fifo = folder.filePath("fifo.mss").toStdString();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     std::string file;
     bool opens;
-  } cases[] = {{good, true}, {missing, false}};
+  } cases[] = {{good, true}, {missing, false}, {"/dev/zero", false}, {fifo, false}};
   for (const Case& c : cases) {
     g_editor = {};
     rec = {};
@@ -258,7 +262,7 @@ TEST_F(AppTest, AFileNamedOnTheCommandLineOpensInTheEditor) {
     } else {
       ASSERT_EQ(rec.dialogs.size(), 1u);
       EXPECT_EQ(rec.dialogs[0].title, "Eroare");
-      EXPECT_NE(rec.dialogs[0].text.find(missing), std::string::npos);
+      EXPECT_NE(rec.dialogs[0].text.find(c.file), std::string::npos);
       EXPECT_EQ(g_editor.editor_panel, 0);
       EXPECT_TRUE(PanelWidget(main_panel)->isVisible());
     }

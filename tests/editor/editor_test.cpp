@@ -4,6 +4,7 @@
 // the test.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -1426,6 +1427,46 @@ TEST_F(EditorTest, AFileDroppedOnEitherWindowOpensAsDeschideWouldOpenIt) {
   EXPECT_EQ(Messages()[1].text, kCloseQuestionText);
   EXPECT_EQ(PanelWidget(editor())->windowTitle(), "Gestionare Baza de date - full.mss");
   EXPECT_EQ(g_editor.modified, 0);
+}
+
+// A device has no end to read to and a FIFO no content to open: whichever way
+// such a path comes (Deschide, Incarca, a drop on an editor with unsaved
+// edits), the one box is "Eroare" with the path and why, and nothing changes,
+// not even the editor's edits (no close question comes before the refusal).
+TEST_F(EditorTest, ADeviceOrAFifoIsRefusedWithoutWaitingOrReading) {
+  const std::string fifo = Path("fifo.mss");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string reason = "Nu este un fisier obisnuit (este un dispozitiv sau o conducta)";
+  for (const std::string& path : {std::string("/dev/zero"), fifo}) {
+    SCOPED_TRACE(path);
+    const std::string box = FileErrorText(FileAccess::Read, path, reason);
+    asked.clear();
+    Open(path);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].title, "Eroare");
+    EXPECT_EQ(Messages()[0].text, box);
+    EXPECT_EQ(editor(), 0);
+
+    asked.clear();
+    SetCtrlVal(main_panel, main_window::LOAD_PATH, "/somewhere/loaded.mss");
+    answers.push_back({.result = 1, .path = path});
+    Click(main_panel, main_window::LOAD_DB);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].text, box);
+    EXPECT_EQ(Text(main_panel, main_window::LOAD_PATH), "/somewhere/loaded.mss");
+
+    NewDatabase(model_dialog::MORVANE_PANEL);
+    Click(editor(), NEW_INH);
+    ASSERT_EQ(g_editor.modified, 1);
+    asked.clear();
+    Drop(CellWidget(5), path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Messages().empty(); }, kDeadlineMs));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].text, box);
+    EXPECT_EQ(g_editor.modified, 1);
+    g_editor.modified = 0;
+    DispatchPanelEvent(editor(), EVENT_CLOSE, 0, 0);
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "platform/platform.h"
 #include "tests/support/pty.h"
@@ -64,9 +65,10 @@ class PortAccess : public ::testing::Test {
     ASSERT_EQ(chmod(pty_.path().c_str(), mode), 0);
   }
 
-  Probe OpenAs(uid_t uid, const QString& gids) {
+  Probe OpenAs(uid_t uid, const QString& gids, const std::string& path = "") {
     QProcess p;
-    p.start(PORT_PROBE, {"open", QString::number(uid), gids, QString::fromStdString(pty_.path())});
+    p.start(PORT_PROBE, {"open", QString::number(uid), gids,
+                         QString::fromStdString(path.empty() ? pty_.path() : path)});
     EXPECT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n');
@@ -74,15 +76,18 @@ class PortAccess : public ::testing::Test {
     return {lines[0].toInt(), lines[1].toStdString()};
   }
 
-  // A process named `name`, running as uid, holding the tty for exclusive use.
-  void HoldAs(const char* name, uid_t uid, const QString& gids) {
+  // A process named `name`, running as uid, holding the tty for exclusive use
+  // (`how`: "hold" as a serial program does, "lock" as this program's port).
+  void HoldAs(const char* name, uid_t uid, const QString& gids, const char* how = "hold",
+              const std::string& path = "") {
     auto h = std::make_unique<QProcess>();
-    h->start(PORT_PROBE, {"hold", QString::number(uid), gids, name,
-                          QString::fromStdString(pty_.path())});
+    h->start(PORT_PROBE, {how, QString::number(uid), gids, name,
+                          QString::fromStdString(path.empty() ? pty_.path() : path)});
     ASSERT_TRUE(h->waitForReadyRead(30000)) << h->readAllStandardError().toStdString();
     ASSERT_EQ(h->readLine().trimmed(), "held");
     holders_.push_back(std::move(h));
   }
+  std::string HolderPid() const { return std::to_string(holders_.back()->processId()); }
 
   Account daemon_{}, nobody_{};
   TestPty pty_;
@@ -124,7 +129,7 @@ TEST_F(PortAccess, PortHeldByAProgramOfTheSameUserNamesIt) {
   HoldAs("minicom", nobody_.uid, Ids(nobody_.gid));
   const Probe p = OpenAs(nobody_.uid, Ids(nobody_.gid));
   EXPECT_EQ(p.opened, PLAT_ERR_PORT_BUSY);
-  EXPECT_EQ(p.text, "Portul este folosit de minicom");
+  EXPECT_EQ(p.text, "Portul este folosit de minicom (procesul " + HolderPid() + ")");
 }
 
 TEST_F(PortAccess, PortHeldByAnotherUsersProgram) {
@@ -142,6 +147,40 @@ TEST_F(PortAccess, PortHeldByTheBrailleDriver) {
   const Probe p = OpenAs(nobody_.uid, Ids(nobody_.gid));
   EXPECT_EQ(p.opened, PLAT_ERR_PORT_BUSY);
   EXPECT_EQ(p.text, "Interfata ocupata de brltty (afisaj braille)");
+}
+
+// The window holds the adapter through a link to the device; the tool, given
+// the device itself, is refused, as root too and as another user, by name and
+// process, also after a third program opened the device and ended its exclusive
+// use on closing; once the window lets go, the device opens again.
+TEST_F(PortAccess, ADeviceIsHeldWhateverPathOrUserOpensIt) {
+  SetNode(0, 0666);
+  const std::string link = ::testing::TempDir() + "adapter-" + std::to_string(getpid());
+  unlink(link.c_str());
+  ASSERT_EQ(symlink(pty_.path().c_str(), link.c_str()), 0);
+  HoldAs("talvorn", 0, Ids(0), "lock", link);
+  const std::string held = "Portul este folosit de talvorn (procesul " + HolderPid() + ")";
+  const auto refused_everywhere = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (const auto& [uid, gids, path] : {std::tuple{uid_t{0}, Ids(0), pty_.path()},
+                                          std::tuple{nobody_.uid, Ids(nobody_.gid), pty_.path()},
+                                          std::tuple{nobody_.uid, Ids(nobody_.gid), link}}) {
+      const Probe p = OpenAs(uid, gids, path);
+      EXPECT_EQ(p.opened, PLAT_ERR_PORT_BUSY) << uid << " " << path;
+      EXPECT_EQ(p.text, held) << uid << " " << path;
+    }
+  };
+  refused_everywhere("held");
+  QProcess third;
+  third.start(PORT_PROBE, {"release", "0", Ids(0), QString::fromStdString(pty_.path())});
+  ASSERT_TRUE(third.waitForFinished(30000));
+  ASSERT_EQ(third.exitCode(), 0);
+  refused_everywhere("after a third program opened and closed it");
+
+  holders_.back()->closeWriteChannel();
+  ASSERT_TRUE(holders_.back()->waitForFinished(10000));
+  EXPECT_EQ(OpenAs(0, Ids(0)).opened, PLAT_OK);
+  unlink(link.c_str());
 }
 
 }  // namespace

@@ -9,6 +9,12 @@
 //   port_probe hold UID GID[,GID...] NAME DEVICE
 //       runs as UID under the process name NAME, holds DEVICE open for exclusive
 //       use (as a serial program does), prints "held" and waits for its input to end
+//   port_probe lock UID GID[,GID...] NAME DEVICE
+//       as hold, but opens DEVICE as the program's own port (the window and
+//       talvorn-mss alike)
+//   port_probe release UID GID[,GID...] DEVICE
+//       opens DEVICE, ends its exclusive use and closes it, as a serial program
+//       that closes its port does
 
 #include <grp.h>
 #include <sys/ioctl.h>
@@ -64,17 +70,45 @@ int Hold(const char* name, const char* device) {
   return 0;
 }
 
+int Lock(int argc, char** argv, const char* name, const std::string& device) {
+  prctl(PR_SET_NAME, name);
+  QCoreApplication app(argc, argv);
+  SetComPortDevice(1, device);
+  const int opened = OpenComConfig(1, "", 9600, 0, 8, 1, 48, 48);
+  if (opened != PLAT_OK) {
+    std::fprintf(stderr, "%d %s\n", opened, LastComErrorText().c_str());
+    return 1;
+  }
+  std::printf("held\n");
+  std::fflush(stdout);
+  char c;
+  while (read(0, &c, 1) > 0) {
+  }
+  CloseCom(1);
+  return 0;
+}
+
+int Release(const char* device) {
+  const int fd = open(device, O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0 || ioctl(fd, TIOCNXCL) != 0) return 1;
+  return close(fd) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // Files the test had open (its own side of the tty) are not this program's.
   close_range(3, ~0U, 0);
   if (argc < 5 || !BecomeUser(argv[2], argv[3])) {
-    std::fprintf(stderr, "usage: port_probe open|hold UID GID[,GID...] [NAME] DEVICE (as root)\n");
+    std::fprintf(
+        stderr,
+        "usage: port_probe open|hold|lock|release UID GID[,GID...] [NAME] DEVICE (as root)\n");
     return 2;
   }
   const std::string mode = argv[1];
   if (mode == "open") return Open(argc, argv, argv[4]);
   if (mode == "hold" && argc == 6) return Hold(argv[4], argv[5]);
+  if (mode == "lock" && argc == 6) return Lock(argc, argv, argv[4], argv[5]);
+  if (mode == "release") return Release(argv[4]);
   return 2;
 }

@@ -2,6 +2,8 @@
 // panel simulator at the other end of a pseudo-terminal; ticks fired by the test.
 #include "link/watchdog.h"
 
+#include <unistd.h>
+
 #include <QProcess>
 #include <QSerialPort>
 #include <fstream>
@@ -224,8 +226,9 @@ TEST_F(Watchdog, PortHeldByAnotherProgramIsToldUntilItIsFreed) {
   ASSERT_TRUE(other.open(QIODevice::ReadWrite));
   PlugAdapterIn();
   StartProgram();
-  // The holder shows by name to its own user; here that is this test.
-  const std::string held = "Portul este folosit de " + OwnProcessName();
+  // The holder shows by name and process to its own user; here that is this test.
+  const std::string held =
+      "Portul este folosit de " + OwnProcessName() + " (procesul " + std::to_string(getpid()) + ")";
   EXPECT_EQ(Status(), held);
   for (int tick = 0; tick < 6; ++tick) {
     Tick();

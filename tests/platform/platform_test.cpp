@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -618,21 +619,34 @@ TEST_F(PlatformTest, ValueChangesByTheUserAreReportedAndThoseByTheProgramAreNot)
   EXPECT_EQ(SetCtrlAttribute(panel, kNumber, ATTR_INTERVAL, 1.0), PLAT_ERR_FAILED);  // not a timer
 }
 
-TEST_F(PlatformTest, FilesAreReadWholeAndWrittenWholeOrNotAtAll) {
+TEST_F(PlatformTest, FilesAreReadUpToALimitAndWrittenWholeOrNotAtAll) {
   QTemporaryDir dir;
   const std::string path = dir.filePath("baza.mss").toStdString();
   const Bytes data(8710, 0xA5);
   ASSERT_EQ(WriteFileAtomically(path, data.data(), data.size()), PLAT_OK);
   Bytes read{1, 2, 3};
-  ASSERT_EQ(ReadFileBytes(path, &read), PLAT_OK);
+  ASSERT_EQ(ReadFileBytes(path, &read, 20001), PLAT_OK);
   EXPECT_EQ(read, data);
+  ASSERT_EQ(ReadFileBytes(path, &read, 100), PLAT_OK);
+  EXPECT_EQ(read, Bytes(100, 0xA5));
 
   Bytes untouched{1, 2, 3};
-  EXPECT_EQ(ReadFileBytes(dir.filePath("nu-exista.mss").toStdString(), &untouched), PLAT_ERR_FILE);
+  EXPECT_EQ(ReadFileBytes(dir.filePath("nu-exista.mss").toStdString(), &untouched, 20001),
+            PLAT_ERR_FILE);
   EXPECT_EQ(untouched, (Bytes{1, 2, 3}));
   EXPECT_NE(LastFileErrorText(), "");
-  EXPECT_EQ(ReadFileBytes(dir.path().toStdString(), &untouched), PLAT_ERR_FILE);  // a folder
+  EXPECT_EQ(ReadFileBytes(dir.path().toStdString(), &untouched, 20001), PLAT_ERR_FILE);  // a folder
   EXPECT_EQ(LastFileErrorText(), "Este un folder");
+  // A device has no end and a FIFO without a writer would wait for one: both
+  // are refused at once, without a byte read.
+  const std::string fifo = dir.filePath("fifo.mss").toStdString();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& none : {std::string("/dev/zero"), fifo}) {
+    EXPECT_EQ(ReadFileBytes(none, &untouched, 20001), PLAT_ERR_FILE) << none;
+    EXPECT_EQ(LastFileErrorText(),
+              "Nu este un fisier obisnuit (este un dispozitiv sau o conducta)");
+    EXPECT_EQ(untouched, (Bytes{1, 2, 3}));
+  }
 
   const std::string noFolder = dir.filePath("lipsa/baza.mss").toStdString();
   EXPECT_EQ(WriteFileAtomically(noFolder, data.data(), data.size()), PLAT_ERR_FILE);
@@ -663,7 +677,7 @@ TEST_F(PlatformTest, AShortWriteLeavesTheTargetAsItWas) {
   EXPECT_EQ(result, PLAT_ERR_FILE);
   EXPECT_EQ(LastFileErrorText(), "Fisierul este prea mare");
   Bytes after;
-  ASSERT_EQ(ReadFileBytes(path, &after), PLAT_OK);
+  ASSERT_EQ(ReadFileBytes(path, &after, 20001), PLAT_OK);
   EXPECT_EQ(after, before);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);  // no temporary left behind
 }
@@ -692,7 +706,7 @@ TEST_F(PlatformTest, TheCommonFileErrorsAreGivenInRomanian) {
     SCOPED_TRACE(c.name);
     Bytes read;
     const int result = c.write ? WriteFileAtomically(c.path, data.data(), data.size())
-                               : ReadFileBytes(c.path, &read);
+                               : ReadFileBytes(c.path, &read, 20001);
     EXPECT_EQ(result, PLAT_ERR_FILE);
     EXPECT_EQ(LastFileErrorText(), c.reason);
   }

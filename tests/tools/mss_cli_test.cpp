@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include "tests/tools/mss_fixture.h"
 
@@ -71,6 +73,30 @@ TEST_F(MssCli, ExitStatusesAndStreams) {
   }
   EXPECT_EQ(Program("--version").out, "talvorn-mss 1.0\n");
   EXPECT_EQ(ReadBytes("c.csv").substr(3, 6), "code\r\n");
+}
+
+// The manual page covers what --help offers: every command it lists has its
+// section, and so have --port and the panel commands' exit statuses.
+TEST_F(MssCli, EveryCommandOfTheHelpIsInTheManualPage) {
+  const ToolRun help = Program("--help");
+  ASSERT_EQ(help.status, 0);
+  std::ifstream page(MAN_PAGE_SOURCE);
+  const std::string man{std::istreambuf_iterator<char>(page), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(man.empty()) << MAN_PAGE_SOURCE;
+  std::istringstream lines(help.out);
+  std::vector<std::string> commands;
+  for (std::string line; std::getline(lines, line);) {
+    // "  name ARGUMENTS ..." in the lists of commands; continuation lines stand further in.
+    if (line.size() < 3 || line.compare(0, 2, "  ") != 0 || line[2] == ' ' || line[2] == '(')
+      continue;
+    commands.push_back(line.substr(2, line.find(' ', 2) - 2));
+  }
+  EXPECT_EQ(commands, (std::vector<std::string>{"show", "check", "diff", "export", "import", "read",
+                                                "send", "erase", "verify", "status"}));
+  for (const std::string& command : commands)
+    EXPECT_NE(man.find("\n## " + command + " "), std::string::npos) << command;
+  for (const char* part : {"*--port* _TTY_", "\n*1*\n", "\n*130*\n", "--no-backup", "--twice"})
+    EXPECT_NE(man.find(part), std::string::npos) << part;
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ TEST_F(MssFiles, DamagedFilesAreRejectedAsTheEditorRejectsThem) {
   std::string other_model = whole;
   other_model[kMssModelCodeOffset] = '\xF3';
   fs::create_directory(Path("folder.mss"));
+  ASSERT_EQ(mkfifo(Path("fifo.mss").c_str(), 0600), 0);
   const struct {
     const char* name;
     std::string path;
@@ -34,6 +35,8 @@ TEST_F(MssFiles, DamagedFilesAreRejectedAsTheEditorRejectsThem) {
       {"above 20000 bytes", WriteBytes("long.mss", whole + std::string(20001 - whole.size(), '\0')), kMssTooLongText},
       {"missing", Path("missing.mss"), "No such file or directory"},
       {"a folder", Path("folder.mss"), "Is a directory"},
+      {"a device without end", "/dev/zero", "not a regular file (a device or a FIFO)"},
+      {"a FIFO without a writer", Path("fifo.mss"), "not a regular file (a device or a FIFO)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,9 +5,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
@@ -58,17 +61,26 @@ class MssPanel : public MssFolder {
 
   // Starts the program with the adapter at the simulator (unless `adapter` is
   // false), stdout and stderr into files of the folder.
-  pid_t Start(const std::vector<std::string>& arguments, bool adapter = true) {
+  // It runs in the folder, with its data folder (the backups) in it; `stdout_fd`
+  // replaces the stdout file.
+  pid_t Start(const std::vector<std::string>& arguments, bool adapter = true, int stdout_fd = -1) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-      if (std::string(*e).rfind("TALVORN_ADAPTER_TTY=", 0) != 0) env.push_back(*e);
+      if (std::string(*e).rfind("TALVORN_ADAPTER_TTY=", 0) != 0 &&
+          std::string(*e).rfind("XDG_DATA_HOME=", 0) != 0)
+        env.push_back(*e);
     if (adapter) env.push_back("TALVORN_ADAPTER_TTY=" + sim_.Path());
+    env.push_back("XDG_DATA_HOME=" + Path("data"));
     std::vector<std::string> argv{kTool};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, Path("stdout.txt").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&files, dir_.c_str());
+    if (stdout_fd >= 0)
+      posix_spawn_file_actions_adddup2(&files, stdout_fd, 1);
+    else
+      posix_spawn_file_actions_addopen(&files, 1, Path("stdout.txt").c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&files, 2, Path("stderr.txt").c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
@@ -95,6 +107,13 @@ class MssPanel : public MssFolder {
     return Finish(Start(arguments, adapter));
   }
 
+  // Residents' names and access codes: for the user's eyes only.
+  mode_t Mode(const std::string& name) {
+    struct stat st {};
+    EXPECT_EQ(stat(Path(name).c_str(), &st), 0) << name;
+    return st.st_mode & 0777;
+  }
+
   Bytes FileBytes(const std::string& name) {
     const std::string s = ReadBytes(name);
     return Bytes(s.begin(), s.end());
@@ -118,6 +137,7 @@ TEST_F(MssPanel, ReadGivesTheWindowsSavedFileAndVerifiesEqual) {
   ASSERT_EQ(read.status, 0) << read.err;
   EXPECT_EQ(read.err, "");  // not a terminal: no progress bar
   EXPECT_EQ(FileBytes("panel.mss"), SavedByTheWindow(MODEL_MORVANE, Pattern()));
+  EXPECT_EQ(Mode("panel.mss"), 0600u);
 
   const ToolRun verify = Program({"verify", Path("panel.mss")});
   EXPECT_EQ(verify.status, 0) << verify.err;
@@ -130,6 +150,7 @@ TEST_F(MssPanel, SendPutsTheFileIntoThePanelAfterABackup) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(sim_.Memory(), MemoryOf(EditorImage()));
   EXPECT_EQ(FileBytes("backup.mss"), SavedByTheWindow(MODEL_MORVANE, Pattern()));
+  EXPECT_EQ(Mode("backup.mss"), 0600u);
   EXPECT_NE(r.out.find("\"verified\":true"), std::string::npos) << r.out;
 }
 
@@ -200,9 +221,14 @@ TEST_F(MssPanel, RefusalsAndFailuresExitTwoWithOneLine) {
        "talvorn-mss: Panoul nu este in modul de programare. Folositi tagul de programare pentru a intra in "
        "acest regim.\n"},
       {"panel stops in the middle", {"read", "-o", Path("x.mss")}, true,
-       [](PanelSimulator& s) { s.SetStopAfter(40); }, "talvorn-mss: Comunicatia a esuat; nothing written\n"},
+       [](PanelSimulator& s) { s.SetStopAfter(40); },
+       "talvorn-mss: Comunicatia a esuat\ntalvorn-mss: nothing written\n"},
       {"file too short to send", {"send", short_file}, true, {},
        "talvorn-mss: " + short_file + ": " + kMssInvalidText + "\n"},
+      {"send without a backup folder", {"send", good}, true,
+       [this](PanelSimulator&) { WriteBytes("data", ""); },
+       "talvorn-mss: " + Path("data/talvorn/backups") + ": O parte a caii nu este un folder\n"
+       "talvorn-mss: no backup written, nothing sent\n"},
       {"backup into a missing folder", {"erase", "--yes", "--backup", Path("none/b.mss")}, true, {},
        "talvorn-mss: " + Path("none") + ": No such file or directory\n"},
       {"backup over the file to send", {"send", good, "--backup=" + good}, true, {},
@@ -226,6 +252,7 @@ TEST_F(MssPanel, RefusalsAndFailuresExitTwoWithOneLine) {
     sim_.SetSilent(false);
     sim_.SetStopAfter(panel_sim::kFaultOff);
     sim_.SetProgramming(true);
+    std::filesystem::remove_all(Path("data"));
   }
   EXPECT_EQ(sim_.Memory(), Pattern());
   EXPECT_EQ(FileBytes("good.mss"), good_bytes);
@@ -259,25 +286,222 @@ TEST_F(MssPanel, APortHeldByAnotherProgramIsBusy) {
   EXPECT_FALSE(std::filesystem::exists(Path("x.mss")));
 }
 
-// Ctrl+C in the middle of a read: the program ends at once, closes the port
-// (the next run can open it) and writes nothing, not even a temporary file.
+// Ctrl+C in the middle of a read, or the terminal's hang-up (an ssh session
+// that drops): the program ends at once, closes the port (the next run can
+// open it) and writes nothing, not even a temporary file.
 TEST_F(MssPanel, InterruptedReadWritesNothing) {
-  sim_.SetPaced(true);
-  const pid_t pid = Start({"read", "-o", Path("x.mss")});
-  ASSERT_TRUE(
-      sim_.WaitFor([](const panel_sim::PortCounters& c) { return c.panel.lines_sent >= 20; },
-                   std::chrono::seconds(20)));
+  for (const int signal : {SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    sim_.SetPaced(true);
+    const int before = sim_.Counters().panel.lines_sent;
+    const pid_t pid = Start({"read", "-o", Path("x.mss")});
+    ASSERT_TRUE(sim_.WaitFor(
+        [&](const panel_sim::PortCounters& c) { return c.panel.lines_sent >= before + 20; },
+        std::chrono::seconds(20)));
+    kill(pid, signal);
+    const ToolRun r = Finish(pid);
+    EXPECT_EQ(r.status, kExitInterrupted);
+    EXPECT_EQ(r.err, "talvorn-mss: interrupted; nothing written\n");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir_))
+      left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"adapter", "stderr.txt", "stdout.txt"}));
+    sim_.SetPaced(false);
+    EXPECT_EQ(Program({"status"}).status, 0);
+  }
+}
+
+// --port as a script may give it: each refusal names the path tried and why;
+// a relative path is the current folder's, never /dev's.
+TEST_F(MssPanel, PortValuesThatCannotBeUsedAreNamedWithTheReason) {
+  fs::create_directory(Path("folder"));
+  const std::string plain = WriteBytes("plain", "not a tty");
+  const std::string cannot = ": the port cannot be opened: ";
+  const std::string not_serial = "not a serial port (Inappropriate ioctl for device)\n";
+  const struct {
+    const char* what;
+    std::string port;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"empty (an unset variable)", "", 2,
+       "talvorn-mss: --port \"\": no port named (an unset variable?); nothing sent\n"},
+      {"relative, in the current folder", "adapter", 0, ""},
+      {"relative, missing here", "ttyUSB0", 2,
+       "talvorn-mss: " + Path("ttyUSB0") + cannot + "No such file or directory\n"},
+      {"missing", Path("none/tty"), 2,
+       "talvorn-mss: " + Path("none/tty") + cannot + "No such file or directory\n"},
+      {"a folder", Path("folder"), 2,
+       "talvorn-mss: " + Path("folder") + cannot + "Is a directory\n"},
+      {"a regular file", plain, 2, "talvorn-mss: " + plain + cannot + not_serial},
+      {"a device that is no tty", "/dev/null", 2, "talvorn-mss: /dev/null" + cannot + not_serial},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // No adapter to fall back on: a refused --port must not reach another one.
+    const ToolRun r = Program({"status", "--port", c.port}, false);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.message);
+  }
+  EXPECT_EQ(sim_.Counters().panel.polls, 1);  // the relative path's only
+}
+
+// Without --backup, send and erase first read the panel into the window's
+// backup folder, kept to the user; --no-backup skips it.
+TEST_F(MssPanel, SendAndEraseBackUpThePanelByDefault) {
+  const std::string file = WriteMss("new.mss", MODEL_MORVANE, EditorImage());
+  const ToolRun sent = Program({"send", file});
+  ASSERT_EQ(sent.status, 0) << sent.err;
+  const fs::path folder = Path("data/talvorn/backups");
+  std::vector<fs::path> backups;
+  for (const auto& entry : fs::directory_iterator(folder)) backups.push_back(entry.path());
+  ASSERT_EQ(backups.size(), 1u);
+  EXPECT_EQ(backups[0].string().substr(backups[0].string().size() - 12), "_Morvane.mss");
+  EXPECT_EQ(FileBytes("data/talvorn/backups/" + backups[0].filename().string()),
+            SavedByTheWindow(MODEL_MORVANE, Pattern()));
+  EXPECT_EQ(Mode("data/talvorn/backups/" + backups[0].filename().string()), 0600u);
+  EXPECT_EQ(Mode("data/talvorn/backups"), 0700u);
+  EXPECT_NE(sent.out.find("; its earlier memory is in " + backups[0].string()), std::string::npos)
+      << sent.out;
+
+  const int reads = sim_.Counters().panel.reads_completed;
+  ASSERT_EQ(Program({"erase", "--yes", "--no-backup"}).status, 0);
+  EXPECT_EQ(sim_.Counters().panel.reads_completed, reads);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  EXPECT_EQ(Program({"erase", "--yes", "--no-backup", "--backup", Path("b.mss")}).status, 2);
+}
+
+// A send that stops half way says where the panel's earlier memory is and the
+// exact command that puts it back; that command does. Under --json the
+// failure is a document on stdout too.
+TEST_F(MssPanel, AFailedSendGivesTheCommandThatRestoresThePanel) {
+  sim_.SetSlowMs(3);
+  const std::string backup = Path("earlier copy.mss");  // a name the shell must quote
+  const pid_t pid = Start({"send", WriteMss("new.mss", MODEL_MORVANE, EditorImage()), "--backup",
+                           backup, "--port", sim_.Path(), "--json"});
+  ASSERT_TRUE(sim_.WaitFor([](const panel_sim::PortCounters& c) { return c.panel.blocks >= 20; },
+                           std::chrono::seconds(30)));
   kill(pid, SIGINT);
   const ToolRun r = Finish(pid);
+  sim_.SetSlowMs(0);
   EXPECT_EQ(r.status, kExitInterrupted);
-  EXPECT_EQ(r.err, "talvorn-mss: interrupted; nothing written\n");
-  std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(dir_))
-    left.push_back(entry.path().filename().string());
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"adapter", "stderr.txt", "stdout.txt"}));
-  sim_.SetPaced(false);
-  EXPECT_EQ(Program({"status"}).status, 0);
+  const std::string restore = "talvorn-mss send '" + backup + "' --port " + sim_.Path();
+  EXPECT_EQ(
+      r.err,
+      "talvorn-mss: interrupted; the panel may hold part of the data; its earlier memory is in " +
+          backup + "; to put it back: " + restore + "\n");
+  EXPECT_EQ(r.out,
+            "{\"command\":\"send\",\"status\":130,\"error\":\"interrupted; the panel may hold "
+            "part of the data; its earlier memory is in " +
+                backup +
+                "; to put it back: talvorn-mss "
+                "send '" +
+                backup + "' --port " + sim_.Path() +
+                "\",\"messages\":[\"interrupted; the "
+                "panel may hold part of the data; its earlier memory is in " +
+                backup +
+                "; to put it "
+                "back: talvorn-mss send '" +
+                backup + "' --port " + sim_.Path() + "\"]}\n");
+  ASSERT_NE(sim_.Memory(), Pattern());
+
+  // The restore command as printed, through a shell.
+  const std::string command = "XDG_DATA_HOME=" + Path("data") + " " + kTool +
+                              restore.substr(std::string("talvorn-mss").size()) +
+                              " > /dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(sim_.Memory(), Pattern());
+}
+
+// "verify" gives one verdict: a byte that no field shows still makes the panel
+// differ, and the text never says "the same database" then.
+TEST_F(MssPanel, VerifySaysOneThing) {
+  PanelMemory memory = MemoryOf(EditorImage());
+  memory[12] ^= 0x5A;  // between the parameters and the texts: no field
+  sim_.LoadMemory(memory);
+  const std::string file = WriteMss("file.mss", MODEL_MORVANE, EditorImage());
+  const ToolRun text = Program({"verify", file});
+  EXPECT_EQ(text.status, 1);
+  EXPECT_EQ(text.out,
+            "image: 1 lines differ, the first is line 0 (in bytes that no field shows)\n");
+  const ToolRun json = Program({"verify", file, "--json"});
+  EXPECT_EQ(json.status, 1);
+  EXPECT_EQ(
+      json.out.rfind("{\"differs\":true,\"lines_differ\":1,\"first_line\":0,\"diff\":{\"a\":\"" +
+                         file + "\",\"b\":\"panel:" + sim_.Path() + "\",\"differs\":true,",
+                     0),
+      0u)
+      << json.out;
+}
+
+// The results were complete when the reader of stdout went away: the read's
+// status stands, and the file is there.
+TEST_F(MssPanel, AReaderThatLeavesDoesNotChangeTheStatus) {
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  close(pipe_fds[0]);
+  const pid_t pid = Start({"read", "-o", Path("x.mss"), "--json"}, true, pipe_fds[1]);
+  close(pipe_fds[1]);
+  const ToolRun r = Finish(pid);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(FileBytes("x.mss"), SavedByTheWindow(MODEL_MORVANE, Pattern()));
+}
+
+// A write past the file-size limit fails with its reason instead of the signal
+// ending the program without a word.
+TEST_F(MssPanel, AFileSizeLimitFailsTheWriteWithItsReason) {
+  // Everything the child needs is made before the fork: the simulator's thread
+  // may hold the allocator's lock at that moment.
+  const std::string out = Path("stdout.txt"), err = Path("stderr.txt"), file = Path("x.mss");
+  const std::string adapter = "TALVORN_ADAPTER_TTY=" + sim_.Path();
+  char* const argv[] = {const_cast<char*>(kTool.c_str()), const_cast<char*>("read"),
+                        const_cast<char*>("-o"), const_cast<char*>(file.c_str()), nullptr};
+  char* const envp[] = {const_cast<char*>(adapter.c_str()), nullptr};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_DFL);
+    const rlimit small{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &small);
+    dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+    dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+    execve(argv[0], argv, envp);
+    _exit(127);
+  }
+  const ToolRun r = Finish(pid);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "talvorn-mss: " + file + ": File too large\n");
+  EXPECT_FALSE(fs::exists(file));
+}
+
+// --twice: a second read must agree with the first, or nothing is written (the
+// protocol has no checksum, a changed byte would be saved as it came).
+TEST_F(MssPanel, ReadTwiceWritesOnlyWhatBothReadsAgreeOn) {
+  const ToolRun agreed = Program({"read", "-o", Path("x.mss"), "--twice"});
+  ASSERT_EQ(agreed.status, 0) << agreed.err;
+  EXPECT_EQ(FileBytes("x.mss"), SavedByTheWindow(MODEL_MORVANE, Pattern()));
+  EXPECT_NE(agreed.out.find(", confirmed by a second read"), std::string::npos);
+  EXPECT_EQ(sim_.Counters().panel.reads_completed, 2);
+
+  // The panel's line 200 changes between the two reads, as a byte changed on
+  // the cable would show.
+  sim_.SetSlowMs(3);
+  const int lines = sim_.Counters().panel.lines_sent;
+  const pid_t pid = Start({"read", "-o", Path("y.mss"), "--twice"});
+  ASSERT_TRUE(sim_.WaitFor(
+      [&](const panel_sim::PortCounters& c) { return c.panel.lines_sent >= lines + 256 + 10; },
+      std::chrono::seconds(30)));
+  PanelMemory changed = Pattern();
+  changed[200 * 32 + 5] ^= 0x01;
+  sim_.LoadMemory(changed);
+  const ToolRun r = Finish(pid);
+  sim_.SetSlowMs(0);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "talvorn-mss: the two reads differ in 1 image lines, the first is line 200 (a noisy "
+            "cable?); nothing written\n");
+  EXPECT_FALSE(fs::exists(Path("y.mss")));
 }
 
 TEST(MssProgressText, BarLinesAndTimeLeft) {

@@ -2,6 +2,7 @@
 // real pseudo-terminal: one at a time, never a mixed or misaligned database,
 // only after the panel answered, the backup before a write, the read-back
 // after a send, the questions before an erase, a stop and a close.
+#include <sys/stat.h>
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
@@ -9,6 +10,7 @@
 #include <QMimeData>
 #include <QSocketNotifier>
 #include <QUrl>
+
 #include <cstring>
 #include <filesystem>
 
@@ -477,6 +479,11 @@ TEST_F(JobsWithPanel, SendWithBackupAndReadBack) {
   Start(before);
   const PanelMemory memory = FileMemory();
   Load(WriteFile("trimis.mss", EncodeMemoryMss(MODEL_MORVANE, memory)));
+  // A backup folder left open to others by an earlier version.
+  const std::string folder =
+      QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath("talvorn/backups").toStdString();
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+  ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
   Click(SEND_DB);
   EXPECT_EQ(Line(), "Copie de siguranta 0/256 (0%)");
   ASSERT_TRUE(RunTransfer());
@@ -492,6 +499,12 @@ TEST_F(JobsWithPanel, SendWithBackupAndReadBack) {
   expected.back() = 0x1C;  // as every file saved from a read
   EXPECT_EQ(ReadFile(backups[0]), expected);
   EXPECT_EQ(Line(), DoneText(PanelCommand::SEND, true, backups[0]));
+  // Residents' names and codes: for the user's eyes only.
+  struct stat st {};
+  ASSERT_EQ(stat(backups[0].c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
 
   // The backup is a database that the load accepts.
   Load(backups[0]);

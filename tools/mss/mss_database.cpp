@@ -12,9 +12,11 @@
 
 namespace {
 
+constexpr char kNotRegularFileText[] = "not a regular file (a device or a FIFO)";
+
 std::string ErrnoText(const std::string& path) { return path + ": " + std::strerror(errno); }
 
-// Reads at most `limit` bytes, a piece at a time (a pipe has no size to ask);
+// Reads at most `limit` bytes, a piece at a time (a file may grow meanwhile);
 // a read cut short by a signal is taken up again.
 bool ReadUpTo(int fd, std::vector<std::uint8_t>& bytes, std::size_t limit) {
   constexpr std::size_t kPiece = 65536;
@@ -46,8 +48,11 @@ MssDatabase DatabaseOf(PanelModel model, const PanelImage& image) {
   return db;
 }
 
+// Opened without waiting, so that a FIFO without a writer cannot hold the
+// command, and read only when it is a regular file: a device or FIFO has no
+// end to read to (/dev/zero) and is no database file.
 FileReadResult ReadFileBytes(const std::string& path, std::size_t limit) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return {std::nullopt, ErrnoText(path)};
   struct stat st {};
   std::vector<std::uint8_t> bytes;
@@ -55,6 +60,10 @@ FileReadResult ReadFileBytes(const std::string& path, std::size_t limit) {
   if (ok && S_ISDIR(st.st_mode)) {
     errno = EISDIR;
     ok = false;
+  }
+  if (ok && !S_ISREG(st.st_mode)) {
+    close(fd);
+    return {std::nullopt, path + ": " + kNotRegularFileText};
   }
   ok = ok && ReadUpTo(fd, bytes, limit);
   FileReadResult result{std::nullopt, ok ? "" : ErrnoText(path)};
@@ -69,7 +78,7 @@ MssReadResult ReadMssPath(const std::string& path) {
   if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
       CheckMssFileSize(static_cast<std::uintmax_t>(st.st_size)) != MssRejection::NONE)
     return {std::nullopt, path + ": " + RejectionText(MssRejection::TOO_LONG)};
-  // One byte past the limit, so that a pipe or device that holds more shows it.
+  // One byte past the limit, so that a file grown since it was asked shows it.
   const FileReadResult read = ReadFileBytes(path, kMssFileMaxLength + 1);
   if (!read.bytes) return {std::nullopt, read.error};
   const MssDecodeResult decoded = DecodeMssFile(*read.bytes);

@@ -36,7 +36,8 @@ struct FileReadResult {
   std::optional<std::vector<std::uint8_t>> bytes;
   std::string error;  // "PATH: reason" when there are no bytes
 };
-// Reads the file whole, or its first `limit` bytes; a folder is refused.
+// Reads the file whole, or its first `limit` bytes; a folder, a device and a
+// FIFO are refused, without waiting for a FIFO's writer.
 FileReadResult ReadFileBytes(const std::string& path, std::size_t limit);
 
 struct MssReadResult {

@@ -68,7 +68,11 @@ void KeepOwner(int fd, const struct stat& old) {
 
 // The new file takes the mode, owner and group of the one it replaces, or the
 // usual mode; the mode comes last, since a change of owner clears set-id bits.
-int TakeOver(int fd, const struct stat* old) {
+int TakeOver(int fd, const struct stat* old, OutputAccess access) {
+  if (access == OutputAccess::OwnerOnly) {
+    if (old) KeepOwner(fd, *old);
+    return fchmod(fd, 0600) == 0 ? 0 : errno;
+  }
   if (!old) {
     const mode_t mask = umask(0);
     umask(mask);
@@ -85,13 +89,14 @@ int TakeOver(int fd, const struct stat* old) {
 // atomically within one file system), every byte is checked written, fsync
 // puts it on disk, and only then rename() swaps it in; on any failure the
 // temporary file is removed and the target is untouched.
-std::string ReplaceAtomically(const std::string& given, const fs::path& target, const struct stat* old,
-                              std::span<const char> content) {
+std::string ReplaceAtomically(const std::string& given, const fs::path& target,
+                              const struct stat* old, std::span<const char> content,
+                              OutputAccess access) {
   const fs::path folder = target.has_parent_path() ? target.parent_path() : ".";
   std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
   const int fd = mkstemp(temporary.data());
   if (fd < 0) return Failure(given, errno);
-  int error = TakeOver(fd, old);
+  int error = TakeOver(fd, old, access);
   if (!error && WriteAll(fd, content, error) && fsync(fd) != 0) error = errno;
   if (close(fd) != 0 && !error) error = errno;
   if (!error && rename(temporary.c_str(), target.c_str()) != 0) error = errno;
@@ -139,14 +144,16 @@ bool Same(const Identity& a, const Identity& b) {
 
 }  // namespace
 
-std::string WriteOutputFile(const std::string& path, std::span<const char> content) {
+std::string WriteOutputFile(const std::string& path, std::span<const char> content,
+                            OutputAccess access) {
   const Resolved target = FollowLinks(path);
   if (target.error) return Failure(path, target.error);
   struct stat st {};
-  if (stat(target.path.c_str(), &st) != 0) return ReplaceAtomically(path, target.path, nullptr, content);
+  if (stat(target.path.c_str(), &st) != 0)
+    return ReplaceAtomically(path, target.path, nullptr, content, access);
   if (S_ISDIR(st.st_mode)) return Failure(path, EISDIR);
   if (!S_ISREG(st.st_mode)) return WriteDirectly(path, target.path, content);
-  return ReplaceAtomically(path, target.path, &st, content);
+  return ReplaceAtomically(path, target.path, &st, content, access);
 }
 
 std::optional<std::string> OutputClash(const std::vector<std::string>& inputs,

@@ -15,8 +15,15 @@
 #include <string>
 #include <vector>
 
+// Who may read the file written.
+enum class OutputAccess {
+  AsBefore,   // a replaced file keeps its mode, a new one takes the usual mode (umask)
+  OwnerOnly,  // 0600 whatever it was: the panel's memory, with names and access codes
+};
+
 // Returns "" on success, else "PATH: reason".
-std::string WriteOutputFile(const std::string& path, std::span<const char> content);
+std::string WriteOutputFile(const std::string& path, std::span<const char> content,
+                            OutputAccess access = OutputAccess::AsBefore);
 
 // Paths count as the same file when they reach the same device and inode, or,
 // for files not yet there, the same place once links are followed. Devices,

@@ -45,8 +45,11 @@ StepResult PanelTransfer::Connect(const std::string& tty) {
   device_ = ComPortDevice(port);
   const int opened = OpenComConfig(port, "", 9600, 0, 8, 1, 48, 48);
   if (opened != PLAT_OK) {
+    // The main window's words where it has them (who holds the port, which
+    // group to join), then the path tried and the system's reason.
     const std::string why = PortProblemText(GatherPortFacts(device_, opened));
-    return {StepEnd::FAILED, why.empty() ? device_ + ": the port cannot be opened" : why};
+    const std::string system = device_ + ": the port cannot be opened: " + LastComErrorText();
+    return {StepEnd::FAILED, why.empty() ? system : why + "\n" + system};
   }
   port_ = port;
   link_.com_port = port;

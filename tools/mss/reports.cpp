@@ -160,9 +160,12 @@ std::string DiffText(const std::string& a, const std::string& b, const MssDiff& 
   return out;
 }
 
-std::string DiffJson(const std::string& a, const std::string& b, const MssDiff& d) {
+std::string DiffJson(const std::string& a, const std::string& b, const MssDiff& d,
+                     bool differs_elsewhere) {
   JsonWriter j;
-  j.BeginObject().Key("a").String(a).Key("b").String(b).Key("differs").Bool(d.Differs()).Key("model");
+  j.BeginObject().Key("a").String(a).Key("b").String(b).Key("differs").Bool(d.Differs() ||
+                                                                            differs_elsewhere);
+  j.Key("model");
   if (d.model) {
     j.BeginObject().Key("from").String(ModelName(d.model->first)).Key("to").String(ModelName(d.model->second));
     j.EndObject();

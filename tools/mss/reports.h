@@ -17,4 +17,7 @@ std::string ShowJson(const std::string& path, const MssDatabase& db);
 std::string CheckText(const std::string& path, const std::vector<Finding>& findings);
 std::string CheckJson(const std::string& path, const std::vector<Finding>& findings);
 std::string DiffText(const std::string& a, const std::string& b, const MssDiff& diff);
-std::string DiffJson(const std::string& a, const std::string& b, const MssDiff& diff);
+// `differs_elsewhere`: the two differ in what no field shows (verify's image
+// bytes), so that "differs" tells the whole verdict.
+std::string DiffJson(const std::string& a, const std::string& b, const MssDiff& diff,
+                     bool differs_elsewhere = false);

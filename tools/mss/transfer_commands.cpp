@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -31,8 +32,6 @@
 namespace {
 
 constexpr char kProgram[] = "talvorn-mss";
-constexpr std::size_t kSendFileLimit = 1
-                                       << 20;  // far above any database; the load reads whole files
 
 struct CommandSyntax {
   std::string usage;
@@ -43,28 +42,32 @@ struct CommandSyntax {
 
 const std::map<std::string, CommandSyntax> kSyntax = {
     {"read",
-     {"usage: talvorn-mss read -o FILE.mss [--port TTY] [--json]\n"
+     {"usage: talvorn-mss read -o FILE.mss [--port TTY] [--twice] [--json]\n"
       "Reads the panel's memory into FILE.mss, the same bytes as the main window's\n"
-      "\"Salveaza in P.C.\" saves. The file is written only after a complete read.\n",
+      "\"Salveaza in P.C.\" saves. The file is written only after a complete read.\n"
+      "--twice reads the panel a second time and writes nothing unless both reads\n"
+      "agree (the line protocol has no checksum: a byte changed on the cable shows).\n",
       {"-o", "--port"},
-      {"--json"},
+      {"--twice", "--json"},
       0}},
     {"send",
-     {"usage: talvorn-mss send FILE.mss [--port TTY] [--no-verify] [--backup OUT.mss] [--force]\n"
-      "                        [--json]\n"
+     {"usage: talvorn-mss send FILE.mss [--port TTY] [--no-verify] [--backup OUT.mss | "
+      "--no-backup] [--force] [--json]\n"
       "Sends FILE.mss into the panel as \"Trimite\" does, then reads the panel back and\n"
       "compares its 256 image lines with the file's (not with --no-verify): exit status\n"
-      "1 when they differ. --backup first reads the panel into OUT.mss. A file for the\n"
-      "other model than the panel's is refused (exit status 2) unless --force is given.\n",
+      "1 when they differ. First the panel is read into a backup, as the window does:\n"
+      "in the backup folder (~/.local/share/talvorn/backups), into OUT.mss with\n"
+      "--backup, not at all with --no-backup. A file for the other model than the\n"
+      "panel's is refused (exit status 2) unless --force is given.\n",
       {"--port", "--backup"},
-      {"--no-verify", "--force", "--json"},
+      {"--no-verify", "--no-backup", "--force", "--json"},
       1}},
     {"erase",
-     {"usage: talvorn-mss erase --yes [--port TTY] [--backup OUT.mss] [--json]\n"
+     {"usage: talvorn-mss erase --yes [--port TTY] [--backup OUT.mss | --no-backup] [--json]\n"
       "Erases the panel's memory (all 0xFF) as \"Sterge memorie\" does. Refused without\n"
-      "--yes. --backup first reads the panel into OUT.mss.\n",
+      "--yes. First the panel is read into a backup, as for send.\n",
       {"--port", "--backup"},
-      {"--yes", "--json"},
+      {"--yes", "--no-backup", "--json"},
       0}},
     {"verify",
      {"usage: talvorn-mss verify FILE.mss [--port TTY] [--json]\n"
@@ -111,35 +114,78 @@ class Reporter {
     err_ << std::flush;
   }
 
-  // One line on stderr; a bar being drawn is ended first.
+  // One line on stderr for each line of `text`, so that the program's own
+  // Romanian words and what the tool adds in English never share a line; a bar
+  // being drawn is ended first.
   void Message(const std::string& text) {
     if (progress_ && !phase_.empty()) err_ << "\n";
     phase_.clear();
-    err_ << kProgram << ": " << text << "\n";
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      const std::size_t end = std::min(text.find('\n', start), text.size());
+      err_ << kProgram << ": " << text.substr(start, end - start) << "\n";
+      start = end + 1;
+    }
   }
+
+  void Usage(const std::string& text) { err_ << text; }
+
+  // What a failed command said, for the JSON error document.
+  void Failed(const std::string& text) { failure_ = text; }
+  const std::string& Failure() const { return failure_; }
 
  private:
   std::ostream& err_;
   bool progress_;
   std::string phase_;
   std::chrono::steady_clock::time_point start_;
+  std::string failure_;
 };
 
 int Fail(Reporter& r, const std::string& text, int status = kExitRefused) {
   r.Message(text);
+  if (status != kExitFound) r.Failed(text);
   return status;
 }
 
-// A step that did not end: the one-line reason and the exit status; `after`
-// says what became of the files or the panel once the step had begun.
+// A step that did not end: the reason and the exit status; `after` says, on a
+// line of its own, what became of the files or the panel once the step had begun.
 int StepFailed(Reporter& r, const StepResult& step, const std::string& after = "") {
-  const std::string tail = after.empty() || step.end == StepEnd::REFUSED ? "" : "; " + after;
-  if (step.end == StepEnd::INTERRUPTED) return Fail(r, "interrupted" + tail, kExitInterrupted);
+  const std::string tail = after.empty() || step.end == StepEnd::REFUSED ? "" : "\n" + after;
+  if (step.end == StepEnd::INTERRUPTED)
+    return Fail(r, "interrupted" + (after.empty() ? "" : "; " + after), kExitInterrupted);
   return Fail(r, step.reason + tail);
 }
 
 std::string ModelKey(PanelModel model) {
   return model == MODEL_KESTRIN ? "kestrin" : model == MODEL_MORVANE ? "morvane" : "none";
+}
+
+// The tty given with --port, a relative path taken from the current folder
+// (not from /dev, as the serial library would take a bare name).
+std::string GivenPort(const Arguments& o) {
+  const std::string port = o.ValueOr("--port");
+  if (port.empty() || port.front() == '/') return port;
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(port, ec);
+  return ec ? port : absolute.lexically_normal().string();
+}
+
+// A path as a shell takes it back: quoted unless it is plain.
+std::string ShellWord(const std::string& word) {
+  const bool plain = !word.empty() && word.find_first_not_of(
+                                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                          "0123456789/._-+,:@%") == std::string::npos;
+  if (plain) return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The command that puts the backup back into the panel, as the user can paste it.
+std::string RestoreCommand(const std::string& backup, const std::string& port) {
+  return std::string(kProgram) + " send " + ShellWord(backup) +
+         (port.empty() ? "" : " --port " + ShellWord(port));
 }
 
 // Reads the panel into `path` (the backup of a send or an erase, or the read
@@ -151,34 +197,83 @@ bool ReadInto(PanelTransfer& panel, Reporter& r, const std::string& path, const 
     *status = StepFailed(r, read.step, if_failed);
     return false;
   }
-  const std::string failure = WriteOutputFile(
-      path, {reinterpret_cast<const char*>(read.file.data()), read.file.size()});
+  const std::string failure =
+      WriteOutputFile(path, {reinterpret_cast<const char*>(read.file.data()), read.file.size()},
+                      OutputAccess::OwnerOnly);
   if (!failure.empty()) {
-    *status = Fail(r, failure);
+    *status = Fail(r, failure + "\n" + if_failed);
     return false;
   }
   return true;
 }
 
-std::string WriteCutShort(const std::string& backup) {
-  return "the panel may hold part of the data" +
-         (backup.empty() ? "" : ", its earlier memory is in " + backup);
+// The backup folder of the main window, so that every backup of a panel is
+// found in one place, kept to the user alone. The name is the window's too:
+// the date, the time and the model, with a number added when it is taken.
+std::string DefaultBackupPath(PanelModel model, std::string* why) {
+  const std::string folder = AppDataFolder() + "/backups";
+  if (MakePrivateFolder(folder) != PLAT_OK) {
+    *why = folder + ": " + LastFileErrorText();
+    return "";
+  }
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
+  const std::string stem =
+      folder + "/" + stamp + (model == MODEL_KESTRIN ? "_Kestrin" : "_Morvane");
+  std::string path = stem + ".mss";
+  for (int n = 2; access(path.c_str(), F_OK) == 0; ++n)
+    path = stem + "_" + std::to_string(n) + ".mss";
+  return path;
+}
+
+std::string WriteCutShort(const std::string& backup, const std::string& port) {
+  if (backup.empty()) return "the panel may hold part of the data";
+  return "the panel may hold part of the data; its earlier memory is in " + backup +
+         "; to put it back: " + RestoreCommand(backup, port);
 }
 
 // ---- the commands ------------------------------------------------------------------
 
+// What every panel command's help ends with.
+constexpr char kPanelCommandsHelp[] =
+    "--port TTY: that tty (a relative path from the current folder) instead of the\n"
+    "adapter that discovery finds; an empty TTY is refused. The port is locked while\n"
+    "it is used: another program holding it (the window too) is named with its\n"
+    "process. Exit status: 0 done; 1 the panel differs from the file (verify, the\n"
+    "read-back of send); 2 bad usage, a file or port that cannot be used, a panel\n"
+    "that does not answer or a transfer that fails; 130 interrupted (Ctrl+C,\n"
+    "SIGTERM, SIGHUP). With --json a failure prints {\"command\", \"status\",\n"
+    "\"error\", \"messages\"} on stdout.\n";
+
 int Read(const Arguments& o, PanelTransfer& panel, Reporter& r, std::ostream& out) {
   const std::string path = o.ValueOr("-o");
-  int status = kExitOk;
-  if (!ReadInto(panel, r, path, "Citire", "nothing written", &status)) return status;
+  const ReadResult read = panel.Read("Citire");
+  if (!read.step.ok()) return StepFailed(r, read.step, "nothing written");
+  if (o.Has("--twice")) {
+    const ReadResult again = panel.Read("Citire de control");
+    if (!again.step.ok()) return StepFailed(r, again.step, "nothing written");
+    const ImageDifference d = ImageLinesDiffer(read.file, again.file);
+    if (d.lines > 0)
+      return Fail(r, "the two reads differ in " + std::to_string(d.lines) +
+                         " image lines, the first is line " + std::to_string(d.first_line) +
+                         " (a noisy cable?); nothing written");
+  }
+  const std::string failure =
+      WriteOutputFile(path, {reinterpret_cast<const char*>(read.file.data()), read.file.size()},
+                      OutputAccess::OwnerOnly);
+  if (!failure.empty()) return Fail(r, failure);
   if (o.Has("--json")) {
     JsonWriter j;
     j.BeginObject().Key("command").String("read").Key("device").String(panel.Device());
-    j.Key("model").String(ModelKey(panel.Model())).Key("file").String(path).EndObject();
+    j.Key("model").String(ModelKey(panel.Model())).Key("file").String(path);
+    j.Key("confirmed").Bool(o.Has("--twice")).EndObject();
     out << j.Text();
   } else {
     out << path << ": read from the " << ModelName(panel.Model()) << " panel on " << panel.Device()
-        << "\n";
+        << (o.Has("--twice") ? ", confirmed by a second read" : "") << "\n";
   }
   return kExitOk;
 }
@@ -200,19 +295,29 @@ int Write(const Arguments& o, PanelTransfer& panel, Reporter& r, std::ostream& o
     if (const std::string refusal = ModelRefusal(o, panel, *file); !refusal.empty())
       return Fail(r, refusal);
   }
-  const std::string backup = o.ValueOr("--backup");
+  const std::string port = GivenPort(o);
+  std::string backup = o.ValueOr("--backup");
   int status = kExitOk;
+  if (backup.empty() && !o.Has("--no-backup")) {
+    std::string why;
+    backup = DefaultBackupPath(panel.Model(), &why);
+    if (backup.empty()) return Fail(r, why + "\nno backup written, nothing sent");
+  }
   if (!backup.empty() &&
       !ReadInto(panel, r, backup, "Copie de siguranta", "no backup written, nothing sent", &status))
     return status;
   const StepResult written = file ? panel.Send(*file, "Trimitere") : panel.Erase("Stergere");
-  if (!written.ok()) return StepFailed(r, written, WriteCutShort(backup));
+  if (!written.ok()) return StepFailed(r, written, WriteCutShort(backup, port));
 
   std::optional<ImageDifference> difference;
   if (file && !o.Has("--no-verify")) {
     const ReadResult back = panel.Read("Verificare");
     if (!back.step.ok())
-      return StepFailed(r, back.step, "the file was sent, the read-back did not complete");
+      return StepFailed(r, back.step,
+                        "the file was sent, the read-back did not complete" +
+                            (backup.empty() ? ""
+                                            : "; to put the earlier memory back: " +
+                                                  RestoreCommand(backup, port)));
     difference = ImageLinesDiffer(*file, back.file);
   }
   const bool differs = difference && difference->lines > 0;
@@ -237,13 +342,17 @@ int Write(const Arguments& o, PanelTransfer& panel, Reporter& r, std::ostream& o
   } else {
     out << (file ? o.positional[0] + ": sent to the " : std::string("erased the "))
         << ModelName(panel.Model()) << " panel on " << panel.Device()
-        << (difference && !differs ? ", verified" : "") << "\n";
+        << (difference && !differs ? ", verified" : "")
+        << (backup.empty() ? "" : "; its earlier memory is in " + backup) << "\n";
   }
   if (differs)
-    return Fail(r,
-                "verify: the panel differs from the file in " + std::to_string(difference->lines) +
-                    " image lines, the first is line " + std::to_string(difference->first_line),
-                kExitFound);
+    return Fail(
+        r,
+        "verify: the panel differs from the file in " + std::to_string(difference->lines) +
+            " image lines, the first is line " + std::to_string(difference->first_line) +
+            (backup.empty() ? ""
+                            : "; to put the earlier memory back: " + RestoreCommand(backup, port)),
+        kExitFound);
   return kExitOk;
 }
 
@@ -257,19 +366,21 @@ int Verify(const Arguments& o, PanelTransfer& panel, Reporter& r, std::ostream& 
   const ImageDifference lines = ImageLinesDiffer(file, read.file);
   const std::string& path = o.positional[0];
   const std::string panel_name = "panel:" + panel.Device();
+  // One verdict: the panel holds the file when its image and its fields are
+  // the file's; image bytes that no field shows still count.
+  const bool differs = lines.lines > 0 || diff.Differs();
   if (o.Has("--json")) {
-    std::string report = DiffJson(path, panel_name, diff);
+    std::string report = DiffJson(path, panel_name, diff, differs);
     report.pop_back();  // its line feed
-    out << "{\"differs\":" << (lines.lines > 0 ? "true" : "false")
-        << ",\"lines_differ\":" << lines.lines << ",\"first_line\":" << lines.first_line
-        << ",\"diff\":" << report << "}\n";
+    out << "{\"differs\":" << (differs ? "true" : "false") << ",\"lines_differ\":" << lines.lines
+        << ",\"first_line\":" << lines.first_line << ",\"diff\":" << report << "}\n";
   } else {
-    out << DiffText(path, panel_name, diff);
+    if (!differs || diff.Differs()) out << DiffText(path, panel_name, diff);
     if (lines.lines > 0)
       out << "image: " << lines.lines << " lines differ, the first is line " << lines.first_line
-          << "\n";
+          << (diff.Differs() ? "" : " (in bytes that no field shows)") << "\n";
   }
-  return lines.lines > 0 ? kExitFound : kExitOk;
+  return differs ? kExitFound : kExitOk;
 }
 
 int Status(const Arguments& o, PanelTransfer& panel, const StepResult& connected, Reporter& r,
@@ -323,10 +434,13 @@ Inputs ReadInputs(const std::string& command, const Arguments& o, std::string* w
   if (const auto clash = OutputClash(o.positional, outputs)) *why = *clash;
   if (!why->empty()) return in;
   if (command == "send") {
-    // As the main window's load: the whole file, refused when it is too short.
-    FileReadResult read = ReadFileBytes(o.positional[0], kSendFileLimit);
+    // As the main window's load: refused when too short, or larger than any
+    // database (read no further than one byte past that).
+    FileReadResult read = ReadFileBytes(o.positional[0], kMssFileMaxLength + 1);
     if (!read.bytes)
       *why = read.error;
+    else if (CheckMssFileSize(read.bytes->size()) != MssRejection::NONE)
+      *why = o.positional[0] + ": " + RejectionText(MssRejection::TOO_LONG);
     else if (const char* refusal = LoadRefusalText(*read.bytes))
       *why = o.positional[0] + ": " + refusal;
     else
@@ -347,6 +461,8 @@ Inputs ReadInputs(const std::string& command, const Arguments& o, std::string* w
 
 std::string MissingOption(const std::string& command, const Arguments& o) {
   if (command == "read" && o.ValueOr("-o").empty()) return "read needs -o FILE.mss";
+  if (o.Has("--no-backup") && o.Value("--backup"))
+    return "--backup and --no-backup exclude each other";
   if (command == "erase" && !o.Has("--yes"))
     return "erase replaces the panel's whole memory with 0xFF: give --yes to go ahead";
   return "";
@@ -377,21 +493,24 @@ std::string ProgressText(const std::string& phase, int lines, double elapsed_sec
   return text;
 }
 
-int RunTransferCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                       bool progress) {
-  const std::string& command = args.at(0);
-  const CommandSyntax& syntax = kSyntax.at(command);
-  const Arguments o = Parse(args, syntax);
-  if (o.help) {
-    out << syntax.usage;
-    return kExitOk;
-  }
-  Reporter r(err, progress);
-  std::string problem = o.error.empty() ? MissingOption(command, o) : o.error;
-  if (!problem.empty()) {
-    err << kProgram << ": " << problem << "\n" << syntax.usage;
+namespace {
+
+// A tty given with --port is never empty: an unset variable in a script must
+// not fall back to discovery and reach another adapter.
+std::string PortRefusal(const Arguments& o) {
+  const std::string* port = o.Value("--port");
+  if (port && port->empty()) return "--port \"\": no port named (an unset variable?); nothing sent";
+  return "";
+}
+
+int RunCommand(const std::string& command, const Arguments& o, Reporter& r, std::ostream& out) {
+  if (const std::string problem = o.error.empty() ? MissingOption(command, o) : o.error;
+      !problem.empty()) {
+    Fail(r, problem);
+    r.Usage(kSyntax.at(command).usage);
     return kExitRefused;
   }
+  if (const std::string refusal = PortRefusal(o); !refusal.empty()) return Fail(r, refusal);
   std::string unusable;
   const Inputs in = ReadInputs(command, o, &unusable);
   if (!unusable.empty()) return Fail(r, unusable);
@@ -401,11 +520,43 @@ int RunTransferCommand(const std::vector<std::string>& args, std::ostream& out, 
   InitPlatformWithoutWindows(1, argv);
   PanelTransfer panel;
   panel.SetProgress([&r](const std::string& phase, int lines) { r.Progress(phase, lines); });
-  const StepResult connected = panel.Connect(o.ValueOr("--port"));
+  const StepResult connected = panel.Connect(GivenPort(o));
   if (command == "status") return Status(o, panel, connected, r, out);
   if (!connected.ok()) return StepFailed(r, connected);
   if (command == "read") return Read(o, panel, r, out);
   if (command == "send") return Write(o, panel, r, out, &in.file);
   if (command == "erase") return Write(o, panel, r, out, nullptr);
   return Verify(o, panel, r, out, *in.database, in.file);
+}
+
+// Under --json a failed command still prints one document, so that a script
+// reads every outcome the same way.
+std::string ErrorJson(const std::string& command, int status, const std::string& failure) {
+  JsonWriter j;
+  j.BeginObject().Key("command").String(command).Key("status").Number(status);
+  j.Key("error").String(failure.substr(0, failure.find('\n'))).Key("messages").BeginArray();
+  for (std::size_t start = 0; start <= failure.size();) {
+    const std::size_t end = std::min(failure.find('\n', start), failure.size());
+    j.String(failure.substr(start, end - start));
+    start = end + 1;
+  }
+  return j.EndArray().EndObject().Text();
+}
+
+}  // namespace
+
+int RunTransferCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                       bool progress) {
+  const std::string& command = args.at(0);
+  const CommandSyntax& syntax = kSyntax.at(command);
+  const Arguments o = Parse(args, syntax);
+  if (o.help) {
+    out << syntax.usage << kPanelCommandsHelp;
+    return kExitOk;
+  }
+  Reporter r(err, progress);
+  const int status = RunCommand(command, o, r, out);
+  if (o.Has("--json") && command != "status" && !r.Failure().empty())
+    out << ErrorJson(command, status, r.Failure());
+  return status;
 }
