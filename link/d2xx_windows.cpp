@@ -9,9 +9,10 @@
 // COM port numbers are the system's own: COM5 is port 5. Listing, FT_Open,
 // FT_GetComPortNumber and FT_Close never open the port itself.
 
+#include <windows.h>
+
 #include <devguid.h>
 #include <setupapi.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <array>
