@@ -27,5 +27,9 @@ if [ ! -f "$WINEPREFIX/.talvorn-ready" ]; then
 fi
 flock -u 9
 exec 9>&-
+# The prefix's server, started here with its output dropped: it takes the
+# pseudo-terminals behind the COM ports as its terminal, and when a simulator
+# closes one, the hangup makes it print its whole state.
+"$(dirname "$wine")/wineserver" >/dev/null 2>&1 </dev/null || true
 
 exec "$wine" "$@"

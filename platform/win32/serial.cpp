@@ -1,5 +1,5 @@
 // COM ports of the Win32 platform. Each open port has a reader thread that
-// waits in an overlapped ReadFile and hands what arrives to the UI thread
+// waits for the driver's news of arrived bytes and hands what arrives to the UI thread
 // (a message to the hidden window); the UI thread keeps the port's input
 // queue, so GetInQLen, ComRd and FlushInQ see one queue, and it alone runs the
 // event-character notification, through the one-at-a-time gate. While the gate
@@ -17,10 +17,6 @@
 #include "platform/win32/win32_internal.h"
 
 namespace {
-
-// How long one wait of the reader lasts when nothing comes; it only bounds
-// how often an idle reader wakes.
-constexpr DWORD kReaderWaitMs = 1000;
 
 struct ComPort {
   int number = 0;
@@ -72,41 +68,55 @@ void PostNews(ComPort& p) {
                               static_cast<WPARAM>(p.number), 0) != 0;
 }
 
-// Waits for bytes until the port closes or the device goes away. A read
-// returns as soon as anything has come (the timeouts set at open).
-void ReadUntilStopped(ComPort* p) {
-  OVERLAPPED ov{};
-  ov.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+// Takes whatever the driver holds, without waiting; false when the device
+// answers with an error (an unplugged adapter).
+bool ReadWaiting(ComPort* p, OVERLAPPED* ov) {
   char buffer[4096];
   for (;;) {
-    ResetEvent(ov.hEvent);
+    ResetEvent(ov->hEvent);
     DWORD got = 0;
-    BOOL ok = ReadFile(p->handle, buffer, sizeof buffer, &got, &ov);
+    BOOL ok = ReadFile(p->handle, buffer, sizeof buffer, &got, ov);
+    if (!ok && GetLastError() == ERROR_IO_PENDING)
+      ok = GetOverlappedResult(p->handle, ov, &got, TRUE);
+    if (!ok) return false;
+    if (got == 0) return true;
+    {
+      std::lock_guard<std::mutex> lock(p->mutex);
+      p->arrived.append(buffer, got);
+    }
+    PostNews(*p);
+  }
+}
+
+// Waits for bytes until the port closes or the device goes away: the driver
+// reports each arrival (EV_RXCHAR), and the reads themselves never wait. A
+// read that waits with timeouts never completed under wine.
+void ReadUntilStopped(ComPort* p) {
+  OVERLAPPED wait{}, read{};
+  wait.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  read.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  bool ok = SetCommMask(p->handle, EV_RXCHAR | EV_ERR) != 0;
+  while (ok && ReadWaiting(p, &read)) {
+    ResetEvent(wait.hEvent);
+    DWORD events = 0, unused = 0;
+    ok = WaitCommEvent(p->handle, &events, &wait) != 0;
     if (!ok && GetLastError() == ERROR_IO_PENDING) {
-      const HANDLE waits[] = {ov.hEvent, p->stop};
+      const HANDLE waits[] = {wait.hEvent, p->stop};
       if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
-        CancelIoEx(p->handle, &ov);
-        GetOverlappedResult(p->handle, &ov, &got, TRUE);
+        CancelIoEx(p->handle, &wait);
+        GetOverlappedResult(p->handle, &wait, &unused, TRUE);
         break;
       }
-      ok = GetOverlappedResult(p->handle, &ov, &got, FALSE);
+      ok = GetOverlappedResult(p->handle, &wait, &unused, FALSE) != 0;
     }
     if (WaitForSingleObject(p->stop, 0) == WAIT_OBJECT_0) break;
-    if (!ok) {
-      // An unplugged adapter: its handle answers every read with an error.
-      p->lost = true;
-      PostNews(*p);
-      break;
-    }
-    if (got > 0) {
-      {
-        std::lock_guard<std::mutex> lock(p->mutex);
-        p->arrived.append(buffer, got);
-      }
-      PostNews(*p);
-    }
   }
-  CloseHandle(ov.hEvent);
+  if (WaitForSingleObject(p->stop, 0) != WAIT_OBJECT_0) {
+    p->lost = true;
+    PostNews(*p);
+  }
+  CloseHandle(wait.hEvent);
+  CloseHandle(read.hEvent);
 }
 
 // Moves what the reader has received into the port's queue.
@@ -165,13 +175,13 @@ int Configure(HANDLE handle, long baudRate, int parity, int dataBits, int stopBi
   return SetCommState(handle, &dcb) ? PLAT_OK : PLAT_ERR_FAILED;
 }
 
-// A read returns as soon as at least one byte is there, or after the wait
-// with none; a write may take as long as its bytes need on the wire.
+// A read takes what is there and never waits; a write may take as long as
+// its bytes need on the wire.
 bool SetTimeouts(HANDLE handle) {
   COMMTIMEOUTS t{};
   t.ReadIntervalTimeout = MAXDWORD;
-  t.ReadTotalTimeoutMultiplier = MAXDWORD;
-  t.ReadTotalTimeoutConstant = kReaderWaitMs;
+  t.ReadTotalTimeoutMultiplier = 0;
+  t.ReadTotalTimeoutConstant = 0;
   t.WriteTotalTimeoutMultiplier = 0;
   t.WriteTotalTimeoutConstant = 0;
   return SetCommTimeouts(handle, &t) != 0;
@@ -235,6 +245,7 @@ int CloseCom(int number) {
   std::unique_ptr<ComPort> p = std::move(it->second);
   g_ports.erase(it);
   SetEvent(p->stop);
+  SetCommMask(p->handle, 0);  // ends a wait for the driver's news
   CancelIoEx(p->handle, nullptr);
   if (p->reader.joinable()) p->reader.join();
   CloseHandle(p->handle);
