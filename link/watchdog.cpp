@@ -15,8 +15,8 @@ namespace {
 
 bool WritePoll(int port) {
   const MessageBytes poll = MessageBytesOf(Message::MSG_POLL);
-  const int written = ComWrt(port, reinterpret_cast<const char*>(poll.data()),
-                             static_cast<int>(poll.size()));
+  const int written =
+      ComWrt(port, reinterpret_cast<const char*>(poll.data()), static_cast<int>(poll.size()));
   return written == static_cast<int>(poll.size());
 }
 
@@ -63,7 +63,8 @@ void PollCycle() {
 }  // namespace
 
 WatchdogState WatchdogStateOf(const LinkState& link) {
-  if (link.com_port > 0) return link.transfer_active ? WatchdogState::Transfer : WatchdogState::Polling;
+  if (link.com_port > 0)
+    return link.transfer_active ? WatchdogState::Transfer : WatchdogState::Polling;
   return link.reconnect_ticks != 0 ? WatchdogState::NoPortWaiting : WatchdogState::NoPortSearching;
 }
 
@@ -95,12 +96,8 @@ int UpdateTime(int, int, int event, void*, int, int) {
       g_link.reconnect_ticks = 1;
       PollCycle();
       break;
-    case WatchdogState::NoPortWaiting:
-      --g_link.reconnect_ticks;
-      break;
-    case WatchdogState::NoPortSearching:
-      Connect(true);
-      break;
+    case WatchdogState::NoPortWaiting: --g_link.reconnect_ticks; break;
+    case WatchdogState::NoPortSearching: Connect(true); break;
   }
   return 0;
 }
