@@ -40,9 +40,9 @@
 
 #include <ftdi.h>
 
-#include "platform/platform.h"
 #include "link/d2xx.h"
 #include "link/d2xx_testing.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -133,7 +133,8 @@ void ListUsbTtys(udev* u, std::vector<ListedDevice>* list, std::set<std::string>
       DescribeUsbDevice(usb, &d);
       d.tty = node;
       d.sort_key = udev_device_get_syspath(tty);
-      udev_device* intf = udev_device_get_parent_with_subsystem_devtype(tty, "usb", "usb_interface");
+      udev_device* intf =
+          udev_device_get_parent_with_subsystem_devtype(tty, "usb", "usb_interface");
       d.interface_number = (int)HexAttribute(intf, "bInterfaceNumber");
       usbWithTty->insert(udev_device_get_syspath(usb));
       list->push_back(d);

@@ -34,8 +34,7 @@ int FindAdapter() {
   char* list[LISTED_DEVICES + 1] = {descriptions[0], descriptions[1], descriptions[2],
                                     descriptions[3], nullptr};
   int count = 0;
-  if (FT_ListDevices(list, &count, D2XX_LIST_ALL | D2XX_LIST_BY_DESCRIPTION) != D2XX_OK)
-    count = 0;
+  if (FT_ListDevices(list, &count, D2XX_LIST_ALL | D2XX_LIST_BY_DESCRIPTION) != D2XX_OK) count = 0;
   for (int i = 0; i < count && i < LISTED_DEVICES; ++i)
     if (IsAdapter(descriptions[i])) return i;
   return -1;

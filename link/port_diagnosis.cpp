@@ -36,12 +36,9 @@ std::string BusyText(const PortFacts& f) {
 std::string PortProblemText(const PortFacts& f) {
   if (f.adapter_without_tty) return f.brltty_running ? kBrltty : "";
   switch (f.open_result) {
-    case PLAT_ERR_PORT_DENIED:
-      return DeniedText(f);
-    case PLAT_ERR_PORT_BUSY:
-      return BusyText(f);
-    default:
-      return "";
+    case PLAT_ERR_PORT_DENIED: return DeniedText(f);
+    case PLAT_ERR_PORT_BUSY: return BusyText(f);
+    default: return "";
   }
 }
 

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
 #include "link/ftdi_comms.h"
 #include "link/port_diagnosis.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // editor's rejections, and every field taken out by the image's own rules.
 //
 //   ReadFileBytes      a path -> its bytes (at most a limit), or the message naming the file
+//                      (file_read_posix.cpp, file_read_windows.cpp)
 //   ReadMssPath        a path -> the decoded file, or the message naming the file
 //   DatabaseOf         model and image -> the fields the tool reports on
 //   ModelName          "Kestrin", "Morvane"
@@ -39,6 +40,8 @@ struct FileReadResult {
 // Reads the file whole, or its first `limit` bytes; a folder, a device and a
 // FIFO are refused, without waiting for a FIFO's writer.
 FileReadResult ReadFileBytes(const std::string& path, std::size_t limit);
+// The size of a regular file; nothing for anything else or nothing there.
+std::optional<std::uintmax_t> RegularFileSize(const std::string& path);
 
 struct MssReadResult {
   std::optional<MssDatabase> database;

@@ -1,0 +1,204 @@
+// Modal dialogs of the Win32 platform: the system's own message box, a task
+// dialog with the program's "Da" and "Nu" for questions, and the system's
+// open and save dialogs, all in the system's language where the system draws
+// them. A test may install a responder that answers them in place of a window.
+
+// windows.h first, then the headers that build on it.
+#include "platform/win32/win32_internal.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/platform_testing.h"
+
+namespace {
+
+DialogResponder g_responder;
+
+// A modal dialog closes the gate for as long as it is open, also when no
+// callback opened it.
+int Modal(const std::function<int()>& show) { return win32::RunCallback(show); }
+
+HWND Owner() { return GetActiveWindow(); }
+
+DialogRequest Asked(DialogRequest::Kind kind, const char* title, const char* text) {
+  DialogRequest r;
+  r.kind = kind;
+  r.title = title;
+  r.text = text;
+  return r;
+}
+
+using TaskDialogIndirectPtr = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+
+// The task dialog exists with the common controls of version 6, which the
+// program's manifest asks for; a program without it (the console tool) asks
+// with the message box's Yes and No.
+TaskDialogIndirectPtr TaskDialogCall() {
+  static const TaskDialogIndirectPtr call = [] {
+    const HMODULE controls = LoadLibraryW(L"comctl32.dll");
+    return controls ? reinterpret_cast<TaskDialogIndirectPtr>(
+                          reinterpret_cast<void*>(GetProcAddress(controls, "TaskDialogIndirect")))
+                    : nullptr;
+  }();
+  return call;
+}
+
+// Asks with "Da" and "Nu". Escape and the close box leave a question with a
+// way out unanswered; without one they answer "Nu".
+int AskYesNo(const char* title, const char* message, bool wayOut) {
+  if (g_responder) {
+    return Modal([&] {
+      const DialogAnswer a = g_responder(Asked(DialogRequest::Confirm, title, message));
+      if (a.dismissed) return wayOut ? CONFIRM_DISMISSED : CONFIRM_NO;
+      return a.result != 0 ? CONFIRM_YES : CONFIRM_NO;
+    });
+  }
+  const std::wstring caption = win32::Wide(title), text = win32::Wide(message);
+  return Modal([&] {
+    if (const TaskDialogIndirectPtr taskDialog = TaskDialogCall()) {
+      const TASKDIALOG_BUTTON buttons[] = {{IDYES, L"Da"}, {IDNO, L"Nu"}};
+      TASKDIALOGCONFIG config{};
+      config.cbSize = sizeof config;
+      config.hwndParent = Owner();
+      config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+      config.pszWindowTitle = caption.c_str();
+      config.pszContent = text.c_str();
+      config.pszMainIcon = nullptr;
+      config.cButtons = 2;
+      config.pButtons = buttons;
+      config.nDefaultButton = IDYES;
+      int pressed = 0;
+      if (SUCCEEDED(taskDialog(&config, &pressed, nullptr, nullptr))) {
+        if (pressed == IDYES) return CONFIRM_YES;
+        return pressed == IDNO || !wayOut ? CONFIRM_NO : CONFIRM_DISMISSED;
+      }
+    }
+    const int pressed = MessageBoxW(Owner(), text.c_str(), caption.c_str(),
+                                    (wayOut ? MB_YESNOCANCEL : MB_YESNO) | MB_ICONQUESTION);
+    if (pressed == IDYES) return CONFIRM_YES;
+    return pressed == IDNO || !wayOut ? CONFIRM_NO : CONFIRM_DISMISSED;
+  });
+}
+
+// "*.mss" and ".mss;.csv" into the dialog's filter list: pairs of a shown
+// name and a pattern, each ended by a null, the list by another.
+std::wstring FilterList(const std::string& pattern, const std::string& typeList,
+                        bool restrictExtension) {
+  std::vector<std::string> patterns{pattern};
+  std::size_t start = 0;
+  while (start <= typeList.size()) {
+    const std::size_t end = typeList.find(';', start);
+    std::string type =
+        typeList.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    while (!type.empty() && type.front() == ' ') type.erase(type.begin());
+    while (!type.empty() && type.back() == ' ') type.pop_back();
+    if (!type.empty()) {
+      const std::string f = "*" + type;
+      if (std::find(patterns.begin(), patterns.end(), f) == patterns.end()) patterns.push_back(f);
+    }
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  if (!restrictExtension) patterns.push_back("*.*");
+  std::wstring list;
+  for (const std::string& p : patterns) {
+    if (p.empty()) continue;
+    list += win32::Wide(p) + L'\0' + win32::Wide(p) + L'\0';
+  }
+  return list + L'\0';
+}
+
+bool IsFolder(const std::wstring& path) {
+  const DWORD a = GetFileAttributesW(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+int MessagePopup(const char* title, const char* message) {
+  if (g_responder) {
+    return Modal([&] {
+      g_responder(Asked(DialogRequest::Message, title, message));
+      return 0;
+    });
+  }
+  const std::wstring caption = win32::Wide(title), text = win32::Wide(message);
+  return Modal([&] {
+    MessageBoxW(Owner(), text.c_str(), caption.c_str(), MB_OK);
+    return 0;
+  });
+}
+
+int ConfirmPopup(const char* title, const char* message) { return AskYesNo(title, message, false); }
+
+int DismissibleConfirmPopup(const char* title, const char* message) {
+  return AskYesNo(title, message, true);
+}
+
+int FileSelectPopup(const char* startLocation, const char* defaultPattern, const char* typeList,
+                    const char* title, int buttonCode, int restrictDirectory, int restrictExtension,
+                    int allowCancel, int allowMakeDirectory, std::string* chosenPath) {
+  if (g_responder) {
+    DialogRequest r = Asked(DialogRequest::FileSelect, title, "");
+    r.startLocation = startLocation;
+    r.defaultPattern = defaultPattern;
+    r.typeList = typeList;
+    r.buttonCode = buttonCode;
+    r.restrictDirectory = restrictDirectory;
+    r.restrictExtension = restrictExtension;
+    r.allowCancel = allowCancel;
+    r.allowMakeDirectory = allowMakeDirectory;
+    return Modal([&] {
+      const DialogAnswer a = g_responder(r);
+      if (a.result == 0) return 0;
+      *chosenPath = a.path;
+      return GetFileAttributesW(win32::Wide(a.path).c_str()) != INVALID_FILE_ATTRIBUTES ? 1 : 2;
+    });
+  }
+  const std::wstring start = win32::Wide(startLocation), caption = win32::Wide(title);
+  const std::wstring filters = FilterList(defaultPattern, typeList, restrictExtension != 0);
+  std::wstring folder = start, name;
+  if (!start.empty() && !IsFolder(start)) {
+    const std::size_t slash = start.find_last_of(L"\\/");
+    folder = slash == std::wstring::npos ? L"" : start.substr(0, slash);
+    name = slash == std::wstring::npos ? start : start.substr(slash + 1);
+  }
+  std::wstring file(32768, L'\0');
+  std::copy(name.begin(), name.end(), file.begin());
+  const std::string pattern = defaultPattern;
+  const std::wstring suffix = pattern.rfind("*.", 0) == 0 ? win32::Wide(pattern.substr(2)) : L"";
+  return Modal([&] {
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = Owner();
+    ofn.lpstrFilter = filters.c_str();
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = static_cast<DWORD>(file.size());
+    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    ofn.lpstrTitle = caption.c_str();
+    ofn.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+    if (!allowMakeDirectory) ofn.Flags |= OFN_NOREADONLYRETURN;
+    // Code 1 saves (the file may be new); the other codes choose an existing file.
+    BOOL chosen;
+    if (buttonCode == 1) {
+      ofn.Flags |= OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
+      ofn.lpstrDefExt = suffix.empty() ? nullptr : suffix.c_str();
+      chosen = GetSaveFileNameW(&ofn);
+    } else {
+      ofn.Flags |= OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+      chosen = GetOpenFileNameW(&ofn);
+    }
+    if (!chosen) return 0;
+    const std::wstring path(file.c_str());
+    const bool existed = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    *chosenPath = win32::Utf8(path);
+    return existed ? 1 : 2;
+  });
+}
+
+void SetDialogResponder(DialogResponder responder) { g_responder = std::move(responder); }

@@ -1,0 +1,363 @@
+// COM ports of the Win32 platform. Each open port has a reader thread that
+// waits for the driver's news of arrived bytes and hands what arrives to the UI thread
+// (a message to the hidden window); the UI thread keeps the port's input
+// queue, so GetInQLen, ComRd and FlushInQ see one queue, and it alone runs the
+// event-character notification, through the one-at-a-time gate. While the gate
+// is closed the notification stays owed and the bytes wait in the queue.
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/platform.h"
+#include "platform/platform_testing.h"
+#include "platform/win32/win32_internal.h"
+
+namespace {
+
+struct ComPort {
+  int number = 0;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  HANDLE stop = nullptr;       // set: the reader ends
+  HANDLE writeDone = nullptr;  // the overlapped writes' event
+  std::thread reader;
+
+  // Shared with the reader thread.
+  std::mutex mutex;
+  std::string arrived;            // read from the device, not yet in the queue
+  bool newsPosted = false;        // a WM_PLATFORM_SERIAL is on its way
+  std::atomic<bool> lost{false};  // the device went away; writes fail from now on
+
+  // The UI thread's own.
+  std::string queue;  // received, not yet read by the program
+  ComCallbackPtr callback = nullptr;
+  void* callbackData = nullptr;
+  int eventMask = 0;
+  char eventCharacter = '\n';
+  bool notificationOwed = false;
+  std::unique_ptr<win32::TrafficTrace> trace;
+};
+
+std::map<int, std::unique_ptr<ComPort>> g_ports;
+std::map<int, std::string> g_devices;
+
+ComPort* FindPort(int number) {
+  auto it = g_ports.find(number);
+  return it == g_ports.end() ? nullptr : it->second.get();
+}
+
+std::string DevicePath(int number, const char* deviceName) {
+  if (deviceName && *deviceName) return deviceName;
+  auto it = g_devices.find(number);
+  return it != g_devices.end() ? it->second : "COM" + std::to_string(number);
+}
+
+// "COM12" is opened as \\.\COM12, the only spelling that reaches ports above 9.
+std::wstring SystemPath(const std::string& device) {
+  if (device.rfind("\\\\.\\", 0) == 0) return win32::Wide(device);
+  return L"\\\\.\\" + win32::Wide(device);
+}
+
+void PostNews(ComPort& p) {
+  std::lock_guard<std::mutex> lock(p.mutex);
+  if (p.newsPosted) return;
+  p.newsPosted = PostMessageW(win32::MessageWindow(), win32::WM_PLATFORM_SERIAL,
+                              static_cast<WPARAM>(p.number), 0) != 0;
+}
+
+// Takes whatever the driver holds, without waiting; false when the device
+// answers with an error (an unplugged adapter).
+bool ReadWaiting(ComPort* p, OVERLAPPED* ov) {
+  char buffer[4096];
+  for (;;) {
+    ResetEvent(ov->hEvent);
+    DWORD got = 0;
+    BOOL ok = ReadFile(p->handle, buffer, sizeof buffer, &got, ov);
+    if (!ok && GetLastError() == ERROR_IO_PENDING)
+      ok = GetOverlappedResult(p->handle, ov, &got, TRUE);
+    if (!ok) return false;
+    if (got == 0) return true;
+    {
+      std::lock_guard<std::mutex> lock(p->mutex);
+      p->arrived.append(buffer, got);
+    }
+    PostNews(*p);
+  }
+}
+
+// Waits for bytes until the port closes or the device goes away: the driver
+// reports each arrival (EV_RXCHAR), and the reads themselves never wait. A
+// read that waits with timeouts never completed under wine.
+void ReadUntilStopped(ComPort* p) {
+  OVERLAPPED wait{}, read{};
+  wait.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  read.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  bool ok = SetCommMask(p->handle, EV_RXCHAR | EV_ERR) != 0;
+  while (ok && ReadWaiting(p, &read)) {
+    ResetEvent(wait.hEvent);
+    DWORD events = 0, unused = 0;
+    ok = WaitCommEvent(p->handle, &events, &wait) != 0;
+    if (!ok && GetLastError() == ERROR_IO_PENDING) {
+      const HANDLE waits[] = {wait.hEvent, p->stop};
+      if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+        CancelIoEx(p->handle, &wait);
+        GetOverlappedResult(p->handle, &wait, &unused, TRUE);
+        break;
+      }
+      ok = GetOverlappedResult(p->handle, &wait, &unused, FALSE) != 0;
+    }
+    if (WaitForSingleObject(p->stop, 0) == WAIT_OBJECT_0) break;
+  }
+  if (WaitForSingleObject(p->stop, 0) != WAIT_OBJECT_0) {
+    p->lost = true;
+    PostNews(*p);
+  }
+  CloseHandle(wait.hEvent);
+  CloseHandle(read.hEvent);
+}
+
+// Moves what the reader has received into the port's queue.
+void Drain(ComPort& p) {
+  std::string bytes;
+  {
+    std::lock_guard<std::mutex> lock(p.mutex);
+    bytes.swap(p.arrived);
+    p.newsPosted = false;
+  }
+  if (bytes.empty()) return;
+  if (p.trace) p.trace->Record(TraceDirection::FromPanel, bytes.data(), bytes.size());
+  if (bytes.find(p.eventCharacter) != std::string::npos) p.notificationOwed = true;
+  p.queue += bytes;
+}
+
+void Notify(int number) {
+  ComPort* p = FindPort(number);
+  if (!p || !p->notificationOwed || !p->callback || !(p->eventMask & LWRS_RXFLAG)) return;
+  if (win32::QuitRequested()) return;
+  if (win32::GateClosed()) {
+    win32::ScheduleDeferredDelivery();
+    return;
+  }
+  p->notificationOwed = false;
+  ComCallbackPtr cb = p->callback;
+  void* data = p->callbackData;
+  win32::RunCallback([=] {
+    cb(number, LWRS_RXFLAG, data);
+    return 0;
+  });
+}
+
+int Configure(HANDLE handle, long baudRate, int parity, int dataBits, int stopBits) {
+  if (parity < 0 || parity > 4 || dataBits < 5 || dataBits > 8 || stopBits < 1 || stopBits > 2)
+    return PLAT_ERR_FAILED;
+  DCB dcb{};
+  dcb.DCBlength = sizeof dcb;
+  if (!GetCommState(handle, &dcb)) return PLAT_ERR_FAILED;
+  dcb.BaudRate = static_cast<DWORD>(baudRate);
+  dcb.ByteSize = static_cast<BYTE>(dataBits);
+  dcb.Parity =
+      static_cast<BYTE>(parity);  // NOPARITY, ODDPARITY, EVENPARITY, MARKPARITY, SPACEPARITY
+  dcb.StopBits = stopBits == 1 ? ONESTOPBIT : TWOSTOPBITS;
+  dcb.fBinary = TRUE;
+  dcb.fParity = parity != 0;
+  dcb.fOutxCtsFlow = FALSE;
+  dcb.fOutxDsrFlow = FALSE;
+  dcb.fDtrControl = DTR_CONTROL_ENABLE;
+  dcb.fDsrSensitivity = FALSE;
+  dcb.fOutX = FALSE;
+  dcb.fInX = FALSE;
+  dcb.fNull = FALSE;
+  dcb.fRtsControl = RTS_CONTROL_ENABLE;
+  dcb.fAbortOnError = FALSE;
+  return SetCommState(handle, &dcb) ? PLAT_OK : PLAT_ERR_FAILED;
+}
+
+// A read takes what is there and never waits; a write may take as long as
+// its bytes need on the wire.
+bool SetTimeouts(HANDLE handle) {
+  COMMTIMEOUTS t{};
+  t.ReadIntervalTimeout = MAXDWORD;
+  t.ReadTotalTimeoutMultiplier = 0;
+  t.ReadTotalTimeoutConstant = 0;
+  t.WriteTotalTimeoutMultiplier = 0;
+  t.WriteTotalTimeoutConstant = 0;
+  return SetCommTimeouts(handle, &t) != 0;
+}
+
+// A COM port that another program has open answers with "access denied": the
+// system's ports are opened for one program at a time.
+int OpenFailure(DWORD error) {
+  switch (error) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION: return PLAT_ERR_PORT_BUSY;
+    default: return PLAT_ERR_OPEN_FAILED;
+  }
+}
+
+}  // namespace
+
+void SetComPortDevice(int port, const std::string& devicePath) { g_devices[port] = devicePath; }
+
+std::string ComPortDevice(int port) { return DevicePath(port, nullptr); }
+
+int OpenCom(int port, const char* deviceName) {
+  return OpenComConfig(port, deviceName, 9600, 0, 8, 1, 512, 512);
+}
+
+int OpenComConfig(int number, const char* deviceName, long baudRate, int parity, int dataBits,
+                  int stopBits, int inputQueueSize, int outputQueueSize) {
+  if (number < 1) return PLAT_ERR_OPEN_FAILED;
+  ComPort* existing = FindPort(number);
+  if (existing && !existing->lost)
+    return Configure(existing->handle, baudRate, parity, dataBits, stopBits);
+  if (existing) CloseCom(number);
+
+  const HANDLE handle =
+      CreateFileW(SystemPath(DevicePath(number, deviceName)).c_str(), GENERIC_READ | GENERIC_WRITE,
+                  0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return OpenFailure(GetLastError());
+  // The driver's own buffers; the program's input queue grows as needed
+  // whatever their size, so no received byte is lost however late it reads.
+  SetupComm(handle, std::max(inputQueueSize, 4096), std::max(outputQueueSize, 4096));
+  if (Configure(handle, baudRate, parity, dataBits, stopBits) != PLAT_OK || !SetTimeouts(handle)) {
+    CloseHandle(handle);
+    return PLAT_ERR_OPEN_FAILED;
+  }
+  PurgeComm(handle, PURGE_RXCLEAR | PURGE_TXCLEAR);
+  auto p = std::make_unique<ComPort>();
+  p->number = number;
+  p->handle = handle;
+  p->stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  p->writeDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  p->trace = win32::OpenTrafficTrace();
+  win32::MessageWindow();
+  p->reader = std::thread(ReadUntilStopped, p.get());
+  g_ports[number] = std::move(p);
+  return PLAT_OK;
+}
+
+int CloseCom(int number) {
+  auto it = g_ports.find(number);
+  if (it == g_ports.end()) return PLAT_ERR_PORT_NOT_OPEN;
+  std::unique_ptr<ComPort> p = std::move(it->second);
+  g_ports.erase(it);
+  SetEvent(p->stop);
+  SetCommMask(p->handle, 0);  // ends a wait for the driver's news
+  CancelIoEx(p->handle, nullptr);
+  if (p->reader.joinable()) p->reader.join();
+  CloseHandle(p->handle);
+  CloseHandle(p->stop);
+  CloseHandle(p->writeDone);
+  return PLAT_OK;
+}
+
+int InstallComCallback(int number, int eventMask, int /*notifyCount*/, int eventCharacter,
+                       ComCallbackPtr callback, void* callbackData) {
+  ComPort* p = FindPort(number);
+  if (!p) return PLAT_ERR_PORT_NOT_OPEN;
+  p->eventMask = eventMask;
+  p->eventCharacter = static_cast<char>(eventCharacter);
+  p->callback = callback;
+  p->callbackData = callbackData;
+  return PLAT_OK;
+}
+
+// The count that WriteFile reports is not taken as the truth: wine reports 0
+// for a write to a port that has sent every byte. Success means the bytes went.
+int ComWrt(int number, const char* buffer, int count) {
+  ComPort* p = FindPort(number);
+  if (!p) return PLAT_ERR_PORT_NOT_OPEN;
+  if (p->lost) return PLAT_ERR_WRITE_FAILED;
+  if (count <= 0) return 0;
+  OVERLAPPED ov{};
+  ov.hEvent = p->writeDone;
+  ResetEvent(ov.hEvent);
+  DWORD written = 0;
+  BOOL ok = WriteFile(p->handle, buffer, static_cast<DWORD>(count), &written, &ov);
+  if (!ok && GetLastError() == ERROR_IO_PENDING)
+    ok = GetOverlappedResult(p->handle, &ov, &written, TRUE);
+  if (!ok) {
+    p->lost = true;
+    return PLAT_ERR_WRITE_FAILED;
+  }
+  if (p->trace) p->trace->Record(TraceDirection::ToPanel, buffer, static_cast<std::size_t>(count));
+  return count;
+}
+
+int ComRd(int number, char* buffer, int count) {
+  ComPort* p = FindPort(number);
+  if (!p) return PLAT_ERR_PORT_NOT_OPEN;
+  Drain(*p);
+  const int n = std::min(count, static_cast<int>(p->queue.size()));
+  if (n <= 0) return 0;
+  std::copy_n(p->queue.data(), n, buffer);
+  p->queue.erase(0, static_cast<std::size_t>(n));
+  return n;
+}
+
+int GetInQLen(int number) {
+  ComPort* p = FindPort(number);
+  if (!p) return PLAT_ERR_PORT_NOT_OPEN;
+  Drain(*p);
+  return static_cast<int>(p->queue.size());
+}
+
+std::vector<unsigned char> ComRdWaiting(int number) {
+  const int waiting = GetInQLen(number);
+  std::vector<unsigned char> bytes(waiting > 0 ? static_cast<std::size_t>(waiting) : 0);
+  if (!bytes.empty()) {
+    const int got = ComRd(number, reinterpret_cast<char*>(bytes.data()), waiting);
+    bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  }
+  return bytes;
+}
+
+int FlushInQ(int number) {
+  ComPort* p = FindPort(number);
+  if (!p) return PLAT_ERR_PORT_NOT_OPEN;
+  PurgeComm(p->handle, PURGE_RXCLEAR);
+  {
+    std::lock_guard<std::mutex> lock(p->mutex);
+    p->arrived.clear();
+  }
+  p->queue.clear();
+  p->notificationOwed = false;
+  return PLAT_OK;
+}
+
+int FlushOutQ(int number) {
+  ComPort* p = FindPort(number);
+  if (!p) return PLAT_ERR_PORT_NOT_OPEN;
+  PurgeComm(p->handle, PURGE_TXCLEAR);
+  return PLAT_OK;
+}
+
+bool ComIsOpen(int number) {
+  ComPort* p = FindPort(number);
+  return p && !p->lost;
+}
+
+namespace win32 {
+
+void OnSerialNews(int number) {
+  ComPort* p = FindPort(number);
+  if (!p) return;
+  Drain(*p);
+  Notify(number);
+}
+
+void DeliverPendingComEvents() {
+  std::vector<int> numbers;
+  for (auto& [number, p] : g_ports) numbers.push_back(number);
+  for (int number : numbers) OnSerialNews(number);
+}
+
+void CloseAllComPorts() {
+  while (!g_ports.empty()) CloseCom(g_ports.begin()->first);
+  g_devices.clear();
+}
+
+}  // namespace win32

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Runs a Windows program of the build under wine64, in a private wine prefix
+# (by default beside the Windows build: build/windows/wineprefix, or
+# $TALVORN_WINEPREFIX), made on first use; windows appear on $DISPLAY. ctest
+# and GoogleTest's test discovery run the built programs through this script.
+#   scripts/wine-run.sh PROGRAM.exe [ARGUMENTS...]
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(dirname "$here")"
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+export WINEPREFIX="${TALVORN_WINEPREFIX:-$root/build/windows/wineprefix}"
+export WINEDEBUG=-all
+# No questions about installing Mono or Gecko: the programs need neither.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+
+mkdir -p "$(dirname "$WINEPREFIX")"
+# One process makes the prefix; the others wait for it.
+exec 9>"$WINEPREFIX.lock"
+flock 9
+if [ ! -f "$WINEPREFIX/.talvorn-ready" ]; then
+  rm -rf "$WINEPREFIX"
+  "$wine" wineboot -i >/dev/null 2>&1
+  "$(dirname "$wine")/wineserver" -w 2>/dev/null || true
+  touch "$WINEPREFIX/.talvorn-ready"
+fi
+flock -u 9
+exec 9>&-
+# The prefix's server, started here with its output dropped: it takes the
+# pseudo-terminals behind the COM ports as its terminal, and when a simulator
+# closes one, the hangup makes it print its whole state.
+"$(dirname "$wine")/wineserver" >/dev/null 2>&1 </dev/null || true
+
+exec "$wine" "$@"

@@ -1,0 +1,198 @@
+// The Win32 platform's own contracts where Windows differs: the settings
+// store's per-user mend, UTF-8 paths with diacritics at the wide calls, the
+// atomic replace of a target that is open or read-only, and discovery without
+// the FTDI driver's library. Real files in a temporary folder, the real
+// registry of the wine prefix.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "link/d2xx.h"
+#include "link/ftdi_comms.h"
+#include "link/windows_ports.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr const char* kKey = "Software\\Vemora\\TalvornTest";
+
+std::string Folder() {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  char utf8[4 * MAX_PATH];
+  WideCharToMultiByte(CP_UTF8, 0, temp, -1, utf8, sizeof utf8, nullptr, nullptr);
+  const std::string folder = std::string(utf8) + "talvorn_win32_" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  EXPECT_EQ(MakeFolder(folder + "\\sub"), PLAT_OK);
+  return folder;
+}
+
+std::wstring Wide(const std::string& s) {
+  std::wstring w(s.size() + 1, L'\0');
+  w.resize(MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, w.data(), static_cast<int>(w.size())) -
+           1);
+  return w;
+}
+
+std::string Read(const std::string& path) {
+  std::vector<unsigned char> bytes;
+  EXPECT_EQ(ReadFileBytes(path, &bytes), PLAT_OK) << LastFileErrorText();
+  return std::string(bytes.begin(), bytes.end());
+}
+
+int Write(const std::string& path, const std::string& text) {
+  return WriteFileAtomically(path, reinterpret_cast<const unsigned char*>(text.data()),
+                             text.size());
+}
+
+}  // namespace
+
+TEST(Win32Settings, ReadsTheUsersValueFirstThenTheMachinesAndWritesTheUsers) {
+  RegDeleteKeyW(HKEY_CURRENT_USER, Wide(kKey).c_str());
+  HKEY machine;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, Wide(kKey).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &machine, nullptr),
+            ERROR_SUCCESS);
+  const wchar_t machineValue[] = L"C:\\Baze comune";
+  RegSetValueExW(machine, L"Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(machineValue),
+                 sizeof machineValue);
+  RegCloseKey(machine);
+
+  char buffer[260] = "unchanged";
+  int size = 0;
+  ASSERT_EQ(RegReadString(REGKEY_HKLM, kKey, "Path", buffer, sizeof buffer, &size), PLAT_OK);
+  EXPECT_STREQ(buffer, "C:\\Baze comune");  // an administrator's machine-wide value serves
+
+  ASSERT_EQ(RegWriteString(REGKEY_HKLM, kKey, "Path", "C:\\Baze\\Ştefan"), PLAT_OK);
+  ASSERT_EQ(RegReadString(REGKEY_HKLM, kKey, "Path", buffer, sizeof buffer, &size), PLAT_OK);
+  EXPECT_STREQ(buffer, "C:\\Baze\\Ştefan");
+  EXPECT_EQ(size, static_cast<int>(std::string("C:\\Baze\\Ştefan").size()) + 1);
+
+  // The write went to the user's key; the machine's value is as it was.
+  wchar_t stored[260];
+  DWORD bytes = sizeof stored;
+  ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, Wide(kKey).c_str(), L"Path", RRF_RT_REG_SZ, nullptr,
+                         stored, &bytes),
+            ERROR_SUCCESS);
+  EXPECT_EQ(std::wstring(stored), Wide("C:\\Baze\\Ştefan"));
+  bytes = sizeof stored;
+  ASSERT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, Wide(kKey).c_str(), L"Path", RRF_RT_REG_SZ, nullptr,
+                         stored, &bytes),
+            ERROR_SUCCESS);
+  EXPECT_EQ(std::wstring(stored), machineValue);
+
+  // Too small a buffer: refused, left as it was.
+  char small[4] = "abc";
+  EXPECT_EQ(RegReadString(REGKEY_HKLM, kKey, "Path", small, sizeof small, &size), PLAT_ERR_FAILED);
+  EXPECT_STREQ(small, "abc");
+  EXPECT_EQ(RegReadString(REGKEY_HKLM, kKey, "Missing", buffer, sizeof buffer, &size),
+            PLAT_ERR_FAILED);
+  RegDeleteKeyW(HKEY_CURRENT_USER, Wide(kKey).c_str());
+  RegDeleteKeyW(HKEY_LOCAL_MACHINE, Wide(kKey).c_str());
+}
+
+TEST(Win32Files, NamesWithDiacriticsReachTheDiskWhole) {
+  const std::string path = Folder() + "\\sub\\Stefanescu-Ştefan.mss";
+  ASSERT_EQ(Write(path, "baza"), PLAT_OK) << LastFileErrorText();
+  // The name on the disk is the wide form of the UTF-8 name, not its bytes.
+  EXPECT_NE(GetFileAttributesW(Wide(path).c_str()), INVALID_FILE_ATTRIBUTES);
+  long long size = 0;
+  EXPECT_EQ(FileExists(path, &size), 1);
+  EXPECT_EQ(size, 4);
+  EXPECT_EQ(Read(path), "baza");
+  EXPECT_EQ(FileExists(Folder() + "\\sub", &size), 0);  // a folder is no file
+}
+
+TEST(Win32Files, AtomicWriteReplacesAndLeavesNoTemporaryFile) {
+  const std::string folder = Folder();
+  const std::string path = folder + "\\baza.mss";
+  ASSERT_EQ(Write(path, "vechi"), PLAT_OK);
+  ASSERT_EQ(Write(path, "noua si mai lunga"), PLAT_OK);
+  EXPECT_EQ(Read(path), "noua si mai lunga");
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(Wide(folder + "\\.*.tmp").c_str(), &found);
+  EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "a temporary file was left";
+  if (search != INVALID_HANDLE_VALUE) FindClose(search);
+}
+
+TEST(Win32Files, ReadOnlyOrHeldTargetIsRefusedWithItsReasonAndKept) {
+  const std::string path = Folder() + "\\pastrata.mss";
+  ASSERT_EQ(Write(path, "original"), PLAT_OK);
+
+  SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(Write(path, "alta"), PLAT_ERR_FILE);
+  EXPECT_EQ(LastFileErrorText(), "Permisiune refuzata");
+  SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(Read(path), "original");
+
+  // Another program has it open and shares neither writing nor deleting.
+  const HANDLE held = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Write(path, "alta"), PLAT_ERR_FILE);
+  EXPECT_FALSE(LastFileErrorText().empty());
+  CloseHandle(held);
+  EXPECT_EQ(Read(path), "original");
+}
+
+TEST(Win32Files, MissingFileAndFolderReasonsInRomanian) {
+  std::vector<unsigned char> bytes{1, 2};
+  EXPECT_EQ(ReadFileBytes(Folder() + "\\nu-exista.mss", &bytes), PLAT_ERR_FILE);
+  EXPECT_EQ(LastFileErrorText(), "Nu exista un astfel de fisier sau folder");
+  EXPECT_EQ(bytes.size(), 2u);
+  EXPECT_EQ(ReadFileBytes(Folder() + "\\sub", &bytes), PLAT_ERR_FILE);
+  EXPECT_EQ(LastFileErrorText(), "Este un folder");
+}
+
+TEST(Win32Folders, BackupsUnderLocalAppDataAndDocumentsExist) {
+  const std::string data = AppDataFolder();
+  EXPECT_GT(data.size(), 8u);
+  EXPECT_EQ(data.substr(data.size() - 8), "\\talvorn");
+  const DWORD documents = GetFileAttributesW(Wide(GetDocumentsDir()).c_str());
+  ASSERT_NE(documents, INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(documents & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The driver's library is not installed in the test prefix: discovery lists
+// the system's serial ports, and the port that TALVORN_ADAPTER_TTY names
+// comes first as the adapter, while the system has it.
+TEST(Win32Discovery, WithoutTheDriversLibraryTheNamedPortIsTheAdapter) {
+  ASSERT_EQ(GetModuleHandleW(L"ftd2xx.dll"), nullptr);
+  _putenv_s("TALVORN_ADAPTER_TTY", "COM1");  // every wine prefix has COM1
+  EXPECT_EQ(GetDevices(), 1);
+  EXPECT_EQ(ComPortDevice(1), "COM1");
+  _putenv_s("TALVORN_ADAPTER_TTY", "COM250");  // not there: no adapter
+  EXPECT_EQ(GetDevices(), -1);
+  _putenv_s("TALVORN_ADAPTER_TTY", "");
+}
+
+TEST(Win32Discovery, DeviceListRecordsAsDiscoveryReadsThem) {
+  struct Case {
+    SystemPort port;
+    uint32_t id;
+    const char* description;
+    int number;
+  };
+  // clang-format off
+  const Case cases[] = {
+    {{{"FTDIBUS\\COMPORT&VID_0403&PID_6001"}, "USB Serial Port (COM5)", "", "COM5"}, 0x04036001, "FT232R USB UART", 5},
+    {{{"USB\\VID_0403&PID_6001&REV_0600", "USB\\VID_0403&PID_6001"}, "USB Serial Port (COM12)", "", "COM12"}, 0x04036001, "FT232R USB UART", 12},
+    {{{"usb\\vid_0403&pid_6015"}, "USB Serial Port (COM3)", "", "com3"}, 0x04036015, "USB Serial Port (COM3)", 3},
+    {{{"ACPI\\PNP0501"}, "Communications Port (COM1)", "", "COM1"}, 0, "Communications Port (COM1)", 1},
+    {{{"FTDIBUS\\COMPORT&VID_0403&PID_6001"}, "", "Interfata interfon", "COM7"}, 0x04036001, "Interfata interfon", 7},
+    {{{"USB\\VID_04O3&PID_6001"}, "", "", "LPT1"}, 0, "LPT1", 0},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    EXPECT_EQ(UsbIdOf(c.port), c.id) << c.port.port_name;
+    EXPECT_EQ(DescriptionOf(c.port), c.description) << c.port.port_name;
+    EXPECT_EQ(ComNumberOf(c.port.port_name), c.number) << c.port.port_name;
+  }
+  EXPECT_EQ(ComNumberOf("COM256"), 0);
+  EXPECT_EQ(ComNumberOf("COM0"), 0);
+  EXPECT_EQ(ComNumberOf("COM1x"), 0);
+}
