@@ -50,10 +50,12 @@ TaskDialogIndirectPtr TaskDialogCall() {
 
 // Asks with "Da" and "Nu". Escape and the close box leave a question with a
 // way out unanswered; without one they answer "Nu".
-int AskYesNo(const char* title, const char* message, bool wayOut) {
+int AskYesNo(const char* title, const char* message, bool wayOut, bool defaultNo = false) {
   if (g_responder) {
     return Modal([&] {
-      const DialogAnswer a = g_responder(Asked(DialogRequest::Confirm, title, message));
+      DialogRequest r = Asked(DialogRequest::Confirm, title, message);
+      r.defaultNo = defaultNo;
+      const DialogAnswer a = g_responder(r);
       if (a.dismissed) return wayOut ? CONFIRM_DISMISSED : CONFIRM_NO;
       return a.result != 0 ? CONFIRM_YES : CONFIRM_NO;
     });
@@ -71,7 +73,7 @@ int AskYesNo(const char* title, const char* message, bool wayOut) {
       config.pszMainIcon = nullptr;
       config.cButtons = 2;
       config.pButtons = buttons;
-      config.nDefaultButton = IDYES;
+      config.nDefaultButton = defaultNo ? IDNO : IDYES;
       int pressed = 0;
       if (SUCCEEDED(taskDialog(&config, &pressed, nullptr, nullptr))) {
         if (pressed == IDYES) return CONFIRM_YES;
@@ -79,7 +81,8 @@ int AskYesNo(const char* title, const char* message, bool wayOut) {
       }
     }
     const int pressed = MessageBoxW(Owner(), text.c_str(), caption.c_str(),
-                                    (wayOut ? MB_YESNOCANCEL : MB_YESNO) | MB_ICONQUESTION);
+                                    (wayOut ? MB_YESNOCANCEL : MB_YESNO) | MB_ICONQUESTION |
+                                        (defaultNo ? MB_DEFBUTTON2 : MB_DEFBUTTON1));
     if (pressed == IDYES) return CONFIRM_YES;
     return pressed == IDNO || !wayOut ? CONFIRM_NO : CONFIRM_DISMISSED;
   });
@@ -138,6 +141,48 @@ int ConfirmPopup(const char* title, const char* message) { return AskYesNo(title
 
 int DismissibleConfirmPopup(const char* title, const char* message) {
   return AskYesNo(title, message, true);
+}
+
+int CautiousConfirmPopup(const char* title, const char* message) {
+  return AskYesNo(title, message, false, true);
+}
+
+// The program's three words on the task dialog's buttons, left to right;
+// Escape and the close box answer the third. Without the task dialog (no
+// common controls 6) the message box's Yes, No and Cancel stand in for them.
+int GenericMessagePopup(const char* title, const char* message, const char* button1,
+                        const char* button2, const char* button3) {
+  if (g_responder) {
+    DialogRequest r = Asked(DialogRequest::Choice, title, message);
+    r.buttons = {button1, button2, button3};
+    return Modal([&] {
+      const int pressed = g_responder(r).result;
+      return pressed >= 1 && pressed <= 3 ? pressed : 3;
+    });
+  }
+  const std::wstring caption = win32::Wide(title), text = win32::Wide(message);
+  const std::wstring words[] = {win32::Wide(button1), win32::Wide(button2), win32::Wide(button3)};
+  return Modal([&] {
+    if (const TaskDialogIndirectPtr taskDialog = TaskDialogCall()) {
+      const TASKDIALOG_BUTTON buttons[] = {
+          {1, words[0].c_str()}, {2, words[1].c_str()}, {3, words[2].c_str()}};
+      TASKDIALOGCONFIG config{};
+      config.cbSize = sizeof config;
+      config.hwndParent = Owner();
+      config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+      config.pszWindowTitle = caption.c_str();
+      config.pszContent = text.c_str();
+      config.cButtons = 3;
+      config.pButtons = buttons;
+      config.nDefaultButton = 1;
+      int pressed = 0;
+      if (SUCCEEDED(taskDialog(&config, &pressed, nullptr, nullptr)))
+        return pressed == 1 || pressed == 2 ? pressed : 3;
+    }
+    const int pressed =
+        MessageBoxW(Owner(), text.c_str(), caption.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION);
+    return pressed == IDYES ? 1 : pressed == IDNO ? 2 : 3;
+  });
 }
 
 int FileSelectPopup(const char* startLocation, const char* defaultPattern, const char* typeList,

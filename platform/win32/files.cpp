@@ -5,6 +5,7 @@
 // windows.h first, then the headers that build on it.
 #include "platform/win32/win32_internal.h"
 
+#include <sddl.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -43,6 +44,8 @@ constexpr RomanianReason kRomanianReasons[] = {
     {ERROR_IO_DEVICE, "Eroare de intrare/iesire"},
 };
 constexpr const char* kIsFolder = "Este un folder";
+constexpr const char* kNotRegular =
+    "Nu este un fisier obisnuit (este un dispozitiv sau o conducta)";
 
 int Failed(const std::string& reason) {
   g_lastFileError = reason;
@@ -164,31 +167,87 @@ int GetFileSize(const std::string& path, long long* size) {
   return PLAT_OK;
 }
 
-int ReadFileBytes(const std::string& path, std::vector<unsigned char>* bytes) {
+int GetFileStamp(const std::string& path, long long* size, long long* modifiedMs) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!Attributes(path, &data)) return FileFailed(GetLastError());
+  if (IsFolder(data)) return Failed(kIsFolder);
+  // FILETIME counts 100 ns steps from 1601; the program counts milliseconds from 1970.
+  const unsigned long long ticks =
+      static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32 |
+      data.ftLastWriteTime.dwLowDateTime;
+  *size = SizeOf(data);
+  *modifiedMs = static_cast<long long>(ticks / 10000ULL) - 11644473600000LL;
+  return PLAT_OK;
+}
+
+// A device or pipe opened by its name (NUL, COM1, \\.\pipe\...) has no end to
+// read to, so only a file on a disk is read; never past `limit` bytes.
+int ReadFileBytes(const std::string& path, std::vector<unsigned char>* bytes, std::size_t limit) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (Attributes(path, &data) && IsFolder(data)) return Failed(kIsFolder);
   Handle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.ok()) return FileFailed(GetLastError());
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) return Failed(kNotRegular);
   std::vector<unsigned char> content;
-  unsigned char piece[65536];
-  for (;;) {
+  while (content.size() < limit) {
+    const std::size_t had = content.size();
+    content.resize(std::min(limit, had + 65536));
     DWORD got = 0;
-    if (!ReadFile(file.get(), piece, sizeof piece, &got, nullptr))
+    if (!ReadFile(file.get(), content.data() + had, static_cast<DWORD>(content.size() - had), &got,
+                  nullptr))
       return FileFailed(GetLastError());
+    content.resize(had + got);
     if (got == 0) break;
-    content.insert(content.end(), piece, piece + got);
   }
   *bytes = std::move(content);
   return PLAT_OK;
 }
 
+namespace {
+
+// A security descriptor that lets the current user alone in (with the system,
+// which backs files up and scans them), not inherited from the folder: what
+// 0600 and 0700 are on Linux.
+class OwnerOnly {
+ public:
+  OwnerOnly() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+    DWORD needed = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &needed);
+    std::vector<unsigned char> user(needed);
+    wchar_t* sid = nullptr;
+    if (needed && GetTokenInformation(token, TokenUser, user.data(), needed, &needed) &&
+        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid)) {
+      const std::wstring sddl = std::wstring(L"D:P(A;OICI;FA;;;") + sid + L")(A;OICI;FA;;;SY)";
+      ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                           &descriptor_, nullptr);
+      LocalFree(sid);
+    }
+    CloseHandle(token);
+    attributes_.nLength = sizeof attributes_;
+    attributes_.lpSecurityDescriptor = descriptor_;
+  }
+  ~OwnerOnly() { LocalFree(descriptor_); }
+  OwnerOnly(const OwnerOnly&) = delete;
+  OwnerOnly& operator=(const OwnerOnly&) = delete;
+  bool ok() const { return descriptor_ != nullptr; }
+  SECURITY_ATTRIBUTES* attributes() { return &attributes_; }
+  PSECURITY_DESCRIPTOR descriptor() const { return descriptor_; }
+
+ private:
+  PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+  SECURITY_ATTRIBUTES attributes_{};
+};
+
 // The content goes into a new file beside the target, every byte checked
 // written and flushed to the disk (FlushFileBuffers) before the new file takes
 // the target's place: ReplaceFileW for an existing target (it keeps the
 // target's attributes and security), MoveFileExW with write-through for a new
-// one. On any failure the new file is removed and the target stays as it was.
-int WriteFileAtomically(const std::string& path, const unsigned char* data, std::size_t count) {
+// one, and for a private file, whose own security must replace the target's.
+// On any failure the new file is removed and the target stays as it was.
+int WriteWhole(const std::string& path, const unsigned char* data, std::size_t count, bool mine) {
   const std::wstring target = Wide(path);
   WIN32_FILE_ATTRIBUTE_DATA old;
   const bool exists = GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &old) != 0;
@@ -197,18 +256,21 @@ int WriteFileAtomically(const std::string& path, const unsigned char* data, std:
   if (exists && (old.dwFileAttributes & FILE_ATTRIBUTE_READONLY))
     return FileFailed(ERROR_ACCESS_DENIED);
   const std::wstring temporary = TemporaryBeside(target);
-  Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  OwnerOnly security;
+  if (mine && !security.ok()) return FileFailed(GetLastError());
+  Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0,
+                          mine ? security.attributes() : nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                          nullptr));
   if (!file.ok()) return FileFailed(GetLastError());
   DWORD error = 0;
   if (!WriteAll(file.get(), data, count) || !FlushFileBuffers(file.get())) error = GetLastError();
   file.close();
   if (!error) {
     const bool replaced =
-        exists ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                              REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
-               : MoveFileExW(temporary.c_str(), target.c_str(),
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        exists && !mine ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                                       REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
+                        : MoveFileExW(temporary.c_str(), target.c_str(),
+                                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     if (!replaced) error = GetLastError();
   }
   if (error) {
@@ -220,6 +282,17 @@ int WriteFileAtomically(const std::string& path, const unsigned char* data, std:
     return FileFailed(error);
   }
   return PLAT_OK;
+}
+
+}  // namespace
+
+int WriteFileAtomically(const std::string& path, const unsigned char* data, std::size_t count) {
+  return WriteWhole(path, data, count, false);
+}
+
+int WritePrivateFileAtomically(const std::string& path, const unsigned char* data,
+                               std::size_t count) {
+  return WriteWhole(path, data, count, true);
 }
 
 std::string LastFileErrorText() { return g_lastFileError; }
@@ -252,6 +325,17 @@ int MakeFolder(const std::string& path) {
     if (parent != PLAT_OK) return parent;
   }
   if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    return FileFailed(GetLastError());
+  return PLAT_OK;
+}
+
+int MakePrivateFolder(const std::string& path) {
+  if (const int made = MakeFolder(path); made != PLAT_OK) return made;
+  OwnerOnly security;
+  if (!security.ok() ||
+      !SetFileSecurityW(Wide(path).c_str(),
+                        DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                        security.descriptor()))
     return FileFailed(GetLastError());
   return PLAT_OK;
 }

@@ -18,6 +18,8 @@
 
 namespace {
 
+std::string g_lastComError;  // why the last open failed, in the system's words
+
 struct ComPort {
   int number = 0;
   HANDLE handle = INVALID_HANDLE_VALUE;
@@ -190,6 +192,7 @@ bool SetTimeouts(HANDLE handle) {
 // A COM port that another program has open answers with "access denied": the
 // system's ports are opened for one program at a time.
 int OpenFailure(DWORD error) {
+  g_lastComError = win32::SystemMessage(error);
   switch (error) {
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION: return PLAT_ERR_PORT_BUSY;
@@ -198,6 +201,8 @@ int OpenFailure(DWORD error) {
 }
 
 }  // namespace
+
+std::string LastComErrorText() { return g_lastComError; }
 
 void SetComPortDevice(int port, const std::string& devicePath) { g_devices[port] = devicePath; }
 
@@ -209,7 +214,11 @@ int OpenCom(int port, const char* deviceName) {
 
 int OpenComConfig(int number, const char* deviceName, long baudRate, int parity, int dataBits,
                   int stopBits, int inputQueueSize, int outputQueueSize) {
-  if (number < 1) return PLAT_ERR_OPEN_FAILED;
+  g_lastComError.clear();
+  if (number < 1) {
+    g_lastComError = win32::SystemMessage(ERROR_INVALID_PARAMETER);
+    return PLAT_ERR_OPEN_FAILED;
+  }
   ComPort* existing = FindPort(number);
   if (existing && !existing->lost)
     return Configure(existing->handle, baudRate, parity, dataBits, stopBits);
@@ -223,6 +232,7 @@ int OpenComConfig(int number, const char* deviceName, long baudRate, int parity,
   // whatever their size, so no received byte is lost however late it reads.
   SetupComm(handle, std::max(inputQueueSize, 4096), std::max(outputQueueSize, 4096));
   if (Configure(handle, baudRate, parity, dataBits, stopBits) != PLAT_OK || !SetTimeouts(handle)) {
+    g_lastComError = "the device takes no such settings";
     CloseHandle(handle);
     return PLAT_ERR_OPEN_FAILED;
   }

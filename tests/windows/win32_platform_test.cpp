@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h.
+#include <sddl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -40,7 +43,7 @@ std::wstring Wide(const std::string& s) {
 
 std::string Read(const std::string& path) {
   std::vector<unsigned char> bytes;
-  EXPECT_EQ(ReadFileBytes(path, &bytes), PLAT_OK) << LastFileErrorText();
+  EXPECT_EQ(ReadFileBytes(path, &bytes, 1 << 20), PLAT_OK) << LastFileErrorText();
   return std::string(bytes.begin(), bytes.end());
 }
 
@@ -141,11 +144,149 @@ TEST(Win32Files, ReadOnlyOrHeldTargetIsRefusedWithItsReasonAndKept) {
 
 TEST(Win32Files, MissingFileAndFolderReasonsInRomanian) {
   std::vector<unsigned char> bytes{1, 2};
-  EXPECT_EQ(ReadFileBytes(Folder() + "\\nu-exista.mss", &bytes), PLAT_ERR_FILE);
+  EXPECT_EQ(ReadFileBytes(Folder() + "\\nu-exista.mss", &bytes, 100), PLAT_ERR_FILE);
   EXPECT_EQ(LastFileErrorText(), "Nu exista un astfel de fisier sau folder");
   EXPECT_EQ(bytes.size(), 2u);
-  EXPECT_EQ(ReadFileBytes(Folder() + "\\sub", &bytes), PLAT_ERR_FILE);
+  EXPECT_EQ(ReadFileBytes(Folder() + "\\sub", &bytes, 100), PLAT_ERR_FILE);
   EXPECT_EQ(LastFileErrorText(), "Este un folder");
+  long long size = 7, stamp = 7;
+  EXPECT_EQ(GetFileStamp(Folder() + "\\nu-exista.mss", &size, &stamp), PLAT_ERR_FILE);
+  EXPECT_EQ(LastFileErrorText(), "Nu exista un astfel de fisier sau folder");
+  EXPECT_EQ(GetFileStamp(Folder() + "\\sub", &size, &stamp), PLAT_ERR_FILE);
+  EXPECT_EQ(size, 7);
+  EXPECT_EQ(stamp, 7);
+}
+
+// A device opened by its name has no end: it is refused at once, not read.
+// A regular file is read no further than the limit.
+TEST(Win32Files, ReadsOnlyFilesOnDiskAndNoFurtherThanTheLimit) {
+  std::vector<unsigned char> bytes{1, 2};
+  EXPECT_EQ(ReadFileBytes("NUL", &bytes, 100), PLAT_ERR_FILE);
+  EXPECT_EQ(LastFileErrorText(), "Nu este un fisier obisnuit (este un dispozitiv sau o conducta)");
+  EXPECT_EQ(bytes.size(), 2u);
+
+  const std::string path = Folder() + "\\mare.mss";
+  ASSERT_EQ(Write(path, std::string(70000, 'x') + "y"), PLAT_OK);
+  ASSERT_EQ(ReadFileBytes(path, &bytes, 70001), PLAT_OK);
+  EXPECT_EQ(bytes.size(), 70001u);
+  EXPECT_EQ(bytes.back(), 'y');
+  ASSERT_EQ(ReadFileBytes(path, &bytes, 65537), PLAT_OK);
+  EXPECT_EQ(bytes.size(), 65537u);
+  EXPECT_EQ(bytes.back(), 'x');
+}
+
+TEST(Win32Files, StampIsTheLastWriteInMillisecondsSince1970) {
+  const std::string path = Folder() + "\\stampila.mss";
+  ASSERT_EQ(Write(path, "abc"), PLAT_OK);
+  FILETIME when{};  // 2021-01-01 00:00:00.250 UTC
+  const unsigned long long ticks = (1609459200250ULL + 11644473600000ULL) * 10000ULL;
+  when.dwLowDateTime = static_cast<DWORD>(ticks);
+  when.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  const HANDLE file = CreateFileW(Wide(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &when));
+  CloseHandle(file);
+  long long size = 0, stamp = 0;
+  ASSERT_EQ(GetFileStamp(path, &size, &stamp), PLAT_OK) << LastFileErrorText();
+  EXPECT_EQ(size, 3);
+  EXPECT_EQ(stamp, 1609459200250LL);
+}
+
+// Whom the file's or folder's own access list lets in, protected from the
+// folder's inherited entries.
+static std::vector<std::wstring> Grantees(const std::string& path, bool* isProtected) {
+  std::vector<std::wstring> sids;
+  DWORD needed = 0;
+  const std::wstring wide = Wide(path);
+  GetFileSecurityW(wide.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+  std::vector<unsigned char> sd(needed);
+  if (!needed ||
+      !GetFileSecurityW(wide.c_str(), DACL_SECURITY_INFORMATION, sd.data(), needed, &needed))
+    return sids;
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  GetSecurityDescriptorControl(sd.data(), &control, &revision);
+  *isProtected = (control & SE_DACL_PROTECTED) != 0;
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL acl = nullptr;
+  if (!GetSecurityDescriptorDacl(sd.data(), &present, &acl, &defaulted) || !present || !acl)
+    return sids;
+  for (DWORD i = 0; i < acl->AceCount; ++i) {
+    void* ace = nullptr;
+    if (!GetAce(acl, i, &ace)) continue;
+    auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+    if (allowed->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+    wchar_t* text = nullptr;
+    if (ConvertSidToStringSidW(&allowed->SidStart, &text)) {
+      sids.push_back(text);
+      LocalFree(text);
+    }
+  }
+  return sids;
+}
+
+static std::wstring CurrentUser() {
+  HANDLE token = nullptr;
+  OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+  unsigned char buffer[256];
+  DWORD needed = 0;
+  GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &needed);
+  CloseHandle(token);
+  wchar_t* text = nullptr;
+  ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text);
+  std::wstring sid = text;
+  LocalFree(text);
+  return sid;
+}
+
+// Everyone let in, as a shared folder's inherited entries would.
+static void OpenToEveryone(const std::string& path) {
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
+      (L"D:(A;;FA;;;WD)(A;;FA;;;" + CurrentUser() + L")").c_str(), SDDL_REVISION_1, &sd, nullptr));
+  ASSERT_TRUE(SetFileSecurityW(Wide(path).c_str(), DACL_SECURITY_INFORMATION, sd));
+  LocalFree(sd);
+  bool isProtected = false;
+  const std::vector<std::wstring> sids = Grantees(path, &isProtected);
+  ASSERT_NE(std::find(sids.begin(), sids.end(), L"S-1-1-0"), sids.end());
+}
+
+// (Wine keeps the entries but not the flag that protects them from the
+// folder's, so only the entries are checked.)
+TEST(Win32Files, PrivateFilesAndFoldersLetTheirUserAloneIn) {
+  std::vector<std::wstring> mine{CurrentUser(), L"S-1-5-18"};  // the user, the system
+  std::sort(mine.begin(), mine.end());
+  const auto grantees = [](const std::string& path) {
+    bool isProtected = false;
+    std::vector<std::wstring> sids = Grantees(path, &isProtected);
+    std::sort(sids.begin(), sids.end());
+    return sids;
+  };
+  const std::string folder = Folder() + "\\copii";
+  ASSERT_EQ(MakeFolder(folder), PLAT_OK);
+  OpenToEveryone(folder);
+  ASSERT_EQ(MakePrivateFolder(folder), PLAT_OK) << LastFileErrorText();
+  EXPECT_EQ(grantees(folder), mine) << "a folder that is there is restricted too";
+
+  // Over a file that everyone could read: the new file's own list wins.
+  const std::string path = folder + "\\Stefanescu-Ştefan.mss";
+  ASSERT_EQ(Write(path, "vechi"), PLAT_OK);
+  OpenToEveryone(path);
+  const std::string text = "rezidenti";
+  ASSERT_EQ(WritePrivateFileAtomically(path, reinterpret_cast<const unsigned char*>(text.data()),
+                                       text.size()),
+            PLAT_OK)
+      << LastFileErrorText();
+  EXPECT_EQ(Read(path), "rezidenti");
+  EXPECT_EQ(grantees(path), mine);
+}
+
+TEST(Win32Ports, AFailedOpenSaysWhyInTheSystemsWords) {
+  SetComPortDevice(3, "COM250");
+  EXPECT_EQ(OpenCom(3, ""), PLAT_ERR_OPEN_FAILED);
+  EXPECT_FALSE(LastComErrorText().empty());
+  EXPECT_EQ(CloseCom(3), PLAT_ERR_PORT_NOT_OPEN);
 }
 
 TEST(Win32Folders, BackupsUnderLocalAppDataAndDocumentsExist) {

@@ -6,10 +6,13 @@
 // device (NUL, CON, a COM port) or a pipe is written to directly.
 
 #include <windows.h>
+// After windows.h.
+#include <sddl.h>
 
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "tools/mss/output_file.h"
 #include "tools/mss/windows_files.h"
@@ -86,22 +89,58 @@ std::wstring TemporaryBeside(const std::wstring& target) {
   return folder + L"." + name + L"." + tag + L".tmp";
 }
 
+// The current user alone (and the system) may open a file made with it, not
+// the folder's inherited entries: the Windows form of 0600.
+class OwnerOnlySecurity {
+ public:
+  OwnerOnlySecurity() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+    DWORD needed = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &needed);
+    std::vector<unsigned char> user(needed);
+    wchar_t* sid = nullptr;
+    if (needed && GetTokenInformation(token, TokenUser, user.data(), needed, &needed) &&
+        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid)) {
+      const std::wstring sddl = std::wstring(L"D:P(A;;FA;;;") + sid + L")(A;;FA;;;SY)";
+      ConvertStringSecurityDescriptorToSecurityDescriptorW(
+          sddl.c_str(), SDDL_REVISION_1, &attributes_.lpSecurityDescriptor, nullptr);
+      LocalFree(sid);
+    }
+    CloseHandle(token);
+    attributes_.nLength = sizeof attributes_;
+  }
+  ~OwnerOnlySecurity() { LocalFree(attributes_.lpSecurityDescriptor); }
+  OwnerOnlySecurity(const OwnerOnlySecurity&) = delete;
+  OwnerOnlySecurity& operator=(const OwnerOnlySecurity&) = delete;
+  SECURITY_ATTRIBUTES* get() { return attributes_.lpSecurityDescriptor ? &attributes_ : nullptr; }
+
+ private:
+  SECURITY_ATTRIBUTES attributes_{};
+};
+
+// An owner-only file takes the target's place by MoveFileExW, since
+// ReplaceFileW would give it the target's security.
 std::string ReplaceAtomically(const std::string& given, const std::wstring& target, bool exists,
-                              std::span<const char> content) {
+                              std::span<const char> content, OutputAccess access) {
   const std::wstring temporary = TemporaryBeside(target);
+  const bool ownerOnly = access == OutputAccess::OwnerOnly;
+  OwnerOnlySecurity security;
+  if (ownerOnly && !security.get()) return Failure(given, EACCES);
   DWORD error = 0;
   {
-    Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0,
+                            ownerOnly ? security.get() : nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                            nullptr));
     if (!file.ok()) return Failure(given, ErrnoOf(GetLastError()));
     if (WriteAll(file.h, content, &error) && !FlushFileBuffers(file.h)) error = GetLastError();
   }
   if (!error) {
     const bool replaced =
-        exists ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                              REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
-               : MoveFileExW(temporary.c_str(), target.c_str(),
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        exists && !ownerOnly ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                                            REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
+                             : MoveFileExW(temporary.c_str(), target.c_str(),
+                                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     if (!replaced) error = GetLastError();
   }
   if (error) {
@@ -149,15 +188,16 @@ bool Same(const Identity& a, const Identity& b) {
 
 }  // namespace
 
-std::string WriteOutputFile(const std::string& path, std::span<const char> content) {
+std::string WriteOutputFile(const std::string& path, std::span<const char> content,
+                            OutputAccess access) {
   const std::wstring given = WidePath(path);
   const DWORD a = GetFileAttributesW(given.c_str());
   if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) return Failure(path, EISDIR);
   Handle look(OpenToLook(given));
   if (look.ok() && GetFileType(look.h) != FILE_TYPE_DISK)
     return WriteDirectly(path, given, content);
-  if (!look.ok()) return ReplaceAtomically(path, given, false, content);
-  return ReplaceAtomically(path, FollowLinks(given), true, content);
+  if (!look.ok()) return ReplaceAtomically(path, given, false, content, access);
+  return ReplaceAtomically(path, FollowLinks(given), true, content, access);
 }
 
 std::optional<std::string> OutputClash(const std::vector<std::string>& inputs,
