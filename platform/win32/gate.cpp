@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
 #include "platform/win32/win32_internal.h"
+#include "platform/win32/win32_windows.h"
 
 namespace win32 {
 namespace {
@@ -112,6 +113,7 @@ int RunUserInterface() {
   ScheduleDeferredDelivery();
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (PreTranslateKey(msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }

@@ -1,0 +1,811 @@
+// Windows and their controls on the Win32 API, built from the program's window
+// definitions at the definitions' client sizes and places: buttons, check
+// boxes, labels, text and number boxes, frames, pictures, slides, timers and
+// tables (tables.cpp). Events reach the program through the gate; key
+// presses are taken from the message loop before the control's own handling.
+
+// windows.h first, then the headers that build on it.
+#include "platform/win32/win32_internal.h"
+
+#include <commctrl.h>
+#include <objbase.h>
+#include <shellapi.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "platform/platform.h"
+#include "platform/platform_testing.h"
+#include "platform/program.h"
+#include "platform/win32/win32_windows.h"
+
+namespace win32 {
+namespace {
+
+std::map<int, Panel> g_panels;
+int g_nextPanel = 1;
+ProgramInterface g_program;
+std::vector<std::string> g_dropped;
+HFONT g_font = nullptr;
+constexpr UINT_PTR kTimerBase = 0x1000;  // a timer control's id: kTimerBase + control id
+constexpr wchar_t kPanelClass[] = L"TalvornPanel";
+constexpr int kLabelHeight = 16;
+
+int PanelOf(HWND window) {
+  for (auto& [handle, p] : g_panels)
+    if (p.window == window) return handle;
+  return 0;
+}
+
+// The control a child window stands for (the edit inside a number box too).
+bool OwnerOfWindow(HWND child, int* panel, int* control) {
+  for (HWND w = child; w; w = GetParent(w)) {
+    for (auto& [handle, p] : g_panels) {
+      if (p.window == w) {
+        *panel = handle;
+        *control = 0;
+        return true;
+      }
+      for (auto& [id, c] : p.controls)
+        if (c.window == w || c.buddy == w) {
+          *panel = handle;
+          *control = id;
+          return true;
+        }
+    }
+  }
+  return false;
+}
+
+HFONT Font() {
+  if (!g_font) {
+    NONCLIENTMETRICSW m{};
+    m.cbSize = sizeof m;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof m, &m, 0);
+    g_font = CreateFontIndirectW(&m.lfMessageFont);
+  }
+  return g_font;
+}
+
+HWND Child(const wchar_t* cls, const std::wstring& text, DWORD style, const ControlDef& d,
+           HWND parent, int x, int y, int w, int h, DWORD exStyle = 0) {
+  HWND window = CreateWindowExW(exStyle, cls, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y, w,
+                                h, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(d.id)),
+                                GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+  return window;
+}
+
+std::wstring W(const char* text) { return Wide(text ? text : ""); }
+
+// The pictures are the program's own resources, named by their files' names
+// in upper case (":/images/strip.png" is STRIP).
+std::wstring PictureName(const char* path) {
+  std::string name = path ? path : "";
+  name = name.substr(name.find_last_of('/') + 1);
+  name = name.substr(0, name.find('.'));
+  for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return Wide(name);
+}
+
+void BuildControl(int handle, Panel& p, const ControlDef& d) {
+  Control& c = p.controls[d.id];
+  c.def = &d;
+  c.callback = d.callback && g_program.resolveCtrlCallback
+                   ? g_program.resolveCtrlCallback(d.callback)
+                   : nullptr;
+  c.dimmed = d.dimmed;
+  c.value = d.initial;
+  const DWORD tab = d.tabStop ? WS_TABSTOP : 0;
+  HWND parent = p.window;
+  switch (d.kind) {
+    case ControlKind::CommandButton:
+      c.window =
+          Child(L"BUTTON", W(d.text), BS_PUSHBUTTON | tab, d, parent, d.x, d.y, d.width, d.height);
+      break;
+    case ControlKind::OptionButton:
+      c.window = Child(L"BUTTON", W(d.text), BS_AUTOCHECKBOX | tab, d, parent, d.x, d.y, d.width,
+                       d.height);
+      break;
+    case ControlKind::TextMessage:
+      c.window = Child(L"STATIC", W(d.text), SS_LEFT | SS_NOPREFIX, d, parent, d.x, d.y, d.width,
+                       d.height);
+      break;
+    case ControlKind::Frame:
+      c.window = Child(L"STATIC", L"", SS_ETCHEDFRAME, d, parent, d.x, d.y, d.width, d.height);
+      break;
+    case ControlKind::Picture: {
+      c.window =
+          Child(L"STATIC", L"", SS_BITMAP | SS_CENTERIMAGE, d, parent, d.x, d.y, d.width, d.height);
+      HANDLE image = LoadImageW(GetModuleHandleW(nullptr), PictureName(d.image).c_str(),
+                                IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR);
+      if (image)
+        SendMessageW(c.window, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(image));
+      break;
+    }
+    case ControlKind::Slide:
+      c.window = Child(TRACKBAR_CLASSW, L"", TBS_HORZ | TBS_NOTICKS | (d.displayOnly ? 0 : tab), d,
+                       parent, d.x, d.y, d.width, d.height);
+      SendMessageW(c.window, TBM_SETRANGEMIN, FALSE, static_cast<LPARAM>(d.minimum));
+      SendMessageW(c.window, TBM_SETRANGEMAX, FALSE, static_cast<LPARAM>(d.maximum));
+      SendMessageW(c.window, TBM_SETPOS, TRUE, std::lround(d.initial));
+      if (d.displayOnly) EnableWindow(c.window, FALSE);
+      break;
+    case ControlKind::Numeric:
+    case ControlKind::String: {
+      const bool number = d.kind == ControlKind::Numeric;
+      const DWORD style =
+          ES_AUTOHSCROLL | (d.displayOnly ? ES_READONLY : tab) | (number ? ES_RIGHT : ES_LEFT);
+      if (d.text && *d.text)
+        c.label = Child(L"STATIC", W(d.text), SS_LEFT | SS_NOPREFIX, d, parent, d.x,
+                        d.y - kLabelHeight - 2, d.width, kLabelHeight);
+      c.window =
+          Child(L"EDIT", L"", style, d, parent, d.x, d.y, d.width, d.height, WS_EX_CLIENTEDGE);
+      if (d.maxLength > 0) SendMessageW(c.window, EM_SETLIMITTEXT, d.maxLength, 0);
+      if (number) {
+        c.text = std::to_string(static_cast<long long>(d.initial));
+        SetWindowTextW(c.window, Wide(c.text).c_str());
+      }
+      break;
+    }
+    case ControlKind::Timer:
+      c.interval = d.interval;
+      c.timerEnabled = true;
+      SetTimer(p.window, kTimerBase + d.id, static_cast<UINT>(std::lround(d.interval * 1000)),
+               nullptr);
+      break;
+    case ControlKind::Table: c.window = MakeTable(handle, p, d); break;
+  }
+  if (c.window && c.dimmed) EnableWindow(c.window, FALSE);
+}
+
+// A number box takes only whole numbers in its range; what the user typed
+// outside it is brought into it when the box is left.
+long long Clamped(const Control& c, long long v) {
+  if (v < static_cast<long long>(c.def->minimum)) return static_cast<long long>(c.def->minimum);
+  if (v > static_cast<long long>(c.def->maximum)) return static_cast<long long>(c.def->maximum);
+  return v;
+}
+
+std::string WindowText(HWND window) {
+  const int n = GetWindowTextLengthW(window);
+  std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
+  GetWindowTextW(window, text.data(), n + 1);
+  text.resize(static_cast<std::size_t>(n));
+  return Utf8(text);
+}
+
+LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const int handle = PanelOf(window);
+  Panel* p = handle ? &g_panels[handle] : nullptr;
+  switch (message) {
+    case WM_COMMAND: {
+      if (!p) break;
+      const int id = LOWORD(wParam);
+      auto it = p->controls.find(id);
+      if (it == p->controls.end()) break;
+      Control& c = it->second;
+      const int code = HIWORD(wParam);
+      if ((c.def->kind == ControlKind::CommandButton || c.def->kind == ControlKind::OptionButton) &&
+          code == BN_CLICKED) {
+        SendCtrlEvent(handle, id, EVENT_COMMIT, 0, 0);
+        return 0;
+      }
+      if ((c.def->kind == ControlKind::String || c.def->kind == ControlKind::Numeric) &&
+          code == EN_CHANGE && !c.settingText) {
+        if (c.filter && c.def->kind == ControlKind::String) {
+          const std::wstring now = Wide(WindowText(c.window));
+          bool refused = false;
+          for (wchar_t ch : now)
+            if (!c.filter(static_cast<char32_t>(ch))) refused = true;
+          if (refused) {
+            c.settingText = true;
+            SetWindowTextW(c.window, Wide(c.text).c_str());
+            c.settingText = false;
+            return 0;
+          }
+        }
+        c.text = WindowText(c.window);
+        SendCtrlEvent(handle, id, EVENT_VAL_CHANGED, 0, 0);
+        return 0;
+      }
+      if (c.def->kind == ControlKind::Numeric && code == EN_KILLFOCUS) {
+        const long long v = Clamped(c, std::atoll(WindowText(c.window).c_str()));
+        c.settingText = true;
+        SetWindowTextW(c.window, Wide(std::to_string(v)).c_str());
+        c.text = std::to_string(v);
+        c.settingText = false;
+      }
+      break;
+    }
+    case WM_NOTIFY:
+      if (p) {
+        const NMHDR* n = reinterpret_cast<const NMHDR*>(lParam);
+        LRESULT result = 0;
+        if (TableNotify(handle, *p, n, &result)) return result;
+      }
+      break;
+    case WM_TIMER:
+      if (p && wParam >= kTimerBase) {
+        const int id = static_cast<int>(wParam - kTimerBase);
+        TimerTick(handle, id);
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      if (p) SendPanelEvent(handle, EVENT_CLOSE, 0, 0);
+      return 0;
+    case WM_ACTIVATE:
+      if (p)
+        SendPanelEvent(handle, LOWORD(wParam) == WA_INACTIVE ? EVENT_LOST_FOCUS : EVENT_GOT_FOCUS,
+                       0, 0);
+      break;
+    case WM_DROPFILES: {
+      HDROP drop = reinterpret_cast<HDROP>(wParam);
+      std::vector<std::string> files;
+      const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+      for (UINT i = 0; i < count; ++i) {
+        const UINT n = DragQueryFileW(drop, i, nullptr, 0);
+        std::wstring name(n + 1, L'\0');
+        DragQueryFileW(drop, i, name.data(), n + 1);
+        name.resize(n);
+        files.push_back(Utf8(name));
+      }
+      DragFinish(drop);
+      if (p && p->dropCallback && !files.empty()) DropFiles(handle, std::move(files));
+      return 0;
+    }
+    case WM_CTLCOLORSTATIC:
+      SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    default: break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void RegisterPanelClass() {
+  static bool registered = false;
+  if (registered) return;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = PanelProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+  wc.lpszClassName = kPanelClass;
+  wc.hIcon = LoadIconW(wc.hInstance, L"TALVORN");
+  RegisterClassExW(&wc);
+  registered = true;
+}
+
+// The window's outer size for the definition's client size on this screen.
+SIZE OuterSize(const PanelDef& def, DWORD style) {
+  RECT r{0, 0, def.width, def.height};
+  AdjustWindowRectEx(&r, style, FALSE, WS_EX_CONTROLPARENT);
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+constexpr int kCharacterKey = 0x40000000;
+constexpr int kChordShift = 16;
+
+bool Held(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+int SpecialKey(WPARAM key) {
+  switch (key) {
+    case VK_DELETE: return VKEY_DELETE;
+    case VK_BACK: return VKEY_BACKSPACE;
+    case VK_ESCAPE: return VKEY_ESCAPE;
+    case VK_TAB: return VKEY_TAB;
+    case VK_RETURN: return VKEY_ENTER;
+    case VK_UP: return VKEY_UP;
+    case VK_DOWN: return VKEY_DOWN;
+    case VK_LEFT: return VKEY_LEFT;
+    case VK_RIGHT: return VKEY_RIGHT;
+    case VK_PRIOR: return VKEY_PAGE_UP;
+    case VK_NEXT: return VKEY_PAGE_DOWN;
+    case VK_HOME: return VKEY_HOME;
+    case VK_END: return VKEY_END;
+    case VK_INSERT: return VKEY_INSERT;
+    default: return 0;
+  }
+}
+
+// First the callback of the control that has the key, then the panel's; a
+// nonzero answer swallows the key. Enter on a command button presses it.
+bool DispatchKey(HWND target, int data) {
+  int panel = 0, control = 0;
+  if (!OwnerOfWindow(target, &panel, &control)) return false;
+  if (control > 0) {
+    if (SendCtrlEvent(panel, control, EVENT_KEYPRESS, data, data) != 0) return true;
+    Control* c = FindControl(panel, control);
+    if (c && c->def->kind == ControlKind::CommandButton && !c->dimmed && data == VKEY_ENTER) {
+      SendCtrlEvent(panel, control, EVENT_COMMIT, 0, 0);
+      return true;
+    }
+  }
+  return SendPanelEvent(panel, EVENT_KEYPRESS, data, data) != 0;
+}
+
+}  // namespace
+
+std::map<int, Panel>& Panels() { return g_panels; }
+
+Panel* FindPanel(int handle) {
+  auto it = g_panels.find(handle);
+  return it == g_panels.end() ? nullptr : &it->second;
+}
+
+Control* FindControl(int panel, int control) {
+  Panel* p = FindPanel(panel);
+  if (!p) return nullptr;
+  auto it = p->controls.find(control);
+  return it == p->controls.end() ? nullptr : &it->second;
+}
+
+const ProgramInterface& Program() { return g_program; }
+HFONT ControlFont() { return Font(); }
+
+int SendCtrlEvent(int panel, int control, int event, int data1, int data2) {
+  Control* c = FindControl(panel, control);
+  if (!c || !c->callback || c->dimmed || QuitRequested()) return 0;
+  if (GateClosed()) {
+    Defer([=] { SendCtrlEvent(panel, control, event, data1, data2); });
+    return 0;
+  }
+  const CtrlCallbackPtr cb = c->callback;
+  void* data = c->callbackData;
+  return RunCallback([=] { return cb(panel, control, event, data, data1, data2); });
+}
+
+int SendPanelEvent(int panel, int event, int data1, int data2) {
+  Panel* p = FindPanel(panel);
+  if (!p || !p->callback || QuitRequested()) return 0;
+  if (GateClosed()) {
+    Defer([=] { SendPanelEvent(panel, event, data1, data2); });
+    return 0;
+  }
+  const PanelCallbackPtr cb = p->callback;
+  void* data = p->callbackData;
+  return RunCallback([=] { return cb(panel, event, data, data1, data2); });
+}
+
+// One tick is owed however many fell due while the gate was closed.
+void TimerTick(int panel, int control) {
+  Control* c = FindControl(panel, control);
+  if (!c || QuitRequested()) return;
+  if (GateClosed()) {
+    if (!c->tickDeferred) {
+      c->tickDeferred = true;
+      Defer([=] {
+        if (Control* owed = FindControl(panel, control)) owed->tickDeferred = false;
+        TimerTick(panel, control);
+      });
+    }
+    return;
+  }
+  c->tickDeferred = false;
+  SendCtrlEvent(panel, control, EVENT_TIMER_TICK, 0, 0);
+}
+
+void DropFiles(int panel, std::vector<std::string> files) {
+  PostToGate([panel, files = std::move(files)] {
+    Panel* p = FindPanel(panel);
+    if (!p || !p->dropCallback) return 0;
+    g_dropped = files;
+    const int r = p->dropCallback(panel, EVENT_FILES_DROPPED, p->callbackData, 0, 0);
+    g_dropped.clear();
+    return r;
+  });
+}
+
+bool PreTranslateKey(MSG& msg) {
+  if (msg.message != WM_KEYDOWN && msg.message != WM_CHAR && msg.message != WM_SYSKEYDOWN)
+    return false;
+  int panel = 0, control = 0;
+  if (!OwnerOfWindow(msg.hwnd, &panel, &control)) return false;
+  if (msg.message == WM_CHAR) {
+    const wchar_t ch = static_cast<wchar_t>(msg.wParam);
+    if (ch < 0x20 || ch == 0x7F) return false;  // the key itself was dispatched at WM_KEYDOWN
+    return DispatchKey(msg.hwnd, kCharacterKey | ch);
+  }
+  if (const int special = SpecialKey(msg.wParam)) {
+    if (DispatchKey(msg.hwnd, special)) return true;
+  } else if (Held(VK_CONTROL) || msg.message == WM_SYSKEYDOWN) {
+    int data = VKEY_OTHER;
+    if (msg.wParam >= 'A' && msg.wParam <= 'Z' && Held(VK_CONTROL) && !Held(VK_MENU))
+      data |= (static_cast<int>(msg.wParam) | (Held(VK_SHIFT) ? KEY_CHORD_SHIFT : 0))
+              << kChordShift;
+    if (DispatchKey(msg.hwnd, data)) return true;
+  } else if (msg.wParam >= VK_F1 && msg.wParam <= VK_F24) {
+    if (DispatchKey(msg.hwnd, VKEY_OTHER)) return true;
+  } else {
+    return false;
+  }
+  // Tab moves between the window's controls, Enter and Escape go to the window.
+  HWND top = GetAncestor(msg.hwnd, GA_ROOT);
+  return top && IsDialogMessageW(top, &msg);
+}
+
+void DiscardAllPanels() {
+  while (!g_panels.empty()) DiscardPanel(g_panels.begin()->first);
+}
+
+}  // namespace win32
+
+using namespace win32;
+
+void InstallProgram(const ProgramInterface& program) { g_program = program; }
+
+int InitPlatform(int /*argc*/, char** /*argv*/) {
+  INITCOMMONCONTROLSEX icc{
+      sizeof icc, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES};
+  InitCommonControlsEx(&icc);
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // the shell's file dialogs
+  RegisterPanelClass();
+  MessageWindow();
+  return 1;
+}
+
+void ClosePlatform() {
+  DiscardAllPanels();
+  CloseAllComPorts();
+  ForgetPendingEvents();
+}
+
+int LoadPanelFromDefinition(const PanelDef& def) {
+  RegisterPanelClass();
+  const int handle = g_nextPanel++;
+  Panel& p = g_panels[handle];
+  p.def = &def;
+  p.callback = def.callback && g_program.resolvePanelCallback
+                   ? g_program.resolvePanelCallback(def.callback)
+                   : nullptr;
+  p.dropCallback = def.dropCallback && g_program.resolvePanelCallback
+                       ? g_program.resolvePanelCallback(def.dropCallback)
+                       : nullptr;
+  const DWORD style = def.resizable ? WS_OVERLAPPEDWINDOW
+                                    : (WS_OVERLAPPEDWINDOW & ~WS_THICKFRAME & ~WS_MAXIMIZEBOX);
+  const SIZE size = OuterSize(def, style);
+  p.window =
+      CreateWindowExW(WS_EX_CONTROLPARENT | (p.dropCallback ? WS_EX_ACCEPTFILES : 0), kPanelClass,
+                      W(def.title).c_str(), style | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
+                      size.cx, size.cy, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  for (const ControlDef& d : def.controls) BuildControl(handle, p, d);
+  return handle;
+}
+
+int LoadPanel(int /*parentPanel*/, const char* resource, int panelNumber) {
+  const PanelDef* def =
+      g_program.findPanelDef ? g_program.findPanelDef(resource, panelNumber) : nullptr;
+  if (!def) return PLAT_ERR_NO_DEFINITION;
+  return LoadPanelFromDefinition(*def);
+}
+
+int DisplayPanel(int panel) {
+  Panel* p = FindPanel(panel);
+  if (!p) return PLAT_ERR_BAD_HANDLE;
+  ShowWindow(p->window, SW_SHOW);
+  SetForegroundWindow(p->window);
+  return PLAT_OK;
+}
+
+int HidePanel(int panel) {
+  Panel* p = FindPanel(panel);
+  if (!p) return PLAT_ERR_BAD_HANDLE;
+  ShowWindow(p->window, SW_HIDE);
+  return PLAT_OK;
+}
+
+int DiscardPanel(int panel) {
+  Panel* p = FindPanel(panel);
+  if (!p) return PLAT_ERR_BAD_HANDLE;
+  HWND window = p->window;
+  g_panels.erase(panel);  // no more events from here on
+  DestroyWindow(window);
+  return PLAT_OK;
+}
+
+int GetPanelAttribute(int panel, int attribute, int* value) {
+  Panel* p = FindPanel(panel);
+  if (!p) return PLAT_ERR_BAD_HANDLE;
+  if (attribute != ATTR_VISIBLE) return PLAT_ERR_FAILED;
+  *value = IsWindowVisible(p->window) ? 1 : 0;
+  return PLAT_OK;
+}
+
+int GetPanelAttribute(int panel, int attribute, std::string* value) {
+  Panel* p = FindPanel(panel);
+  if (!p) return PLAT_ERR_BAD_HANDLE;
+  if (attribute != ATTR_TITLE) return PLAT_ERR_FAILED;
+  *value = WindowText(p->window);
+  return PLAT_OK;
+}
+
+int SetPanelAttribute(int panel, int attribute, const std::string& value) {
+  Panel* p = FindPanel(panel);
+  if (!p) return PLAT_ERR_BAD_HANDLE;
+  if (attribute != ATTR_TITLE) return PLAT_ERR_FAILED;
+  SetWindowTextW(p->window, Wide(value).c_str());
+  return PLAT_OK;
+}
+
+std::vector<std::string> DroppedFiles() { return g_dropped; }
+
+// ---- values -------------------------------------------------------------------
+
+namespace {
+
+int SetNumber(Control& c, double value) {
+  switch (c.def->kind) {
+    case ControlKind::Slide:
+      c.value = value;
+      SendMessageW(c.window, TBM_SETPOS, TRUE, std::lround(value));
+      return PLAT_OK;
+    case ControlKind::Numeric: {
+      const long long v = Clamped(c, std::llround(value));
+      c.text = std::to_string(v);
+      c.settingText = true;
+      SetWindowTextW(c.window, Wide(c.text).c_str());
+      c.settingText = false;
+      return PLAT_OK;
+    }
+    case ControlKind::OptionButton:
+      SendMessageW(c.window, BM_SETCHECK, value != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
+      return PLAT_OK;
+    default: return PLAT_ERR_FAILED;
+  }
+}
+
+int GetNumber(Control& c, double* value) {
+  switch (c.def->kind) {
+    case ControlKind::Slide: *value = c.value; return PLAT_OK;
+    case ControlKind::Numeric:
+      *value = static_cast<double>(Clamped(c, std::atoll(WindowText(c.window).c_str())));
+      return PLAT_OK;
+    case ControlKind::OptionButton:
+      *value = SendMessageW(c.window, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+      return PLAT_OK;
+    default: return PLAT_ERR_FAILED;
+  }
+}
+
+Control* Find(int panel, int control, int* status) {
+  Control* c = FindControl(panel, control);
+  *status = c ? PLAT_OK : PLAT_ERR_BAD_HANDLE;
+  return c;
+}
+
+}  // namespace
+
+int SetCtrlVal(int panel, int control, int value) {
+  return SetCtrlVal(panel, control, static_cast<double>(value));
+}
+
+int SetCtrlVal(int panel, int control, double value) {
+  int status;
+  Control* c = Find(panel, control, &status);
+  return c ? SetNumber(*c, value) : status;
+}
+
+int SetCtrlVal(int panel, int control, const std::string& text) {
+  int status;
+  Control* c = Find(panel, control, &status);
+  if (!c) return status;
+  switch (c->def->kind) {
+    case ControlKind::String:
+    case ControlKind::TextMessage:
+    case ControlKind::CommandButton:
+    case ControlKind::OptionButton:
+      c->text = text;
+      c->settingText = true;
+      SetWindowTextW(c->window, Wide(text).c_str());
+      c->settingText = false;
+      return PLAT_OK;
+    default: return PLAT_ERR_FAILED;
+  }
+}
+
+int GetCtrlVal(int panel, int control, int* value) {
+  double v = 0;
+  const int r = GetCtrlVal(panel, control, &v);
+  if (r == PLAT_OK) *value = static_cast<int>(std::lround(v));
+  return r;
+}
+
+int GetCtrlVal(int panel, int control, unsigned* value) {
+  double v = 0;
+  const int r = GetCtrlVal(panel, control, &v);
+  if (r == PLAT_OK) *value = static_cast<unsigned>(std::llround(v));
+  return r;
+}
+
+int GetCtrlVal(int panel, int control, double* value) {
+  int status;
+  Control* c = Find(panel, control, &status);
+  return c ? GetNumber(*c, value) : status;
+}
+
+int GetCtrlVal(int panel, int control, std::string* text) {
+  int status;
+  Control* c = Find(panel, control, &status);
+  if (!c) return status;
+  switch (c->def->kind) {
+    case ControlKind::String:
+    case ControlKind::TextMessage:
+    case ControlKind::CommandButton:
+    case ControlKind::OptionButton: *text = WindowText(c->window); return PLAT_OK;
+    default: return PLAT_ERR_FAILED;
+  }
+}
+
+int SetCtrlAttribute(int panel, int control, int attribute, int value) {
+  int status;
+  Control* c = Find(panel, control, &status);
+  if (!c) return status;
+  switch (attribute) {
+    case ATTR_DIMMED:
+      c->dimmed = value != 0;
+      if (c->window)
+        EnableWindow(c->window,
+                     !c->dimmed && !(c->def->kind == ControlKind::Slide && c->def->displayOnly));
+      return PLAT_OK;
+    case ATTR_ENABLED: {
+      if (c->def->kind != ControlKind::Timer) return PLAT_ERR_FAILED;
+      HWND window = FindPanel(panel)->window;
+      c->timerEnabled = value != 0;
+      if (c->timerEnabled)
+        SetTimer(window, kTimerBase + control, static_cast<UINT>(std::lround(c->interval * 1000)),
+                 nullptr);
+      else
+        KillTimer(window, kTimerBase + control);
+      return PLAT_OK;
+    }
+    case ATTR_CTRL_VAL: return SetNumber(*c, value);
+    case ATTR_FIRST_VISIBLE_ROW: return SetFirstVisibleRow(*c, value);
+    case ATTR_INTERVAL: return SetCtrlAttribute(panel, control, attribute, double(value));
+    default: return PLAT_ERR_FAILED;
+  }
+}
+
+int SetCtrlAttribute(int panel, int control, int attribute, double value) {
+  int status;
+  Control* c = Find(panel, control, &status);
+  if (!c) return status;
+  if (attribute == ATTR_INTERVAL) {
+    if (c->def->kind != ControlKind::Timer || value <= 0) return PLAT_ERR_FAILED;
+    c->interval = value;
+    if (c->timerEnabled) SetCtrlAttribute(panel, control, ATTR_ENABLED, 1);
+    return PLAT_OK;
+  }
+  if (attribute == ATTR_CTRL_VAL) return SetNumber(*c, value);
+  return SetCtrlAttribute(panel, control, attribute, static_cast<int>(value));
+}
+
+int GetCtrlAttribute(int panel, int control, int attribute, int* value) {
+  int status;
+  Control* c = Find(panel, control, &status);
+  if (!c) return status;
+  switch (attribute) {
+    case ATTR_DIMMED: *value = c->dimmed ? 1 : 0; return PLAT_OK;
+    case ATTR_ENABLED:
+      if (c->def->kind != ControlKind::Timer) return PLAT_ERR_FAILED;
+      *value = c->timerEnabled ? 1 : 0;
+      return PLAT_OK;
+    case ATTR_CTRL_VAL: {
+      double v = 0;
+      if (GetNumber(*c, &v) != PLAT_OK) return PLAT_ERR_FAILED;
+      *value = static_cast<int>(std::lround(v));
+      return PLAT_OK;
+    }
+    case ATTR_FIRST_VISIBLE_ROW: return GetFirstVisibleRow(*c, value);
+    case ATTR_TABLE_RUN_STATE: return GetTableRunState(*c, value);
+    default: return PLAT_ERR_FAILED;
+  }
+}
+
+int GetCtrlAttribute(int panel, int control, int attribute, double* value) {
+  int status;
+  Control* c = Find(panel, control, &status);
+  if (!c) return status;
+  if (attribute == ATTR_INTERVAL) {
+    if (c->def->kind != ControlKind::Timer) return PLAT_ERR_FAILED;
+    *value = c->interval;
+    return PLAT_OK;
+  }
+  if (attribute == ATTR_CTRL_VAL) return GetNumber(*c, value);
+  int v = 0;
+  const int r = GetCtrlAttribute(panel, control, attribute, &v);
+  if (r == PLAT_OK) *value = v;
+  return r;
+}
+
+int SetActiveCtrl(int panel, int control) {
+  Control* c = FindControl(panel, control);
+  if (!c || !c->window) return PLAT_ERR_BAD_HANDLE;
+  SetFocus(c->window);
+  return PLAT_OK;
+}
+
+int GetActiveCtrl(int panel, int* control) {
+  if (!FindPanel(panel)) return PLAT_ERR_BAD_HANDLE;
+  int owner = 0, id = 0;
+  HWND focus = GetFocus();
+  *control = focus && OwnerOfWindow(focus, &owner, &id) && owner == panel ? id : 0;
+  return PLAT_OK;
+}
+
+int SetCharacterFilter(int panel, int control, bool (*accepts)(char32_t)) {
+  Control* c = FindControl(panel, control);
+  if (!c) return PLAT_ERR_BAD_HANDLE;
+  if (c->def->kind != ControlKind::String && c->def->kind != ControlKind::Table)
+    return PLAT_ERR_FAILED;
+  c->filter = accepts;
+  return PLAT_OK;
+}
+
+int InstallCtrlCallback(int panel, int control, CtrlCallbackPtr callback, void* callbackData) {
+  Control* c = FindControl(panel, control);
+  if (!c) return PLAT_ERR_BAD_HANDLE;
+  c->callback = callback;
+  c->callbackData = callbackData;
+  return PLAT_OK;
+}
+
+int InstallPanelCallback(int panel, PanelCallbackPtr callback, void* callbackData) {
+  Panel* p = FindPanel(panel);
+  if (!p) return PLAT_ERR_BAD_HANDLE;
+  p->callback = callback;
+  p->callbackData = callbackData;
+  return PLAT_OK;
+}
+
+// ---- key data and the clipboard -------------------------------------------------
+
+int GetKeyPressEventVirtualKey(int eventData2) {
+  return (eventData2 & kCharacterKey) ? 0 : (eventData2 & 0xFF00);
+}
+
+int GetKeyPressEventCharacter(int eventData2) {
+  return (eventData2 & kCharacterKey) ? (eventData2 & 0x1FFFFF) : 0;
+}
+
+int KeyPressEventIsLeadByte(int /*eventData2*/) { return 0; }
+
+int GetKeyPressEventChord(int eventData2) {
+  return (eventData2 & kCharacterKey) ? 0 : (eventData2 >> kChordShift) & 0x1FF;
+}
+
+std::string GetClipboardText() {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* wide = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = Utf8(wide);
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+// ---- test seams --------------------------------------------------------------------
+
+void FireTimerTick(int panel, int control) { TimerTick(panel, control); }
+
+int DispatchCtrlEvent(int panel, int control, int event, int eventData1, int eventData2) {
+  return SendCtrlEvent(panel, control, event, eventData1, eventData2);
+}
+
+int DispatchPanelEvent(int panel, int event, int eventData1, int eventData2) {
+  return SendPanelEvent(panel, event, eventData1, eventData2);
+}
+
+void ResetPlatformForTesting() {
+  DiscardAllPanels();
+  CloseAllComPorts();
+  ForgetPendingEvents();
+  SetDialogResponder({});
+  ResetFilesForTesting();
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The Win32 platform's model of windows and controls, shared by panels.cpp
+// and tables.cpp and nobody else.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/program.h"
+#include "platform/win32/win32_internal.h"
+
+namespace win32 {
+
+struct TableCell {
+  std::string text;
+  bool marked = false;
+  std::string tooltip;
+};
+
+struct Control {
+  const ControlDef* def = nullptr;
+  CtrlCallbackPtr callback = nullptr;
+  void* callbackData = nullptr;
+  HWND window = nullptr;  // nullptr for timers
+  HWND label = nullptr;   // the label of a box, if any
+  HWND buddy = nullptr;   // a table's cell editor while a cell is edited
+  double value = 0;       // slides keep the exact value set
+  std::string text;       // text boxes: the text before the user's edit
+  bool dimmed = false;
+  bool settingText = false;  // the program's own change: no event
+  bool (*filter)(char32_t) = nullptr;
+  // Timers.
+  double interval = 0;
+  bool timerEnabled = false;
+  bool tickDeferred = false;
+  // Tables: rows of cells, the active cell (from 1; 0 none) and the edited one.
+  std::vector<std::vector<TableCell>> rows;
+  int activeColumn = 0, activeRow = 0;
+  int editColumn = 0, editRow = 0;
+};
+
+struct Panel {
+  const PanelDef* def = nullptr;
+  PanelCallbackPtr callback = nullptr;
+  void* callbackData = nullptr;
+  PanelCallbackPtr dropCallback = nullptr;
+  HWND window = nullptr;
+  std::map<int, Control> controls;
+};
+
+std::map<int, Panel>& Panels();
+Panel* FindPanel(int handle);
+Control* FindControl(int panel, int control);
+const ProgramInterface& Program();
+HFONT ControlFont();
+
+int SendCtrlEvent(int panel, int control, int event, int data1, int data2);
+int SendPanelEvent(int panel, int event, int data1, int data2);
+void TimerTick(int panel, int control);
+void DropFiles(int panel, std::vector<std::string> files);
+// The program's callbacks see a key before the control does; true when the
+// key was taken (the message loop then passes it on no further).
+bool PreTranslateKey(MSG& msg);
+void DiscardAllPanels();
+
+// tables.cpp
+HWND MakeTable(int panel, Panel& p, const ControlDef& d);
+bool TableNotify(int panel, Panel& p, const NMHDR* n, LRESULT* result);
+int SetFirstVisibleRow(Control& c, int row);
+int GetFirstVisibleRow(Control& c, int* row);
+int GetTableRunState(Control& c, int* state);
+
+}  // namespace win32
