@@ -5,6 +5,7 @@
 #include "app/callbacks.h"
 #include "app/help.h"
 #include "app/main_panel_cb.h"
+#include "app/panel_to_panel.h"
 #include "editor/char_grid.h"
 #include "editor/csv_io.h"
 #include "editor/desktop_files.h"
@@ -41,7 +42,10 @@ const CtrlEntry kCtrlCallbacks[] = {
     {"BackupCheckCB", BackupCheckCB},
     {"VerifyCheckCB", VerifyCheckCB},
     {"ConfirmReadCB", ConfirmReadCB},
-    {"UpdateTime", UpdateTime},
+    // The watchdog's tick, and then whether the editor may send.
+    {"UpdateTime", TimerTick},
+    {"btOpenReceived", btOpenReceived},
+    {"btSendFromEditor", btSendFromEditor},
     {"btNewDB", btNewDB},
     {"btOpenDB", btOpenDB},
     {"ctrlKestrinType", ctrlKestrinType},

@@ -5,19 +5,12 @@
 #include "platform/platform.h"
 #include "transfer/transfer_job.h"
 
-namespace {
-
-// The editor makes room for another database as its close box does: asking
-// first when something changed. "Da" saves and keeps it open; once nothing is
-// left unsaved it closes. False when the editor stays.
 bool CloseEditorForAnother(int panel) {
   BazaDate_CB(panel, EVENT_CLOSE, nullptr, 0, 0);
   if (g_editor.editor_panel == panel && !g_editor.modified)
     BazaDate_CB(panel, EVENT_CLOSE, nullptr, 0, 0);
   return g_editor.editor_panel != panel;
 }
-
-}  // namespace
 
 void OpenFileFromDesktop(int panel, const std::string& path) {
   MssDecodeResult decoded;

@@ -7,8 +7,13 @@
 //
 //   OpenFileFromDesktop  the file into the editor; `panel` is the window it came to
 //   fileDropCB           the drop callback of both windows: the first file dropped
+//   CloseEditorForAnother  the editor closes for another database, asking first
 
 #include <string>
 
 void OpenFileFromDesktop(int panel, const std::string& path);
+// The editor window `panel` makes room for another database as its close box
+// does: asking first when something changed ("Da" saves and keeps it open;
+// once nothing is left unsaved it closes). False when the editor stays.
+bool CloseEditorForAnother(int panel);
 int fileDropCB(int panel, int event, void* callbackData, int eventData1, int eventData2);

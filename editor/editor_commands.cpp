@@ -43,6 +43,14 @@ void OpenDatabase(const std::string& path, const MssDecodeResult& decoded) {
   if (!notice.empty()) MessagePopup(kRangeNoticeTitle, notice.c_str());
 }
 
+void OpenReceivedDatabase(PanelModel model, const PanelImage& image) {
+  g_editor.model = model;
+  OpenEditorWindow(model, EditorWay::NewDatabase);
+  const std::string notice = ShowDatabase(g_editor.editor_panel, model, image);
+  StartUnsavedEditorHistory(g_editor.editor_panel);
+  if (!notice.empty()) MessagePopup(kRangeNoticeTitle, notice.c_str());
+}
+
 int btOpenDB(int, int, int event, void*, int, int) {
   if (event != EVENT_COMMIT) return 0;
   g_editor.modified = 0;  // no editor window yet: no title to mark

@@ -10,6 +10,7 @@
 //   modifiedCB   a parameter's value changed
 //   ReadDatabaseFile  a .mss file's database, checked as "Deschide" checks it
 //   OpenDatabase      a checked file's database into a fresh editor
+//   OpenReceivedDatabase  a panel's database, just read, into a fresh editor
 //   SavedText         the status line after a save: "Salvat: " and where
 
 #include <string>
@@ -28,6 +29,9 @@ int modifiedCB(int panel, int control, int event, void* callbackData, int eventD
 // nothing else changes then.
 bool ReadDatabaseFile(const std::string& path, MssDecodeResult* decoded);
 void OpenDatabase(const std::string& path, const MssDecodeResult& decoded);
+// A database read from a panel of `model` into a fresh editor: a new database,
+// unsaved until it is saved to a file.
+void OpenReceivedDatabase(PanelModel model, const PanelImage& image);
 // "Salvat: /home/ana/blocuri/bloc12.mss"; a long path loses its first folders
 // ("Salvat: .../blocuri/bloc12.mss").
 std::string SavedText(const std::string& path);

@@ -59,6 +59,12 @@ void StartEditorHistory(int panel) {
   ShowMarks(panel);
 }
 
+void StartUnsavedEditorHistory(int panel) {
+  g_history.Reset(CaptureEditor(panel));
+  g_history.ForgetClean();
+  ShowMarks(panel);
+}
+
 void EditorChanged(int panel) {
   g_history.Push(CaptureEditor(panel));
   ShowMarks(panel);

@@ -7,6 +7,7 @@
 //
 //   UndoHistory         the snapshots in order, the present one and the clean one
 //   StartEditorHistory  a history whose one, clean, state is what the editor shows now
+//   StartUnsavedEditorHistory  the same with no clean state: a database not yet in a file
 //   EditorChanged       after a change: a step of its own, the unsaved mark, the duplicate marks
 //   KeepEditorContent   the controls changed without a step (the rows a save fills in)
 //   EditorSaved         what the editor shows now is saved
@@ -30,6 +31,7 @@ class UndoHistory {
   bool Undo();  // false at the oldest state
   bool Redo();  // false at the newest
   void MarkClean() { clean_ = at_; }
+  void ForgetClean() { clean_ = kNoClean; }  // no state of it is saved anywhere
   bool Clean() const { return clean_ == at_; }
   const EditorSnapshot& Present() const { return states_[at_]; }
 
@@ -41,6 +43,9 @@ class UndoHistory {
 };
 
 void StartEditorHistory(int panel);
+// As StartEditorHistory, for a database that no file holds: every state of it
+// is unsaved until it is saved.
+void StartUnsavedEditorHistory(int panel);
 void EditorChanged(int panel);
 void KeepEditorContent(int panel);
 void EditorSaved();

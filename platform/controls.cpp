@@ -280,6 +280,9 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
       c->dimmed = value != 0;
       if (c->widget) c->widget->setEnabled(!c->dimmed);
       if (c->label) c->label->setEnabled(!c->dimmed);
+      for (const auto& [id, other] : FindPanel(panel)->controls)
+        if (other.def->dimmedWith == control && id != control)
+          SetCtrlAttribute(panel, id, ATTR_DIMMED, value);
       return 0;
     case ATTR_ENABLED:
       if (!c->timer) return PLAT_ERR_FAILED;

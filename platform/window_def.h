@@ -65,6 +65,9 @@ struct ControlDef {
   // A text message that shows the row count of this table, in its text's place
   // of "%1" ("%1 / 255"); kept up to date as rows come and go.
   int countsRowsOf = 0;
+  // A control of the same window whose dimming this control follows: dimmed and
+  // undimmed with it, whoever sets it (a command offered only when another is).
+  int dimmedWith = 0;
 };
 
 // Keys of a window that run one of the program's control callbacks with the

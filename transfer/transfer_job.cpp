@@ -41,6 +41,7 @@ struct Job {
 };
 
 Job g_job;
+void (*g_job_ended)() = nullptr;
 
 Phase Current() { return g_job.phases[g_job.at]; }
 
@@ -73,6 +74,7 @@ void EndJob(const std::string& line) {
   g_job.dimmed_before.clear();
   SetCtrlAttribute(main_panel, CANCEL_TRANSFER, ATTR_DIMMED, 1);
   SetLine(line);
+  if (g_job_ended) g_job_ended();
 }
 
 bool Write(std::span<const std::uint8_t> bytes) {
@@ -333,6 +335,8 @@ std::string CloseQuestion() {
   if (!g_job.running) return CloseQuestionText(Phase::READ, PanelCommand::READ, 0, "");
   return CloseQuestionText(Current(), g_job.command, g_link.block_count, g_job.backup_path);
 }
+
+void SetJobEndedHandler(void (*handler)()) { g_job_ended = handler; }
 
 TransferChecks CurrentChecks() {
   return {.backup = Checked(BACKUP_FIRST),

@@ -25,6 +25,7 @@
 //   ChangedFileQuestionText  asked before a send of a file changed since its load
 //   BackupFileName         the backup's file name: date, time and model
 //   RefusalOf              why a command may not start now, or nothing: it may
+//   EditedSendRefusalOf / EditedSendOffered   the same for the editor's "Trimite in panou"
 // Applied (transfer_job.cpp):
 //   StartJob / JobRunning / TransferRunning
 //   AwaitingPoll / StartAwaitedTransfer   a job that waits for a poll's answer
@@ -32,6 +33,7 @@
 //   AbandonTransfer        the watchdog's: the panel stopped answering
 //   StopTransfer           "Opreste" or Escape
 //   CloseQuestion          panelCB's: the question to ask before closing, or ""
+//   SetJobEndedHandler     the program's: told when a job has ended
 //   CurrentChecks / ReadTransferChecks / ShowTransferChecks   the backup, verify and confirm
 //   settings btCancelTransfer / BackupCheckCB / VerifyCheckCB / ConfirmReadCB   the controls'
 //   callbacks
@@ -71,6 +73,13 @@ struct Refusal {
 // as well when the loaded file is for another model than the panel's: the
 // panel would take it and hold a database it cannot use.
 std::optional<Refusal> RefusalOf(PanelCommand command, const LinkState& link);
+
+// A send of the editor's database of `model`: refused as a send of a file
+// is, the editor's model taking the loaded file's place.
+std::optional<Refusal> EditedSendRefusalOf(PanelModel model, const LinkState& link);
+// Whether the editor offers its send: a panel of its model has answered and
+// no transfer runs.
+bool EditedSendOffered(PanelModel model, const LinkState& link, bool transfer_running);
 
 std::vector<Phase> PhasesOf(PanelCommand command, TransferChecks checks);
 bool IsRead(Phase phase);
@@ -123,6 +132,8 @@ void ShowJobProgress();
 void AbandonTransfer();
 void StopTransfer();
 std::string CloseQuestion();
+// Called once each job has ended, its line shown (after the boxes it gave).
+void SetJobEndedHandler(void (*handler)());
 
 // The checks as the main window's boxes show them (the ones the next job uses),
 // as the settings store remembers them, and the boxes set from the store.

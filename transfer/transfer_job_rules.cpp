@@ -88,6 +88,22 @@ std::optional<Refusal> RefusalOf(PanelCommand command, const LinkState& link) {
   return std::nullopt;
 }
 
+std::optional<Refusal> EditedSendRefusalOf(PanelModel model, const LinkState& link) {
+  // Connection and programming mode as for any write; the model of the
+  // editor's database stands where a loaded file's would.
+  if (std::optional<Refusal> refusal = RefusalOf(PanelCommand::ERASE, link)) return refusal;
+  if (model == link.panel_model) return std::nullopt;
+  return Refusal{"Atentie", std::string("Baza de date din editor este pentru un panou ") +
+                                ModelNameOf(model) + ", dar panoul conectat este un panou " +
+                                ModelNameOf(link.panel_model) + ".\n" +
+                                WriteNotStarted(PanelCommand::SEND)};
+}
+
+bool EditedSendOffered(PanelModel model, const LinkState& link, bool transfer_running) {
+  return !transfer_running && link.com_port >= 1 && link.panel_answered && model != MODEL_NONE &&
+         model == link.panel_model;
+}
+
 std::vector<Phase> PhasesOf(PanelCommand command, TransferChecks checks) {
   if (command == PanelCommand::READ) {
     if (checks.confirm) return {Phase::READ, Phase::CONFIRM};

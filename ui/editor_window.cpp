@@ -158,6 +158,11 @@ std::vector<ControlDef> Controls() {
   c.push_back({.id = STATUS_LINE, .constant = "STATUS_LINE", .kind = K::TextMessage, .text = "",
                .x = 545, .y = kCountTop, .width = 385, .height = 18,
                .follow = MOVE_RIGHT | MOVE_DOWN});
+  // Offered while the connected panel is of the database's model and no
+  // transfer runs; the program undims it.
+  c.push_back({.id = SEND_TO_PANEL, .constant = "SEND_TO_PANEL", .kind = K::CommandButton,
+               .text = "Trimite in panou", .x = 545, .y = 12, .width = 130, .height = 26,
+               .callback = "btSendFromEditor", .dimmed = true, .follow = MOVE_RIGHT});
   return c;
 }
 

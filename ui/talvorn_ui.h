@@ -48,6 +48,8 @@ enum : int {
   VERIFY_AFTER,
   // "Citeste" reads twice and compares (remembered setting).
   CONFIRM_READ,
+  // "Deschide in editor": the database just read, into the editor as a new one.
+  OPEN_RECEIVED,
 };
 }  // namespace panel
 
@@ -82,7 +84,8 @@ enum : int {
   EXPORT_RESIDENTS,
   IMPORT_CODES,
   EXPORT_CODES,
-  STATUS_LINE,  // what the last save did, or why a typed value was refused
+  STATUS_LINE,    // what the last save did, or why a typed value was refused
+  SEND_TO_PANEL,  // "Trimite in panou": the editor's database into the connected panel
 };
 
 // The apartment column takes 0 to this when typed; a larger number from a file

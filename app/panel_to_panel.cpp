@@ -1,0 +1,113 @@
+#include "app/panel_to_panel.h"
+
+#include <string>
+
+#include "db/mss_file.h"
+#include "editor/desktop_files.h"
+#include "editor/editor_commands.h"
+#include "editor/editor_image.h"
+#include "editor/editor_state.h"
+#include "editor/undo.h"
+#include "link/watchdog.h"
+#include "platform/platform.h"
+#include "transfer/link_record.h"
+#include "transfer/transfer_job.h"
+#include "ui/main_panel.h"
+#include "ui/talvorn_ui.h"
+
+namespace {
+
+bool g_sending_from_editor = false;
+
+// The editor window, not the model choice that shares its handle while it is open.
+bool EditorOpen() {
+  std::string title;
+  return g_editor.editor_panel > 0 &&
+         GetPanelAttribute(g_editor.editor_panel, ATTR_TITLE, &title) == PLAT_OK &&
+         title.starts_with(kEditorTitle);
+}
+
+// The main window stood in front while the send ran, its progress and
+// "Opreste" at hand; the editor comes back with the job's last line.
+void EditorSendEnded() {
+  if (!g_sending_from_editor) return;
+  g_sending_from_editor = false;
+  if (EditorOpen()) {
+    std::string line;
+    GetCtrlVal(main_panel, ui::panel::TRANSFER_TEXT, &line);
+    SetCtrlVal(g_editor.editor_panel, ui::baza_date::STATUS_LINE, line);
+    HidePanel(main_panel);
+    DisplayPanel(g_editor.editor_panel);
+  }
+  ShowEditorSendOffer();
+}
+
+}  // namespace
+
+void ShowEditorSendOffer() {
+  if (!EditorOpen()) return;
+  const bool offered = EditedSendOffered(g_editor.model, g_link, TransferRunning());
+  SetCtrlAttribute(g_editor.editor_panel, ui::baza_date::SEND_TO_PANEL, ATTR_DIMMED,
+                   offered ? 0 : 1);
+}
+
+int btOpenReceived(int, int, int event, void*, int, int) {
+  if (event != EVENT_COMMIT || TransferRunning()) return 0;
+  // Offered with "Salveaza in P.C.": only a completed read that nothing has
+  // reset since.
+  int dimmed = 1;
+  GetCtrlAttribute(main_panel, ui::panel::SAVE_DB, ATTR_DIMMED, &dimmed);
+  if (dimmed || !g_link.receive_buffer) return 0;
+  const PanelModel model = g_link.panel_model;
+  // The bytes "Salveaza in P.C." would write, read back as "Deschide" reads a file.
+  const MssDecodeResult decoded = DecodeMssFile(SavedFileBytes(model, g_link.receive_buffer.get()));
+  if (decoded.rejection != MssRejection::NONE) {
+    MessagePopup(kMssRejectionTitle, RejectionText(decoded.rejection));
+    return 0;
+  }
+  if (EditorOpen()) {
+    if (!CloseEditorForAnother(g_editor.editor_panel)) return 0;
+  } else if (g_editor.editor_panel > 0) {
+    CloseEditorWindow();  // the model choice, open over the main window
+  }
+  g_editor.modified = 0;
+  OpenReceivedDatabase(decoded.model, decoded.image);
+  ResetLoadedFileDisplay();
+  ShowEditorSendOffer();
+  return 0;
+}
+
+int btSendFromEditor(int panel, int, int event, void*, int, int) {
+  if (event != EVENT_COMMIT || TransferRunning()) return 0;
+  if (const std::optional<Refusal> refusal = EditedSendRefusalOf(g_editor.model, g_link)) {
+    MessagePopup(refusal->title, refusal->text.c_str());
+    ShowEditorSendOffer();
+    return 0;
+  }
+  // What the job writes and reads back is the database as it stands now:
+  // edits made while it runs go with a later send. The rows a save fills in
+  // to reach three are filled here too.
+  const MssFileBytes bytes = EncodeMssFile(g_editor.model, DatabaseOfEditor(panel));
+  KeepEditorContent(panel);
+  // Opening the editor withdrew any loaded file ("Trimite" is dimmed), so the
+  // send data is the editor's alone; no file stands behind it to have changed.
+  g_link.send_buffer.assign(bytes.begin(), bytes.end());
+  g_link.loaded_path.clear();
+  SetJobEndedHandler(EditorSendEnded);
+  g_sending_from_editor = true;
+  DisplayPanel(main_panel);
+  if (!StartJob(PanelCommand::SEND)) {
+    // Its box is shown; the job ended before it began.
+    EditorSendEnded();
+    return 0;
+  }
+  ShowEditorSendOffer();
+  return 0;
+}
+
+int TimerTick(int panel, int control, int event, void* callbackData, int eventData1,
+              int eventData2) {
+  UpdateTime(panel, control, event, callbackData, eventData1, eventData2);
+  ShowEditorSendOffer();
+  return 0;
+}
