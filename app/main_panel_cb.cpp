@@ -2,12 +2,23 @@
 
 #include <string>
 
+#include "editor/editor_state.h"
 #include "platform/platform.h"
 #include "transfer/link_record.h"
 #include "transfer/transfer_job.h"
 
+extern const char kUnsavedEditorText[] =
+    "Baza de date din editor are modificari nesalvate. Salvati-o sau inchideti editorul "
+    "inainte de a inchide programul.";
+
 int panelCB(int, int event, void*, int, int eventData2) {
   if (event == EVENT_CLOSE) {
+    // The editor may stand beside the main window (while it sends its
+    // database): its unsaved edits do not go down with the program.
+    if (g_editor.editor_panel > 0 && g_editor.modified) {
+      MessagePopup("Atentie", kUnsavedEditorText);
+      return 0;
+    }
     // During a transfer the user is asked first: "Nu" keeps the program and
     // the transfer running.
     const std::string question = CloseQuestion();

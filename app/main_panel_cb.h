@@ -2,6 +2,10 @@
 // The main window's panel callback.
 //
 //   panelCB   the close event gives back the receive buffer and ends the event loop,
-//             after asking when a transfer runs; Escape stops a running transfer
+//             after asking when a transfer runs, and refused while the editor
+//             holds unsaved edits; Escape stops a running transfer
+
+// Why the main window stays open while the editor beside it holds unsaved edits.
+extern const char kUnsavedEditorText[];
 
 int panelCB(int panel, int event, void* callbackData, int eventData1, int eventData2);

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 
+#include "app/main_panel_cb.h"
 #include "app/panel_to_panel.h"
 #include "db/mss_file.h"
 #include "editor/editor_state.h"
@@ -191,6 +192,14 @@ TEST_F(PanelToPanel, RefusedWhileATransferRuns) {
   TypeName(1, "Ana Ionescu");
   SendFromEditorAnyway();
   EXPECT_TRUE(dialogs.empty());
+  // The main window stands beside the editor during its send: closing it
+  // would take the unsaved edit down with the program, so it is refused.
+  DispatchPanelEvent(main_panel, EVENT_CLOSE, 0, 0);
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs.back().kind, DialogRequest::Message);
+  EXPECT_EQ(dialogs.back().text, kUnsavedEditorText);
+  EXPECT_TRUE(JobRunning());
+  dialogs.clear();
   ASSERT_TRUE(RunTransfer());
   EXPECT_EQ(sim.Counters().panel.writes, 1);
   EXPECT_EQ(ResidentsIn(sim.Memory())[0].name, NameOf("Ana Lupu"));
