@@ -13,11 +13,13 @@
 #include "editor/find.h"
 #include "editor/new_database.h"
 #include "editor/tables.h"
-#include "link/watchdog.h"
+#include "editor/transfer_hooks.h"
 #include "platform/program.h"
+#include "transfer/link_record.h"
 #include "transfer/panel_commands.h"
 #include "transfer/transfer_files.h"
 #include "transfer/transfer_job.h"
+#include "transfer/watchdog.h"
 #include "ui/window_defs.h"
 
 namespace {
@@ -89,4 +91,6 @@ void InstallTalvorn() {
   InstallProgram({.findPanelDef = FindPanelDef,
                   .resolveCtrlCallback = ResolveCtrlCallback,
                   .resolvePanelCallback = ResolvePanelCallback});
+  // The editor stands above the transfers and reaches them only through here.
+  SetEditorTransferHooks({.transfer_running = TransferRunning, .reset_link = ResetLink});
 }

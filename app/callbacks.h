@@ -3,7 +3,9 @@
 // and the hand-over of the program's windows and callbacks to the platform.
 //
 //   ResolveCtrlCallback / ResolvePanelCallback   a name's function, or nullptr
-//   InstallTalvorn                                give the platform TALVORN's windows and callbacks
+//   InstallTalvorn                                give the platform TALVORN's windows and
+//   callbacks,
+//                                                 and the editor its view of the transfers
 
 #include "platform/platform.h"
 

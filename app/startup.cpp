@@ -7,10 +7,10 @@
 #include "app/callbacks.h"
 #include "app/startup_report.h"
 #include "editor/desktop_files.h"
-#include "link/watchdog.h"
 #include "platform/platform.h"
 #include "transfer/link_record.h"
 #include "transfer/transfer_job.h"
+#include "transfer/watchdog.h"
 #include "ui/main_panel.h"
 #include "ui/talvorn_ui.h"
 

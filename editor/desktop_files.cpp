@@ -2,8 +2,8 @@
 
 #include "editor/editor_commands.h"
 #include "editor/editor_state.h"
+#include "editor/transfer_hooks.h"
 #include "platform/platform.h"
-#include "transfer/transfer_job.h"
 
 bool CloseEditorForAnother(int panel) {
   BazaDate_CB(panel, EVENT_CLOSE, nullptr, 0, 0);
@@ -31,7 +31,7 @@ int fileDropCB(int panel, int event, void*, int, int) {
   if (event != EVENT_FILES_DROPPED) return 0;
   // While a transfer runs the editor stays closed, as "Deschide" is dimmed then:
   // it would hide the transfer's window, and its save resets the link.
-  if (TransferRunning()) return 0;
+  if (TransferRunsNow()) return 0;
   const std::vector<std::string> files = DroppedFiles();
   if (!files.empty()) OpenFileFromDesktop(panel, files.front());
   return 0;

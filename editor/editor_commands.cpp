@@ -7,9 +7,9 @@
 #include "db/mss_file.h"
 #include "editor/editor_image.h"
 #include "editor/editor_state.h"
+#include "editor/transfer_hooks.h"
 #include "editor/undo.h"
 #include "platform/platform.h"
-#include "transfer/link_record.h"
 #include "ui/file_errors.h"
 #include "ui/folder_memory.h"
 #include "ui/talvorn_ui.h"
@@ -74,7 +74,7 @@ void WriteDatabase(int panel, const std::string& path, const MssFileBytes& bytes
     ReportFileError(FileAccess::Write, path);
     return;
   }
-  ResetLink(false);
+  ResetLinkAfterSave();
   g_editor.file_path = path;
   EditorSaved();
   SetCtrlVal(panel, ui::baza_date::STATUS_LINE, SavedText(path));

@@ -55,8 +55,7 @@ struct LinkState {
   // refused, never replaces a loaded file: a later send still transmits it.
   std::vector<std::uint8_t> erase_buffer;
   bool sending_erase = false;  // the running write sends erase_buffer, not send_buffer
-  bool file_loaded = false;
-  std::string loaded_path;  // full path of the loaded file, however long
+  std::string loaded_path;     // full path of the loaded file, however long
   // The loaded file's size and last change as they were just before it was
   // read: a send asks first when the file on disk is no longer that one.
   long long loaded_size = -1;

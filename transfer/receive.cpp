@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "link/panel_port.h"
 #include "platform/platform.h"
 #include "protocol/receive_rules.h"
 #include "transfer/link_record.h"
@@ -15,10 +16,7 @@ namespace {
 
 // The panel's next request goes out first: it waits for nothing the window shows.
 void Apply(const ReceiveOutcome& out) {
-  for (const auto& bytes : out.writes) {
-    ComWrt(g_link.com_port, reinterpret_cast<const char*>(bytes.data()),
-           static_cast<int>(bytes.size()));
-  }
+  for (const auto& bytes : out.writes) WriteAll(g_link.com_port, bytes);
   if (out.status_text) SetCtrlVal(main_panel, ui::panel::COM_STATUS, out.status_text);
   if (out.show_progress) ShowProgress();
   if (out.transfer_ended) SetCtrlVal(main_panel, ui::panel::NUMERICSLIDE, 0.0);

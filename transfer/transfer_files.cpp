@@ -41,7 +41,6 @@ int btLoadDatabase(int, int, int event, void*, int, int) {
     MessagePopup(kMssRejectionTitle, refusal);
     return 0;
   }
-  g_link.file_loaded = true;
   g_link.send_buffer.assign(file.begin(), file.end());
   g_link.loaded_size = size;
   g_link.loaded_modified_ms = modified;

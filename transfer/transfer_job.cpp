@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "transfer/link_record.h"
 #include "transfer/transfer_files.h"
+#include "transfer/transfer_start.h"
 #include "ui/file_errors.h"
 #include "ui/main_panel.h"
 #include "ui/talvorn_ui.h"
@@ -77,16 +78,6 @@ void EndJob(const std::string& line) {
   if (g_job_ended) g_job_ended();
 }
 
-bool Write(std::span<const std::uint8_t> bytes) {
-  const int count = static_cast<int>(bytes.size());
-  return ComWrt(g_link.com_port, reinterpret_cast<const char*>(bytes.data()), count) == count;
-}
-
-bool WriteMessage(Message m) {
-  const MessageBytes bytes = MessageBytesOf(m);
-  return Write(bytes);
-}
-
 // A send withdraws its file once it has ended well: a file must be loaded
 // again before the next send. A send cut short or not verified keeps it, so
 // that "Trimite" can be pressed again as its box says.
@@ -97,39 +88,25 @@ void WithdrawLoadedFile() {
 }
 
 bool StartRead() {
-  g_link.transfer_mode = TRANSFER_READ;
-  g_link.transfer_active = true;
-  // The panel's first line gets the same allowance as every later one.
-  g_link.reply_ticks = kReplyTicks;
-  if (!WriteMessage(Message::MSG_READ)) return false;
+  if (!StartReadOn(g_link)) return false;
   // Until this read completes, what the receive buffer holds may be part of
   // two reads: it is not offered for saving.
   SetDimmed(SAVE_DB, 1);
   return true;
 }
 
-// MSG_WRITE and, behind it, the first data block of the running write's data.
-// The panel has until the watchdog's third tick to take it, as every later block.
-// The port's notification stays receiveCB, installed when the port was opened:
-// installing it again with another notify count would change nothing here.
+// The erase image or the loaded file, behind its header. The port's
+// notification stays receiveCB, installed when the port was opened: installing
+// it again with another notify count would change nothing here.
 bool StartWrite() {
   const bool erase = g_job.command == PanelCommand::ERASE;
   if (erase && g_link.erase_buffer.empty()) g_link.erase_buffer = EraseImage();
   g_link.sending_erase = erase;
-  const int offset = erase ? 0 : static_cast<int>(kMessageLength);  // behind the file's header
-  g_link.transfer_mode = TRANSFER_SEND;
-  g_link.transfer_active = true;
-  const bool written = WriteMessage(Message::MSG_WRITE);
-  g_link.block_count = 0;
-  g_link.image_offset = offset;
-  if (const std::optional<DataBlock> block = DataBlockAt(SendData(g_link), offset)) Write(*block);
-  g_link.reply_ticks = kReplyTicks;
-  return written;
+  return StartWriteOn(g_link, erase ? 0 : static_cast<int>(kMessageLength));
 }
 
 // The next transfer of the job, after whatever the panel sent before it.
 bool StartPhase() {
-  FlushInQ(g_link.com_port);
   SetLine(ActivityText(Current(), g_job.command, 0));
   return IsRead(Current()) ? StartRead() : StartWrite();
 }

@@ -6,14 +6,18 @@ The layers, bottom to top:
             standard library only
   platform  platform/: the run-time platform on Qt
   ui        ui/: the window definitions and what both windows' file commands share
-  program   link/, transfer/, editor/: the program's subsystems
+  link      link/: adapter discovery, the panel's port opened and written
+  transfer  transfer/: the link's state, the transfers and the watchdog
+  editor    editor/: the database editor
   app       app/: entry, start-up and shutdown, callback table, help
 A file may include its own layer and the layers below it, never one above.
+The editor reaches the link and the transfers only through app/, which hands
+it what it needs at start-up, so editor/ includes neither link/ nor transfer/.
 Only platform/ includes Qt headers (ui/window_defs.cpp registers the compiled-in
 pictures with Qt's resource macro). tools/ ship beside the program and use the
 core only, except that talvorn-mss's panel commands (tools/mss/) also use the
-platform's public header and link/'s adapter discovery, so that they talk to a
-panel exactly as the program does. Within a layer, no two modules (a header and its sources) include
+platform's public header, link/ (adapter discovery, the panel's port) and the
+start of a transfer, so that they talk to a panel exactly as the program does. Within a layer, no two modules (a header and its sources) include
 each other, directly or round a loop. Prints each offending line; exits 1 when
 there is one.
 """
@@ -23,9 +27,12 @@ import sys
 
 ROOT = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
 
-LAYERS = ["core", "platform", "ui", "program", "app"]
+LAYERS = ["core", "platform", "ui", "link", "transfer", "editor", "app"]
 FOLDER_LAYER = {"db": "core", "protocol": "core", "platform": "platform", "ui": "ui",
-                "link": "program", "transfer": "program", "editor": "program", "app": "app"}
+                "link": "link", "transfer": "transfer", "editor": "editor", "app": "app"}
+# Below a layer by the order, and still out of its reach.
+UNREACHABLE = {"editor": {"link", "transfer"}}
+TOOL_SHARED = {"platform/platform.h", "transfer/transfer_start.h"}
 QT_ALLOWED = {("ui/window_defs.cpp", "QtCore/qglobal.h")}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -105,9 +112,10 @@ def main() -> int:
                 edges.setdefault(module_of(rel), set()).add(module_of(target))
             if layer == "tools":
                 ok = target_layer in ("core", "tools") or (
-                    rel.startswith("tools/mss/") and (target == "platform/platform.h" or target.startswith("link/")))
+                    rel.startswith("tools/mss/") and (target in TOOL_SHARED or target.startswith("link/")))
             else:
-                ok = target_layer != "tools" and LAYERS.index(target_layer) <= LAYERS.index(layer)
+                ok = (target_layer != "tools" and LAYERS.index(target_layer) <= LAYERS.index(layer)
+                      and target_layer not in UNREACHABLE.get(layer, ()))
             if not ok:
                 problems.append(f"{where}  ({layer} includes {target_layer})")
     for part in loops(edges):

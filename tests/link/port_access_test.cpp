@@ -2,8 +2,8 @@
 // opened by the port probe running as another user, as the kernel checks that
 // user's permissions. The test runs as root (as CI does): root itself passes
 // every permission check, hence the probe.
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -94,60 +94,108 @@ class PortAccess : public ::testing::Test {
   std::vector<std::unique_ptr<QProcess>> holders_;
 };
 
-TEST_F(PortAccess, UserOutsideTheDevicesGroupIsToldToJoinIt) {
-  SetNode(daemon_.gid, 0660);
-  const Probe p = OpenAs(nobody_.uid, Ids(nobody_.gid));
-  EXPECT_EQ(p.opened, PLAT_ERR_PORT_DENIED);
-  const std::string group = getgrgid(daemon_.gid)->gr_name;  // read from the node: "daemon"
-  EXPECT_EQ(p.text, "Acces interzis: adaugati-va in grupul " + group);
+// Who runs a process: its user and the groups its session has.
+enum class Session { ROOT, DAEMON, NOBODY, NOBODY_IN_DAEMONS_GROUP, DAEMON_WITHOUT_ITS_GROUP };
+enum class NodeGroup { ROOT, DAEMON };
+
+struct AccessCase {
+  const char* name;
+  NodeGroup group;
+  mode_t mode;
+  const char* holder = nullptr;  // a process of that name holds the tty first
+  Session holder_session = Session::ROOT;
+  Session opener = Session::NOBODY;
+  int opened;
+  // "{group}" stands for the node's group as the system names it, "{pid}" for the holder's process.
+  std::string text;
+};
+
+void PrintTo(const AccessCase& c, std::ostream* out) { *out << c.name; }
+
+std::string Filled(std::string text, const std::string& key, const std::string& value) {
+  if (const std::size_t at = text.find(key); at != std::string::npos)
+    text.replace(at, key.size(), value);
+  return text;
 }
 
-TEST_F(PortAccess, UserInTheGroupWhoseSessionLacksItIsToldToLogInAgain) {
-  // The group database puts "daemon" in its group; this session began without it.
-  SetNode(daemon_.gid, 0660);
-  const Probe p = OpenAs(daemon_.uid, Ids(nobody_.gid));
-  EXPECT_EQ(p.opened, PLAT_ERR_PORT_DENIED);
-  EXPECT_EQ(p.text, "Acces interzis: iesiti si reintrati in sesiune");
+class PortAccessCases : public PortAccess, public ::testing::WithParamInterface<AccessCase> {
+ protected:
+  std::pair<uid_t, QString> SessionOf(Session s) const {
+    switch (s) {
+      case Session::ROOT: return {0, Ids(0)};
+      case Session::DAEMON: return {daemon_.uid, Ids(daemon_.gid)};
+      case Session::NOBODY: return {nobody_.uid, Ids(nobody_.gid)};
+      case Session::NOBODY_IN_DAEMONS_GROUP: return {nobody_.uid, Ids(nobody_.gid, {daemon_.gid})};
+      // The group database puts "daemon" in its group; this session began without it.
+      case Session::DAEMON_WITHOUT_ITS_GROUP: return {daemon_.uid, Ids(nobody_.gid)};
+    }
+    return {0, Ids(0)};
+  }
+};
+
+TEST_P(PortAccessCases, OpenIsAnsweredWithItsReason) {
+  const AccessCase& c = GetParam();
+  const gid_t group = c.group == NodeGroup::DAEMON ? daemon_.gid : 0;
+  SetNode(group, c.mode);
+  std::string expected = Filled(c.text, "{group}", getgrgid(group)->gr_name);
+  if (c.holder) {
+    const auto [uid, gids] = SessionOf(c.holder_session);
+    HoldAs(c.holder, uid, gids);
+    expected = Filled(expected, "{pid}", HolderPid());
+  }
+  const auto [uid, gids] = SessionOf(c.opener);
+  const Probe p = OpenAs(uid, gids);
+  EXPECT_EQ(p.opened, c.opened);
+  EXPECT_EQ(p.text, expected);
 }
 
-TEST_F(PortAccess, DeviceWithoutGroupAccessIsDeniedWithoutAGroupToJoin) {
-  SetNode(0, 0600);
-  const Probe p = OpenAs(nobody_.uid, Ids(nobody_.gid));
-  EXPECT_EQ(p.opened, PLAT_ERR_PORT_DENIED);
-  EXPECT_EQ(p.text, "Acces interzis la portul interfetei");
-}
-
-TEST_F(PortAccess, SessionWithTheGroupOpensThePort) {
-  SetNode(daemon_.gid, 0660);
-  const Probe p = OpenAs(nobody_.uid, Ids(nobody_.gid, {daemon_.gid}));
-  EXPECT_EQ(p.opened, PLAT_OK);
-  EXPECT_EQ(p.text, "");
-}
-
-TEST_F(PortAccess, PortHeldByAProgramOfTheSameUserNamesIt) {
-  SetNode(0, 0666);
-  HoldAs("minicom", nobody_.uid, Ids(nobody_.gid));
-  const Probe p = OpenAs(nobody_.uid, Ids(nobody_.gid));
-  EXPECT_EQ(p.opened, PLAT_ERR_PORT_BUSY);
-  EXPECT_EQ(p.text, "Portul este folosit de minicom (procesul " + HolderPid() + ")");
-}
-
-TEST_F(PortAccess, PortHeldByAnotherUsersProgram) {
-  SetNode(0, 0666);
-  HoldAs("minicom", daemon_.uid, Ids(daemon_.gid));
-  const Probe p = OpenAs(nobody_.uid, Ids(nobody_.gid));
-  EXPECT_EQ(p.opened, PLAT_ERR_PORT_BUSY);
-  EXPECT_EQ(p.text, "Portul este folosit de alt program");
-}
-
-TEST_F(PortAccess, PortHeldByTheBrailleDriver) {
-  // brltty runs as a system service; which files it holds does not show.
-  SetNode(0, 0666);
-  HoldAs("brltty", 0, Ids(0));
-  const Probe p = OpenAs(nobody_.uid, Ids(nobody_.gid));
-  EXPECT_EQ(p.opened, PLAT_ERR_PORT_BUSY);
-  EXPECT_EQ(p.text, "Interfata ocupata de brltty (afisaj braille)");
-}
+INSTANTIATE_TEST_SUITE_P(
+    PortAccess, PortAccessCases,
+    ::testing::Values(AccessCase{.name = "UserOutsideTheDevicesGroupIsToldToJoinIt",
+                                 .group = NodeGroup::DAEMON,
+                                 .mode = 0660,
+                                 .opened = PLAT_ERR_PORT_DENIED,
+                                 .text = "Acces interzis: adaugati-va in grupul {group}"},
+                      AccessCase{.name = "UserInTheGroupWhoseSessionLacksItIsToldToLogInAgain",
+                                 .group = NodeGroup::DAEMON,
+                                 .mode = 0660,
+                                 .opener = Session::DAEMON_WITHOUT_ITS_GROUP,
+                                 .opened = PLAT_ERR_PORT_DENIED,
+                                 .text = "Acces interzis: iesiti si reintrati in sesiune"},
+                      AccessCase{.name = "DeviceWithoutGroupAccessIsDeniedWithoutAGroupToJoin",
+                                 .group = NodeGroup::ROOT,
+                                 .mode = 0600,
+                                 .opened = PLAT_ERR_PORT_DENIED,
+                                 .text = "Acces interzis la portul interfetei"},
+                      AccessCase{.name = "SessionWithTheGroupOpensThePort",
+                                 .group = NodeGroup::DAEMON,
+                                 .mode = 0660,
+                                 .opener = Session::NOBODY_IN_DAEMONS_GROUP,
+                                 .opened = PLAT_OK,
+                                 .text = ""},
+                      AccessCase{.name = "PortHeldByAProgramOfTheSameUserNamesIt",
+                                 .group = NodeGroup::ROOT,
+                                 .mode = 0666,
+                                 .holder = "minicom",
+                                 .holder_session = Session::NOBODY,
+                                 .opened = PLAT_ERR_PORT_BUSY,
+                                 .text = "Portul este folosit de minicom (procesul {pid})"},
+                      AccessCase{.name = "PortHeldByAnotherUsersProgram",
+                                 .group = NodeGroup::ROOT,
+                                 .mode = 0666,
+                                 .holder = "minicom",
+                                 .holder_session = Session::DAEMON,
+                                 .opened = PLAT_ERR_PORT_BUSY,
+                                 .text = "Portul este folosit de alt program"},
+                      // brltty runs as a system service; which files it holds does not show.
+                      AccessCase{.name = "PortHeldByTheBrailleDriver",
+                                 .group = NodeGroup::ROOT,
+                                 .mode = 0666,
+                                 .holder = "brltty",
+                                 .holder_session = Session::ROOT,
+                                 .opened = PLAT_ERR_PORT_BUSY,
+                                 .text = "Interfata ocupata de brltty (afisaj braille)"}),
+    [](const ::testing::TestParamInfo<AccessCase>& info) { return std::string(info.param.name); });
 
 // The window holds the adapter through a link to the device; the tool, given
 // the device itself, is refused, as root too and as another user, by name and

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "db/mss_file.h"
-#include "transfer/transfer_files.h"
 #include "tests/transfer/commands_fixture.h"
+#include "transfer/transfer_files.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ TEST_F(TransferFiles, LoadTakesTheFileWholeAndShowsItsModelAndPath) {
   Load(WriteFile("m.mss", morvane));
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs[0].buttonCode, 2);
-  EXPECT_TRUE(g_link.file_loaded);
+  EXPECT_EQ(g_link.loaded_path, PathOf("m.mss"));
   EXPECT_EQ(g_link.send_buffer, morvane);  // the file's bytes and nothing more
   EXPECT_EQ(Text(LOAD_TYPE), "Panou bloc Morvane");
   EXPECT_EQ(Text(LOAD_PATH), PathOf("m.mss"));
@@ -95,12 +95,14 @@ TEST_F(LoadThenRefuse, UnreadableFileIsReportedWithItsPathAndReason) {
   Load(missing);
   ASSERT_EQ(dialogs.size(), 2u);
   EXPECT_EQ(dialogs[1].title, "Eroare");
-  EXPECT_EQ(dialogs[1].text, "Fisierul " + missing + " nu poate fi citit: Nu exista un astfel de fisier sau folder");
+  EXPECT_EQ(dialogs[1].text,
+            "Fisierul " + missing + " nu poate fi citit: Nu exista un astfel de fisier sau folder");
   ExpectGoodFileStillLoaded();
 
   Load(folder.path().toStdString());  // a folder cannot be read as a file
   ASSERT_EQ(dialogs.size(), 4u);
-  EXPECT_EQ(dialogs[3].text, "Fisierul " + folder.path().toStdString() + " nu poate fi citit: Este un folder");
+  EXPECT_EQ(dialogs[3].text,
+            "Fisierul " + folder.path().toStdString() + " nu poate fi citit: Este un folder");
   ExpectGoodFileStillLoaded();
 }
 
@@ -111,14 +113,16 @@ class SaveReceived : public TransferFiles {
     sim.SetModel(MODEL_KESTRIN);
     sim.SetProgramming(true);
     StartWithPanel("Panou Bloc Kestrin : Mod Programare");
-    for (std::size_t i = 0; i < kReceiveBufferSize; ++i) g_link.receive_buffer[i] = static_cast<std::uint8_t>(i * 5);
+    for (std::size_t i = 0; i < kReceiveBufferSize; ++i)
+      g_link.receive_buffer[i] = static_cast<std::uint8_t>(i * 5);
     g_link.receive_buffer[8704] = 0x1C;
     SetCtrlAttribute(main_panel, SAVE_DB, ATTR_DIMMED, 0);
   }
   void ExpectNothingChanged(const std::string& path) {
     ASSERT_EQ(dialogs.size(), 2u);
     EXPECT_EQ(dialogs[1].title, "Eroare");
-    EXPECT_EQ(dialogs[1].text.rfind("Fisierul " + path + " nu poate fi scris: ", 0), 0u) << dialogs[1].text;
+    EXPECT_EQ(dialogs[1].text.rfind("Fisierul " + path + " nu poate fi scris: ", 0), 0u)
+        << dialogs[1].text;
     EXPECT_GT(dialogs[1].text.size(), ("Fisierul " + path + " nu poate fi scris: ").size());
     EXPECT_EQ(Dimmed(SAVE_DB), 0);
     EXPECT_EQ(Status(), "Panou Bloc Kestrin : Mod Programare");

@@ -9,9 +9,11 @@
 
 #include "db/mss_file.h"
 #include "link/ftdi_comms.h"
+#include "link/panel_port.h"
 #include "link/port_diagnosis.h"
 #include "platform/platform.h"
 #include "protocol/receive_rules.h"
+#include "transfer/transfer_start.h"
 
 namespace {
 
@@ -29,11 +31,6 @@ PanelTransfer::~PanelTransfer() {
   if (port_ > 0) CloseCom(port_);
 }
 
-bool PanelTransfer::Write(std::span<const std::uint8_t> bytes) {
-  const int count = static_cast<int>(bytes.size());
-  return ComWrt(port_, reinterpret_cast<const char*>(bytes.data()), count) == count;
-}
-
 StepResult PanelTransfer::Connect(const std::string& tty) {
   int port = kGivenTtyPort;
   if (tty.empty()) {
@@ -43,7 +40,7 @@ StepResult PanelTransfer::Connect(const std::string& tty) {
     SetComPortDevice(port, tty);
   }
   device_ = ComPortDevice(port);
-  const int opened = OpenComConfig(port, "", 9600, 0, 8, 1, 48, 48);
+  const int opened = OpenPanelPort(port);
   if (opened != PLAT_OK) {
     // The main window's words where it has them (who holds the port, which
     // group to join), then the path tried and the system's reason.
@@ -59,8 +56,7 @@ StepResult PanelTransfer::Connect(const std::string& tty) {
   InstallInterruptCallback(OnInterrupt, this);
   ticker_ = StartTicker(1.0, OnTick, this);
   polling_ = true;
-  const MessageBytes poll = MessageBytesOf(Message::MSG_POLL);
-  if (!Write(poll)) return {StepEnd::FAILED, kFailed};
+  if (!WriteMessage(port_, Message::MSG_POLL)) return {StepEnd::FAILED, kFailed};
   link_.awaiting_reply = true;
   return Run();
 }
@@ -80,12 +76,8 @@ std::string PanelTransfer::NotReady() const {
 ReadResult PanelTransfer::Read(const std::string& phase) {
   if (const std::string why = NotReady(); !why.empty()) return {{StepEnd::REFUSED, why}, {}};
   phase_ = phase;
-  FlushInQ(port_);
-  link_.transfer_mode = TRANSFER_READ;
-  link_.transfer_active = true;
-  link_.reply_ticks = kReplyTicks;
   ReadResult result;
-  if (!Write(MessageBytesOf(Message::MSG_READ))) return {{StepEnd::FAILED, kFailed}, {}};
+  if (!StartReadOn(link_)) return {{StepEnd::FAILED, kFailed}, {}};
   result.step = Run();
   if (result.step.ok()) result.file = SavedFileBytes(link_.panel_model, link_.receive_buffer.get());
   return result;
@@ -106,15 +98,7 @@ StepResult PanelTransfer::Erase(const std::string& phase) {
 StepResult PanelTransfer::StartWrite(const std::string& phase, int offset) {
   if (const std::string why = NotReady(); !why.empty()) return {StepEnd::REFUSED, why};
   phase_ = phase;
-  FlushInQ(port_);
-  link_.transfer_mode = TRANSFER_SEND;
-  link_.transfer_active = true;
-  link_.block_count = 0;
-  link_.image_offset = offset;
-  link_.reply_ticks = kReplyTicks;
-  const std::optional<DataBlock> block = DataBlockAt(SendData(link_), offset);
-  if (!block || !Write(MessageBytesOf(Message::MSG_WRITE)) || !Write(*block))
-    return {StepEnd::FAILED, kFailed};
+  if (!StartWriteOn(link_, offset)) return {StepEnd::FAILED, kFailed};
   return Run();
 }
 
@@ -148,7 +132,7 @@ void PanelTransfer::Serve() {
   // what we write cannot be thrown away with it.
   if (out.flush_input) FlushInQ(port_);
   for (const auto& bytes : out.writes)
-    if (!Write(bytes)) return Finish(StepEnd::FAILED, kFailed);
+    if (!WriteAll(port_, bytes)) return Finish(StepEnd::FAILED, kFailed);
   if (out.show_progress && progress_ && link_.block_count != lines)
     progress_(phase_, link_.block_count);
   if (polling_ && out.status_text) {
@@ -185,5 +169,6 @@ void PanelTransfer::OnInterrupt(void* self) {
 }
 
 ImageDifference ImageLinesDiffer(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
-  return CompareImages(ImageOfLineForm(a.subspan(kMssHeaderLength)), ImageOfLineForm(b.subspan(kMssHeaderLength)));
+  return CompareImages(ImageOfLineForm(a.subspan(kMssHeaderLength)),
+                       ImageOfLineForm(b.subspan(kMssHeaderLength)));
 }

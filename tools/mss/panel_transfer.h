@@ -76,7 +76,6 @@ class PanelTransfer {
   void Finish(StepEnd end, const std::string& reason = "");
   StepResult StartWrite(const std::string& phase, int offset);
   std::string NotReady() const;
-  bool Write(std::span<const std::uint8_t> bytes);
 
   LinkState link_;
   int port_ = 0;

@@ -1,6 +1,6 @@
 // The connection watchdog through its four states, on a real QSerialPort and a
 // panel simulator at the other end of a pseudo-terminal; ticks fired by the test.
-#include "link/watchdog.h"
+#include "transfer/watchdog.h"
 
 #include <unistd.h>
 

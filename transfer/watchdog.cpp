@@ -1,9 +1,10 @@
 // The connection watchdog: one tick per second of the main window's timer.
-#include "link/watchdog.h"
+#include "transfer/watchdog.h"
 
 #include <string>
 
 #include "link/ftdi_comms.h"
+#include "link/panel_port.h"
 #include "link/port_diagnosis.h"
 #include "platform/platform.h"
 #include "transfer/receive.h"
@@ -12,13 +13,6 @@
 #include "ui/talvorn_ui.h"
 
 namespace {
-
-bool WritePoll(int port) {
-  const MessageBytes poll = MessageBytesOf(Message::MSG_POLL);
-  const int written =
-      ComWrt(port, reinterpret_cast<const char*>(poll.data()), static_cast<int>(poll.size()));
-  return written == static_cast<int>(poll.size());
-}
 
 void SetStatus(const std::string& text) { SetCtrlVal(main_panel, ui::panel::COM_STATUS, text); }
 
@@ -49,7 +43,7 @@ void ReplyCountdown() {
 }
 
 void PollCycle() {
-  if (!WritePoll(g_link.com_port)) {
+  if (!WriteMessage(g_link.com_port, Message::MSG_POLL)) {
     // The adapter is gone. Its port is released now, so that discovery can
     // open whatever port the adapter comes back on.
     CloseCom(g_link.com_port);
@@ -72,13 +66,13 @@ void StartLink() { Connect(false); }
 
 int OpenComLink(int port, bool reopening) {
   OpenCom(port, "");
-  const int opened = OpenComConfig(port, "", 9600, 0, 8, 1, 48, 48);
+  const int opened = OpenPanelPort(port);
   if (reopening) {
     FlushInQ(port);
     FlushOutQ(port);
   }
   InstallComCallback(port, LWRS_RXFLAG, 1, '\n', receiveCB, nullptr);
-  WritePoll(port);
+  WriteMessage(port, Message::MSG_POLL);
   g_link.awaiting_reply = true;
   // A transfer waits for the panel's first answer on this port.
   g_link.panel_answered = false;
