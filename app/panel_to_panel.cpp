@@ -8,7 +8,7 @@
 #include "editor/editor_image.h"
 #include "editor/editor_state.h"
 #include "editor/undo.h"
-#include "link/watchdog.h"
+#include "transfer/watchdog.h"
 #include "platform/platform.h"
 #include "transfer/link_record.h"
 #include "transfer/transfer_job.h"
