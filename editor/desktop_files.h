@@ -7,8 +7,11 @@
 //
 //   OpenFileFromDesktop  the file into the editor; `panel` is the window it came to
 //   fileDropCB           the drop callback of both windows: the first file dropped
+//   OpenHandedOverFile   a file that a later start of the program handed over: into the
+//                        editor as if dropped on the window shown ("" opens nothing)
 
 #include <string>
 
 void OpenFileFromDesktop(int panel, const std::string& path);
 int fileDropCB(int panel, int event, void* callbackData, int eventData1, int eventData2);
+void OpenHandedOverFile(const std::string& path);
