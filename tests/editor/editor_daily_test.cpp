@@ -1,0 +1,88 @@
+// What confused users in daily work: deleting several residents, the number
+// "Locatar nou" gives, names shown without their padding. Offscreen, with real
+// keys and real files.
+
+#include <gtest/gtest.h>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+#include "editor/tables.h"
+#include "tests/editor/editor_fixture.h"
+
+namespace {
+
+using namespace ui::baza_date;
+
+class EditorDailyTest : public EditorFixture {
+ protected:
+  std::string Name(int row) {
+    std::string t;
+    GetTableCellVal(editor(), TABLE, MakePoint(2, row), &t);
+    return t;
+  }
+};
+
+TEST(NewApartmentTest, TheNextNumberWhileItIsFreeOtherwiseTheLowestFree) {
+  const struct {
+    const char* name;
+    std::vector<long long> apartments;
+    long long expected;
+  } cases[] = {
+      {"empty table", {}, 1},
+      {"after the last row", {1, 2, 17}, 18},
+      {"after 255", {17, 255}, 1},
+      {"after 255, with a gap", {1, 2, 3, 255}, 4},
+      {"the next is taken further up", {1, 3, 2}, 4},
+      {"apartment 0 and numbers from a file above 255", {0, 300}, 1},
+      {"the last row above 255", {1, 300}, 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NewApartment(c.apartments), c.expected) << c.name;
+}
+
+TEST_F(EditorDailyTest, DeleteRemovesTheSelectedResidentRowsAsOneStep) {
+  Open(WriteFile("full.mss", FileBytes(MODEL_MORVANE, FullMorvaneImage())));
+  QTableWidget* t = Table(TABLE);
+  ClickCell(TABLE, 1, 3);
+  ClickCell(TABLE, 1, 5, Qt::ShiftModifier);
+  ClickCell(TABLE, 2, 9, Qt::ControlModifier);
+  QTest::keyClick(t, Qt::Key_Delete);
+  ASSERT_EQ(Rows(TABLE), 251);
+  EXPECT_EQ(Number(TABLE, 1, 2), 2);
+  EXPECT_EQ(Number(TABLE, 1, 3), 6);
+  EXPECT_EQ(Number(TABLE, 1, 5), 8);
+  EXPECT_EQ(Number(TABLE, 1, 6), 10);
+
+  QTest::keyClick(t, Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_EQ(Rows(TABLE), 255);
+  for (int row : {3, 4, 5, 9}) EXPECT_EQ(Number(TABLE, 1, row), row);
+  EXPECT_EQ(g_editor.modified, 0);
+}
+
+TEST_F(EditorDailyTest, NamesShowWithoutTheirPaddingAndTheFileKeepsItsBytes) {
+  const std::string path = WriteFile("bloc12.mss", MorvaneFile());
+  Open(path);
+  EXPECT_EQ(Name(1), "Ionescu");
+  // End then goes to the name's end, and what is typed there follows it.
+  ClickCell(TABLE, 2, 1);
+  QTableWidget* t = Table(TABLE);
+  QTest::keyClick(t, Qt::Key_F2);
+  auto* cellEditor = qobject_cast<QLineEdit*>(t->indexWidget(t->currentIndex()));
+  ASSERT_NE(cellEditor, nullptr);
+  QTest::keyClick(cellEditor, Qt::Key_End);
+  QTest::keyClicks(cellEditor, "-Pop");
+  const QModelIndex cell = t->currentIndex();
+  QTest::keyClick(cellEditor, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return t->indexWidget(cell) == nullptr; }, kDeadlineMs));
+  EXPECT_EQ(Name(1), "Ionescu-Pop");
+
+  QTest::keyClick(t, Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_EQ(Name(1), "Ionescu");
+  Save(Path("again.mss"));
+  EXPECT_EQ(ReadFile(Path("again.mss")), ReadFile(path));
+}
+
+}  // namespace
