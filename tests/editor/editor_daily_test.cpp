@@ -3,15 +3,18 @@
 // keys and real files.
 
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "editor/tables.h"
 #include "tests/editor/editor_fixture.h"
+#include "ui/window_defs.h"
 
 namespace {
 
@@ -83,6 +86,38 @@ TEST_F(EditorDailyTest, NamesShowWithoutTheirPaddingAndTheFileKeepsItsBytes) {
   ASSERT_EQ(Name(1), "Ionescu");
   Save(Path("again.mss"));
   EXPECT_EQ(ReadFile(Path("again.mss")), ReadFile(path));
+}
+
+// What a screen reader says for each node under an interface, names and descriptions.
+void SpokenTexts(QAccessibleInterface* node, std::vector<std::string>* texts, int depth = 0) {
+  if (!node || depth > 12) return;
+  texts->push_back(node->text(QAccessible::Name).toStdString());
+  texts->push_back(node->text(QAccessible::Description).toStdString());
+  for (int i = 0; i < node->childCount(); ++i) SpokenTexts(node->child(i), texts, depth + 1);
+}
+
+std::string SpokenName(QWidget* widget) {
+  return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name).toStdString();
+}
+
+TEST_F(EditorDailyTest, ScreenReadersHearTheTablesAndCellsByNameAndNoInternalName) {
+  Open(WriteFile("bloc12.mss", MorvaneFile()));
+  EXPECT_EQ(SpokenName(ControlWidget(editor(), TABLE)), "Locatari");
+  EXPECT_EQ(SpokenName(ControlWidget(editor(), LISTA_TAG)), "Coduri de acces");
+  EXPECT_EQ(SpokenName(ControlWidget(editor(), cell_ctrls[11])), "Textul adresei, pozitia 12");
+  EXPECT_EQ(SpokenName(ControlWidget(editor(), cell_ctrls[32])), "Textul reclamei, pozitia 1");
+
+  std::set<std::string> internal;
+  for (int window : {ui::BAZA_DATE, ui::PANEL})
+    for (const ControlDef& d : FindPanelDef(ui::kResource, window)->controls)
+      internal.insert(d.constant);
+  ASSERT_TRUE(internal.count("SAVE_DB"));
+  for (int panel : {editor(), main_panel}) {
+    std::vector<std::string> texts;
+    SpokenTexts(QAccessible::queryAccessibleInterface(PanelWidget(panel)), &texts);
+    EXPECT_GT(texts.size(), 40u);  // the walk reached the controls
+    for (const std::string& text : texts) EXPECT_FALSE(internal.count(text)) << text;
+  }
 }
 
 }  // namespace
