@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/find.h"
 #include "editor/tables.h"
 #include "tests/editor/editor_fixture.h"
 #include "ui/window_defs.h"
@@ -86,6 +87,52 @@ TEST_F(EditorDailyTest, NamesShowWithoutTheirPaddingAndTheFileKeepsItsBytes) {
   ASSERT_EQ(Name(1), "Ionescu");
   Save(Path("again.mss"));
   EXPECT_EQ(ReadFile(Path("again.mss")), ReadFile(path));
+}
+
+TEST(MatchOrderTest, AWholeNumberFindsItsExactCellsFirst) {
+  const std::vector<std::string> cells = {"112", "12", "1200", "ana 12", "12", "ioana"};
+  EXPECT_EQ(MatchOrder(cells, "12"), (std::vector<int>{1, 4, 0, 2, 3}));
+  EXPECT_EQ(MatchOrder(cells, "an"), (std::vector<int>{3, 5}));  // a text: table order
+  EXPECT_EQ(MatchOrder(cells, "7"), (std::vector<int>{}));
+  EXPECT_EQ(NextMatch(cells, "12", 4, true), 0);
+  EXPECT_EQ(NextMatch(cells, "12", 1, false), 3);
+}
+
+TEST_F(EditorDailyTest, TheFindCountFollowsEditsAndUndo) {
+  // Residents 1, 2 and 17; codes 1193046, 0 and 16777215.
+  Open(WriteFile("bloc12.mss", MorvaneFile()));
+  QWidget* box = ControlWidget(editor(), FIND_TEXT);
+  const auto find = [&] { QTest::keyClick(box, Qt::Key_Return); };
+  const auto active = [&](int table) {
+    Point p{};
+    GetActiveTableCell(editor(), table, &p);
+    return p.y;
+  };
+  const auto result = [&] {
+    std::string t;
+    GetCtrlVal(editor(), FIND_RESULT, &t);
+    return t;
+  };
+  QTest::keyClicks(box, "0");
+  find();  // the code 0 before 1193046, which holds a 0 further up
+  EXPECT_EQ(active(LISTA_TAG), 2);
+  EXPECT_EQ(result(), "1 din 2");
+  find();
+  EXPECT_EQ(active(LISTA_TAG), 1);
+  EXPECT_EQ(result(), "2 din 2");
+
+  QTest::keySequence(box, QKeySequence::SelectAll);
+  QTest::keyClicks(box, "1");
+  find();
+  EXPECT_EQ(active(TABLE), 1);
+  EXPECT_EQ(result(), "1 din 4");
+  ClickCell(TABLE, 1, 3);  // apartment 17 goes
+  QTest::keyClick(Table(TABLE), Qt::Key_Delete);
+  EXPECT_EQ(result(), "1 din 3");
+  QTest::keyClick(Table(TABLE), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(result(), "1 din 4");
+  TypeInCell(TABLE, 1, 1, "5");  // the match shown is one no more
+  EXPECT_EQ(result(), "3 rezultate");
 }
 
 // What a screen reader says for each node under an interface, names and descriptions.

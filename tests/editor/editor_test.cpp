@@ -233,7 +233,8 @@ TEST_F(EditorTest, ANewMorvaneDatabaseShowsTheEditorInItsInitialState) {
   QTableWidget* codes = Table(LISTA_TAG);
   EXPECT_EQ(codes->rowCount(), 0);
   EXPECT_EQ(codes->columnWidth(0), 153);
-  EXPECT_EQ(codes->accessibleName(), "Codurile de acces RFID");
+  EXPECT_EQ(codes->accessibleName(),
+            "Coduri de acces");  // its label above says "Codurile de acces RFID"
 
   // Six rows of 16 cells, 18 x 21, neighbours sharing their border; cell k
   // is STRING for k = 0 and STRING_<k+1> after it.
