@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "app/callbacks.h"
@@ -20,6 +21,15 @@ std::string g_commandLineFile;
 
 void OpenFileOnceRunning(void*) { OpenFileFromDesktop(main_panel, g_commandLineFile); }
 
+void OpenFileOfLaterStart(const char* path, void*) { OpenHandedOverFile(path); }
+
+// The running program has another current folder.
+std::string AbsolutePath(const char* path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? std::string(path) : absolute.string();
+}
+
 }  // namespace
 
 // `talvorn FILE.mss`: the file opens in the editor once the event loop runs, as
@@ -29,6 +39,13 @@ void OpenCommandLineFile(int argc, char** argv) {
   if (argc < 2 || !argv || !argv[1]) return;
   g_commandLineFile = argv[1];
   PostDeferredCall(OpenFileOnceRunning, nullptr);
+}
+
+// A double-click on a .mss file while TALVORN runs opens it there: a second
+// program would find the port taken and only say so in a hidden window.
+bool HandOverToRunningTalvorn(int argc, char** argv) {
+  const std::string file = argc >= 2 && argv && argv[1] ? AbsolutePath(argv[1]) : "";
+  return HandOverToRunningProgram(file, OpenFileOfLaterStart, nullptr) == 1;
 }
 
 bool StartUp(int argc, char** argv) {
@@ -62,9 +79,15 @@ void ShutDown() {
 }
 
 int TalvornMain(int argc, char** argv) {
+  // The report checks this program alone, beside whatever else runs.
+  const bool report = std::getenv("TALVORN_STARTUP_REPORT") != nullptr;
+  if (!report && InitPlatform(argc, argv) && HandOverToRunningTalvorn(argc, argv)) {
+    ClosePlatform();
+    return 0;
+  }
   if (!StartUp(argc, argv)) return 1;
   int status = 0;
-  if (std::getenv("TALVORN_STARTUP_REPORT"))
+  if (report)
     status = ReportStartUp();
   else
     RunUserInterface();

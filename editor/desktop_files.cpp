@@ -4,6 +4,7 @@
 #include "editor/editor_state.h"
 #include "editor/transfer_hooks.h"
 #include "platform/platform.h"
+#include "ui/main_panel.h"
 
 bool CloseEditorForAnother(int panel) {
   BazaDate_CB(panel, EVENT_CLOSE, nullptr, 0, 0);
@@ -35,4 +36,14 @@ int fileDropCB(int panel, int event, void*, int, int) {
   const std::vector<std::string> files = DroppedFiles();
   if (!files.empty()) OpenFileFromDesktop(panel, files.front());
   return 0;
+}
+
+// The editor hides the main window while it is open; otherwise the file comes
+// to the main window, over which a model choice may stand.
+void OpenHandedOverFile(const std::string& path) {
+  if (path.empty() || TransferRunsNow()) return;
+  int main_visible = 1;
+  GetPanelAttribute(main_panel, ATTR_VISIBLE, &main_visible);
+  const bool editing = g_editor.editor_panel > 0 && !main_visible;
+  OpenFileFromDesktop(editing ? g_editor.editor_panel : main_panel, path);
 }

@@ -8,6 +8,8 @@
 //   OpenFileFromDesktop  the file into the editor; `panel` is the window it came to
 //   fileDropCB           the drop callback of both windows: the first file dropped
 //   CloseEditorForAnother  the editor closes for another database, asking first
+//   OpenHandedOverFile   a file that a later start of the program handed over: into the
+//                        editor as if dropped on the window shown ("" opens nothing)
 
 #include <string>
 
@@ -17,3 +19,4 @@ void OpenFileFromDesktop(int panel, const std::string& path);
 // once nothing is left unsaved it closes). False when the editor stays.
 bool CloseEditorForAnother(int panel);
 int fileDropCB(int panel, int event, void* callbackData, int eventData1, int eventData2);
+void OpenHandedOverFile(const std::string& path);

@@ -47,7 +47,8 @@ std::vector<ParameterChange> ShowParameters(int panel, const PanelParameters& pa
     int shown = in_file;
     SetCtrlVal(panel, p.control, in_file);
     GetCtrlVal(panel, p.control, &shown);
-    if (shown != in_file && !Dimmed(panel, p.control)) changes.push_back({LabelOf(p.control), in_file, shown});
+    if (shown != in_file && !Dimmed(panel, p.control))
+      changes.push_back({LabelOf(p.control), in_file, shown});
   }
   return changes;
 }
@@ -66,7 +67,7 @@ void ShowResidents(int panel, const PanelImage& image) {
   InsertTableRows(panel, TABLE, -1, rows, -1);
   for (int i = 0; i < rows; ++i) {
     SetTableCellVal(panel, TABLE, MakePoint(1, i + 1), residents[i].apartment);
-    SetTableCellVal(panel, TABLE, MakePoint(2, i + 1), BytesToUtf8(residents[i].name));
+    SetTableCellVal(panel, TABLE, MakePoint(2, i + 1), NameCellText(residents[i].name));
   }
 }
 
@@ -87,7 +88,8 @@ PanelParameters ParametersOf(int panel) {
   PanelParameters parameters{};
   const std::optional<PanelParameters>& in_file = g_editor.file_parameters;
   for (const ParameterField& p : kParameterFields)
-    parameters.*p.field = in_file && Dimmed(panel, p.control) ? (*in_file).*p.field : ByteOf(panel, p.control);
+    parameters.*p.field =
+        in_file && Dimmed(panel, p.control) ? (*in_file).*p.field : ByteOf(panel, p.control);
   return parameters;
 }
 
@@ -99,7 +101,7 @@ void FillResidentRows(int panel) {
     InsertTableRows(panel, TABLE, -1, 1, -1);
     ++rows;
     SetTableCellVal(panel, TABLE, MakePoint(1, rows), filler.apartment);
-    SetTableCellVal(panel, TABLE, MakePoint(2, rows), BytesToUtf8(filler.name));
+    SetTableCellVal(panel, TABLE, MakePoint(2, rows), NameCellText(filler.name));
   }
 }
 
@@ -168,7 +170,7 @@ PanelImage DatabaseOfEditor(int panel) {
     (k < kAddressCells ? address[k] : advert[k - kAddressCells]) = CellByte(panel, k);
   WriteAddressText(image, address);
   WriteAdvertText(image, advert);
-  WriteResidents(image, ResidentsOf(panel));    // the table holds at most 255 rows
+  WriteResidents(image, ResidentsOf(panel));      // the table holds at most 255 rows
   WriteAccessCodes(image, AccessCodesOf(panel));  // codes come only from a file: at most 1000
   return image;
 }
@@ -179,7 +181,14 @@ std::vector<std::uint8_t> NameBytesOfText(std::string_view utf8) {
   for (std::size_t begin = 0, end; begin < utf8.size(); begin = end) {
     end = begin + 1;
     while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) ++end;
-    if (auto one = Utf8ToBytes(utf8.substr(begin, end - begin))) bytes.insert(bytes.end(), one->begin(), one->end());
+    if (auto one = Utf8ToBytes(utf8.substr(begin, end - begin)))
+      bytes.insert(bytes.end(), one->begin(), one->end());
   }
   return bytes;
+}
+
+std::string NameCellText(std::span<const std::uint8_t> stored) {
+  std::size_t end = stored.size();
+  while (end > 0 && stored[end - 1] == ' ') --end;
+  return BytesToUtf8(stored.first(end));
 }

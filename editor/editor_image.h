@@ -12,6 +12,7 @@
 //                      parameter is written as the opened file held it
 //   NameBytesOfText    a name cell's text as the bytes of the character set; characters
 //                      that have no byte are left out
+//   NameCellText       a stored name as its cell shows it: without the spaces that pad it
 
 #include <cstdint>
 #include <span>
@@ -34,3 +35,5 @@ std::string RangeNoticeText(std::span<const ParameterChange> changes);
 std::string ShowDatabase(int panel, PanelModel model, const PanelImage& image);
 PanelImage DatabaseOfEditor(int panel);
 std::vector<std::uint8_t> NameBytesOfText(std::string_view utf8);
+// The save pads the name again, so a name read and saved keeps its bytes.
+std::string NameCellText(std::span<const std::uint8_t> stored);

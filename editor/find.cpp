@@ -1,5 +1,6 @@
 #include "editor/find.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/platform.h"
@@ -12,9 +13,20 @@ namespace {
 // Romanian letters with diacritics, both spellings of s and t with a comma
 // below or a cedilla, and their base letters.
 constexpr std::array<std::pair<std::string_view, char>, 14> kDiacritics{{
-    {"\u0103", 'a'}, {"\u0102", 'a'}, {"\u00E2", 'a'}, {"\u00C2", 'a'}, {"\u00EE", 'i'},
-    {"\u00CE", 'i'}, {"\u0219", 's'}, {"\u0218", 's'}, {"\u015F", 's'}, {"\u015E", 's'},
-    {"\u021B", 't'}, {"\u021A", 't'}, {"\u0163", 't'}, {"\u0162", 't'},
+    {"\u0103", 'a'},
+    {"\u0102", 'a'},
+    {"\u00E2", 'a'},
+    {"\u00C2", 'a'},
+    {"\u00EE", 'i'},
+    {"\u00CE", 'i'},
+    {"\u0219", 's'},
+    {"\u0218", 's'},
+    {"\u015F", 's'},
+    {"\u015E", 's'},
+    {"\u021B", 't'},
+    {"\u021A", 't'},
+    {"\u0163", 't'},
+    {"\u0162", 't'},
 }};
 
 std::size_t Utf8Length(unsigned char lead) {
@@ -70,20 +82,22 @@ int IndexOf(const Searchable& s, const FindPlace& place) {
   return -1;  // the rows have changed under it: start over
 }
 
-void FindStep(int panel, bool forward) {
+std::string FoldedQuery(int panel) {
   std::string query;
   GetCtrlVal(panel, FIND_TEXT, &query);
-  query = FoldForFind(query);
+  return FoldForFind(query);
+}
+
+void FindStep(int panel, bool forward) {
+  const std::string query = FoldedQuery(panel);
   if (query.empty()) return;
   const Searchable s = SearchableCells(panel);
+  const std::vector<int> order = MatchOrder(s.texts, query);
   const int found = NextMatch(s.texts, query, IndexOf(s, g_place), forward);
-  int matches = 0, number = 0;
-  for (int i = 0; i < static_cast<int>(s.texts.size()); ++i)
-    if (s.texts[i].find(query) != std::string::npos) {
-      ++matches;
-      if (i == found) number = matches;
-    }
-  SetCtrlVal(panel, FIND_RESULT, FindResultText(number, matches));
+  const auto at = std::find(order.begin(), order.end(), found);
+  SetCtrlVal(
+      panel, FIND_RESULT,
+      FindResultText(static_cast<int>(at - order.begin()) + 1, static_cast<int>(order.size())));
   if (found < 0) return;
   g_place = s.places[found];
   SetActiveTableCell(panel, g_place.table, g_place.cell);
@@ -113,20 +127,51 @@ std::string FoldForFind(std::string_view utf8) {
   return folded;
 }
 
-int NextMatch(const std::vector<std::string>& cells, std::string_view query, int from, bool forward) {
-  const int n = static_cast<int>(cells.size());
-  if (n == 0 || query.empty()) return -1;
-  if (from < 0 || from >= n) from = forward ? n - 1 : 0;  // the first step lands on the first (or last) cell
-  for (int step = 1; step <= n; ++step) {
-    const int i = forward ? (from + step) % n : (from - step % n + n) % n;
-    if (cells[i].find(query) != std::string::npos) return i;
+std::vector<int> MatchOrder(const std::vector<std::string>& cells, std::string_view query) {
+  std::vector<int> exact, partial;
+  if (query.empty()) return exact;
+  const bool number =
+      std::all_of(query.begin(), query.end(), [](char c) { return c >= '0' && c <= '9'; });
+  for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
+    if (cells[i].find(query) == std::string::npos) continue;
+    (number && cells[i] == query ? exact : partial).push_back(i);
   }
-  return -1;
+  exact.insert(exact.end(), partial.begin(), partial.end());
+  return exact;
+}
+
+int NextMatch(const std::vector<std::string>& cells, std::string_view query, int from,
+              bool forward) {
+  const std::vector<int> order = MatchOrder(cells, query);
+  const int n = static_cast<int>(order.size());
+  if (n == 0) return -1;
+  const int at = static_cast<int>(std::find(order.begin(), order.end(), from) - order.begin());
+  if (at == n) return forward ? order.front() : order.back();  // the first step
+  return order[forward ? (at + 1) % n : (at + n - 1) % n];
 }
 
 std::string FindResultText(int match_number, int matches) {
   if (matches == 0) return kFindNothingText;
   return std::to_string(match_number) + " din " + std::to_string(matches);
+}
+
+std::string FindCountText(int matches) {
+  if (matches == 0) return kFindNothingText;
+  return std::to_string(matches) + (matches == 1 ? " rezultat" : " rezultate");
+}
+
+void ShowFindCount(int panel) {
+  std::string shown;
+  GetCtrlVal(panel, FIND_RESULT, &shown);
+  const std::string query = FoldedQuery(panel);
+  if (shown.empty() || query.empty()) return;
+  const Searchable s = SearchableCells(panel);
+  const std::vector<int> order = MatchOrder(s.texts, query);
+  const auto at = std::find(order.begin(), order.end(), IndexOf(s, g_place));
+  const int matches = static_cast<int>(order.size());
+  SetCtrlVal(panel, FIND_RESULT,
+             at == order.end() ? FindCountText(matches)
+                               : FindResultText(static_cast<int>(at - order.begin()) + 1, matches));
 }
 
 int findCB(int panel, int, int event, void*, int, int eventData2) {

@@ -1,6 +1,7 @@
 #include "editor/tables.h"
 
 #include <algorithm>
+#include <bitset>
 #include <string>
 
 #include "db/charset.h"
@@ -14,13 +15,31 @@
 
 using namespace ui::baza_date;
 
-long long NewApartment(int rows, long long last_apartment) {
-  return rows == 0 ? 1 : std::min(last_apartment + 1, kMaxTypedApartment);
+long long NewApartment(std::span<const long long> apartments) {
+  std::bitset<kMaxTypedApartment + 1> taken;
+  for (long long a : apartments)
+    if (a >= 0 && a <= kMaxTypedApartment) taken.set(static_cast<std::size_t>(a));
+  if (!apartments.empty()) {
+    const long long next = apartments.back() + 1;
+    if (next >= 1 && next <= kMaxTypedApartment && !taken.test(static_cast<std::size_t>(next)))
+      return next;
+  }
+  for (long long a = 1; a <= kMaxTypedApartment; ++a)
+    if (!taken.test(static_cast<std::size_t>(a))) return a;
+  return kMaxTypedApartment;  // 255 numbers in fewer than 255 rows cannot all be taken
 }
 
 std::vector<int> CodeRowsToDelete(int run_state, std::span<const int> selected_rows) {
   if (run_state != VAL_SELECT_STATE) return {};
   return {selected_rows.begin(), selected_rows.end()};
+}
+
+std::vector<int> ResidentRowsToDelete(int run_state, int active_row,
+                                      std::span<const int> selected_rows) {
+  if (run_state != VAL_SELECT_STATE) return {};
+  if (!selected_rows.empty()) return {selected_rows.begin(), selected_rows.end()};
+  if (active_row > 0) return {active_row};
+  return {};
 }
 
 int btNewInh(int panel, int, int event, void*, int, int) {
@@ -30,10 +49,11 @@ int btNewInh(int panel, int, int event, void*, int, int) {
   if (rows >= static_cast<int>(kMaxResidents)) {
     MessagePopup(kResidentLimitTitle, kResidentLimitText);
   } else {
-    long long last = 0;
-    if (rows > 0) GetTableCellVal(panel, TABLE, MakePoint(1, rows), &last);
+    std::vector<long long> apartments(rows);
+    for (int row = 1; row <= rows; ++row)
+      GetTableCellVal(panel, TABLE, MakePoint(1, row), &apartments[row - 1]);
     InsertTableRows(panel, TABLE, -1, 1, -1);
-    SetTableCellVal(panel, TABLE, MakePoint(1, rows + 1), NewApartment(rows, last));
+    SetTableCellVal(panel, TABLE, MakePoint(1, rows + 1), NewApartment(apartments));
     SetCtrlAttribute(panel, TABLE, ATTR_FIRST_VISIBLE_ROW, rows + 1);
     SetActiveTableCell(panel, TABLE, MakePoint(2, rows + 1));
     SetActiveCtrl(panel, TABLE);
@@ -95,11 +115,10 @@ int tableCB(int panel, int control, int event, void*, int eventData1, int eventD
   if (!DeleteKey(event, eventData2)) return 0;
   Point active{};
   GetActiveTableCell(panel, control, &active);
-  // While a name is being typed, Delete edits the text.
-  if (active.y != 0 && TableRunState(panel, control) == VAL_SELECT_STATE) {
-    const int row[] = {active.y};
-    DeleteRows(panel, control, row);
-  }
+  std::vector<int> selected;
+  GetTableSelectedRows(panel, control, &selected);
+  DeleteRows(panel, control,
+             ResidentRowsToDelete(TableRunState(panel, control), active.y, selected));
   return 0;
 }
 

@@ -3,13 +3,14 @@
 // with the Delete key; access codes are only deleted (they come in only from
 // a file, an import or a paste). Each edit and deletion is a step to undo.
 //
-//   btNewInh        "Locatar nou": a row with the next apartment number, its name cell active
-//   tableCB         resident table: Delete removes the active row unless a cell is being
-//                   edited; Ctrl+V adds the rows on the clipboard
+//   btNewInh        "Locatar nou": a row with a free apartment number, its name cell active
+//   tableCB         resident table: Delete removes the selected rows (without a selection,
+//                   the active row) unless a cell is being edited; Ctrl+V adds the rows on
+//                   the clipboard
 //   deleteCodeCB    code table: Delete removes the selected rows unless a cell is being
 //                   edited; Ctrl+V adds the codes on the clipboard
 //   NewApartment    the apartment number of a new row
-//   CodeRowsToDelete  the code rows that Delete removes
+//   ResidentRowsToDelete / CodeRowsToDelete  the rows that Delete removes
 //   RefusedNumberText why a number typed in a table's cell is not taken (TABLE or LISTA_TAG)
 
 #include <span>
@@ -26,10 +27,13 @@ inline constexpr char kResidentLimitText[] = "S-a ajuns la numarul maxim de locu
 
 std::string RefusedNumberText(int control);
 
-// 1 in an empty table, otherwise the last row's number plus one, at most the
-// largest number the column takes when typed (255).
-long long NewApartment(int rows, long long last_apartment);
+// The last row's number plus one while that is free and can be typed (at most
+// 255), otherwise the lowest number from 1 that no row has: 1 in an empty table.
+long long NewApartment(std::span<const long long> apartments);
 
 // The rows of the selection, whatever row the active cell is in; none while a
 // cell's text is being edited (Delete edits the text then).
 std::vector<int> CodeRowsToDelete(int run_state, std::span<const int> selected_rows);
+// As for codes; without a selection the active row (0: none) goes alone.
+std::vector<int> ResidentRowsToDelete(int run_state, int active_row,
+                                      std::span<const int> selected_rows);

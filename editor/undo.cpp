@@ -2,6 +2,7 @@
 
 #include "editor/duplicate_marks.h"
 #include "editor/editor_state.h"
+#include "editor/find.h"
 #include "platform/platform.h"
 
 using namespace ui::baza_date;
@@ -47,9 +48,11 @@ namespace {
 
 UndoHistory g_history;
 
+// What the editor says about its content follows every change of it.
 void ShowMarks(int panel) {
   SetModified(!g_history.Clean());
   MarkDuplicates(panel, g_history.Present());
+  ShowFindCount(panel);
 }
 
 }  // namespace

@@ -179,7 +179,6 @@ void BuildControl(int handle, Panel& p, const ControlDef& d) {
   QWidget* w = MakeWidget(handle, d, c, p.content);
   c.widget = w;
   w->setGeometry(d.x, d.y, d.width, d.height);
-  w->setAccessibleDescription(QString::fromUtf8(d.constant));
   OwnWidget(w, handle, d.id);
   const bool labelled =
       d.text && (d.kind == ControlKind::String || d.kind == ControlKind::Numeric ||
@@ -196,6 +195,7 @@ void BuildControl(int handle, Panel& p, const ControlDef& d) {
       c.label->move(d.x, d.y - c.label->height() - 2);
     w->setAccessibleName(QString::fromUtf8(d.text));
   }
+  if (d.accessibleName) w->setAccessibleName(QString::fromUtf8(d.accessibleName));
   if (d.kind == ControlKind::Frame || d.kind == ControlKind::Picture) {
     w->setAttribute(Qt::WA_TransparentForMouseEvents);
     w->lower();

@@ -4,8 +4,8 @@
 // bringing the platform up and down, and the key data of key-press events.
 
 #include <QApplication>
-#include <QDropEvent>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QTimer>
 #include <deque>
@@ -60,7 +60,8 @@ void DeliverDeferred() {
     for (auto& [id, control] : panel.controls)
       if (control.tickDeferred) owed.emplace_back(handle, id);
   for (auto [panel, control] : owed) TimerTick(panel, control);
-  for (std::size_t n = g_postedRoutines.size(); n > 0 && !g_postedRoutines.empty() && !GateClosed(); --n) {
+  for (std::size_t n = g_postedRoutines.size(); n > 0 && !g_postedRoutines.empty() && !GateClosed();
+       --n) {
     const std::function<int()> routine = std::move(g_postedRoutines.front());
     g_postedRoutines.pop_front();
     RunCallback(routine);
@@ -180,8 +181,7 @@ int SendCtrlEvent(int panel, int control, int event, int data1, int data2) {
   if (Deferred(panel, control, event, data1, data2)) return 0;
   CtrlCallbackPtr cb = c->callback;
   void* data = c->callbackData;
-  return RunCallback(
-      [=] { return cb(panel, control, event, data, data1, data2); });
+  return RunCallback([=] { return cb(panel, control, event, data, data1, data2); });
 }
 
 int SendPanelEvent(int panel, int event, int data1, int data2) {
@@ -247,6 +247,7 @@ void ClosePlatform() {
   DiscardAllPanels();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   CloseAllComPorts();
+  StopTakingHandOvers();
   ForgetPendingEvents();
 }
 
@@ -285,9 +286,7 @@ int GetKeyPressEventChord(int eventData2) {
   return (eventData2 & kCharacterKey) ? 0 : (eventData2 >> kChordShift) & 0x1FF;
 }
 
-std::string GetClipboardText() {
-  return QGuiApplication::clipboard()->text().toStdString();
-}
+std::string GetClipboardText() { return QGuiApplication::clipboard()->text().toStdString(); }
 
 // ---- test seams --------------------------------------------------------------------
 
@@ -302,4 +301,3 @@ int DispatchPanelEvent(int panel, int event, int eventData1, int eventData2) {
 }
 
 bool CallbackRunning() { return GateClosed(); }
-

@@ -21,8 +21,7 @@ namespace platform_detail {
 bool DisplayAvailable() {
   // An explicit platform (offscreen, vnc, ...) is trusted; otherwise a desktop
   // session must be there, or Qt would abort the program.
-  return std::getenv("QT_QPA_PLATFORM") || std::getenv("DISPLAY") ||
-         std::getenv("WAYLAND_DISPLAY");
+  return std::getenv("QT_QPA_PLATFORM") || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
 
 // An FT232R holds short packets for its latency timer (16 ms) before passing
@@ -102,6 +101,14 @@ std::unique_ptr<QSettings> OpenSettings(const char* key) {
   auto settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
   settings->beginGroup(QString::fromUtf8(key).replace('\\', '/'));
   return settings;
+}
+
+// The runtime folder is the user's alone (0700) and goes with the session; a
+// system without one gives no shared place, so each start runs alone there.
+QString HandOverAddress() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || !*runtime) return {};
+  return QString::fromLocal8Bit(runtime) + QStringLiteral("/talvorn.socket");
 }
 
 }  // namespace platform_detail

@@ -28,8 +28,11 @@ bool StartDocumentViewer(const QString& path) {
 
 // The machine-wide registry, as the remembered file location always lived there.
 std::unique_ptr<QSettings> OpenSettings(const char* key) {
-  return std::make_unique<QSettings>(QStringLiteral("HKEY_LOCAL_MACHINE\\") + QString::fromUtf8(key),
-                                     QSettings::NativeFormat);
+  return std::make_unique<QSettings>(
+      QStringLiteral("HKEY_LOCAL_MACHINE\\") + QString::fromUtf8(key), QSettings::NativeFormat);
 }
+
+// A named pipe; its name carries the user's, and only its owner may connect.
+QString HandOverAddress() { return QStringLiteral("talvorn-") + qEnvironmentVariable("USERNAME"); }
 
 }  // namespace platform_detail

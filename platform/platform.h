@@ -26,6 +26,8 @@
 //   SetPanelAttribute     a window's title
 //   DroppedFiles          the files of the EVENT_FILES_DROPPED being handled
 //   PostDeferredCall      run a routine once the event loop has handled what is pending
+// One program per user
+//   HandOverToRunningProgram  a later start gives its argument to the program running already
 // Tables (cells are (column, row), both from 1)
 //   InsertTableRows / DeleteTableRows / GetNumTableRows
 //   SetTableCellVal / GetTableCellVal / Get/SetActiveTableCell / GetTableSelection
@@ -192,6 +194,17 @@ std::vector<std::string> DroppedFiles();
 // gate like every callback: after the running callback (if any) has returned.
 using DeferredCallPtr = void (*)(void* callbackData);
 void PostDeferredCall(DeferredCallPtr callback, void* callbackData);
+
+// With another copy of the program running for this user, gives it `argument`
+// (a file's path, "" for none) and returns 1: this copy should end. Otherwise
+// returns 0, and from then on the arguments that later starts give arrive
+// here: callback(argument, callbackData), through the gate, once the windows
+// shown have come to the front. Where the user has no private runtime folder
+// ($XDG_RUNTIME_DIR unset) it returns 0 and takes nothing: every start runs
+// alone. ClosePlatform stops taking them.
+using HandOverCallbackPtr = void (*)(const char* argument, void* callbackData);
+int HandOverToRunningProgram(const std::string& argument, HandOverCallbackPtr callback,
+                             void* callbackData);
 
 enum Attribute : int {
   ATTR_DIMMED = 1,             // int: 1 = unavailable (greyed, no events at all)

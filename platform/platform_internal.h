@@ -16,6 +16,7 @@
 //   accessible.cpp  accessibility of display-only indicators
 //   trace.cpp       the traffic trace of the serial ports
 //   console.cpp     without windows: start-up, tickers, interruption
+//   handover.cpp    a later start's file handed to the program running already
 //   os_linux.cpp / os_windows.cpp   what differs by operating system
 
 #include <QSettings>
@@ -43,13 +44,13 @@ struct Control {
   const ControlDef* def = nullptr;
   CtrlCallbackPtr callback = nullptr;
   void* callbackData = nullptr;
-  QWidget* widget = nullptr;     // nullptr for timers
-  QLabel* label = nullptr;       // the label of a box or table, if any
-  QTimer* timer = nullptr;       // timers only
-  double value = 0;              // slides keep the exact value set
+  QWidget* widget = nullptr;  // nullptr for timers
+  QLabel* label = nullptr;    // the label of a box or table, if any
+  QTimer* timer = nullptr;    // timers only
+  double value = 0;           // slides keep the exact value set
   bool dimmed = false;
-  bool tickDeferred = false;     // a tick fell due while the gate was closed
-  QPoint labelOffset;            // where the label stands from the widget
+  bool tickDeferred = false;  // a tick fell due while the gate was closed
+  QPoint labelOffset;         // where the label stands from the widget
 };
 
 struct Panel {
@@ -65,7 +66,7 @@ struct Panel {
 };
 
 std::map<int, Panel>& Panels();
-Panel* FindPanel(int handle);                 // nullptr when unknown
+Panel* FindPanel(int handle);                  // nullptr when unknown
 Control* FindControl(int panel, int control);  // nullptr when unknown
 const ProgramInterface& Program();
 
@@ -163,10 +164,15 @@ class TrafficTrace {
 };
 std::unique_ptr<TrafficTrace> OpenTrafficTrace();
 
+// ---- one program per user (handover.cpp) -------------------------------------------
+
+// Closes the socket that later starts hand over to (it leaves the folder).
+void StopTakingHandOvers();
+
 // ---- operating-system details (os_linux.cpp, os_windows.cpp) ---------------------
 
-bool DisplayAvailable();                 // false: no desktop to show windows on
-void RequestLowLatency(qintptr handle);  // serial driver hint; refusals ignored
+bool DisplayAvailable();                  // false: no desktop to show windows on
+void RequestLowLatency(qintptr handle);   // serial driver hint; refusals ignored
 bool MayOpenDevice(const QString& path);  // this user may read and write it
 // The device a serial port path names, held for this process alone: the path's
 // links followed, the device opened and locked (flock) on a descriptor of its
@@ -186,5 +192,8 @@ bool StartDocumentViewer(const QString& path);
 // The settings store opened at a key ("Software\\Vemora"): machine-wide registry
 // on Windows, a settings file in the user's configuration folder elsewhere.
 std::unique_ptr<QSettings> OpenSettings(const char* key);
+// Where the program running for this user takes what later starts hand over:
+// a local socket's name, private to the user; empty where there is no such place.
+QString HandOverAddress();
 
 }  // namespace platform_detail

@@ -8,15 +8,15 @@
 
 enum class ControlKind {
   CommandButton,
-  TextMessage,     // a label
-  Slide,           // horizontal slide holding a double
-  Numeric,         // spin box holding an integer
-  String,          // one-line text box
-  Frame,           // decoration
+  TextMessage,  // a label
+  Slide,        // horizontal slide holding a double
+  Numeric,      // spin box holding an integer
+  String,       // one-line text box
+  Frame,        // decoration
   Picture,
-  Timer,           // not drawn
+  Timer,  // not drawn
   Table,
-  OptionButton,    // square marker with a caption; a click commits
+  OptionButton,  // square marker with a caption; a click commits
 };
 
 enum class CellKind { Numeric, String };
@@ -26,7 +26,7 @@ struct ColumnDef {
   CellKind kind;
   long long minimum, maximum;  // numeric cells: what the user may type
   int width;
-  int maxLength = 0;           // text cells: at most this many characters, typed or pasted; 0 = no limit
+  int maxLength = 0;  // text cells: at most this many characters, typed or pasted; 0 = no limit
 };
 
 // How a control follows a resizable window that is larger than its definition:
@@ -44,18 +44,18 @@ struct ControlDef {
   int id;
   const char* constant;
   ControlKind kind;
-  const char* text = nullptr;   // caption, or a label for boxes and tables
+  const char* text = nullptr;  // caption, or a label for boxes and tables
   int x = 0, y = 0, width = 0, height = 0;
   const char* callback = nullptr;  // name resolved through ResolveCtrlCallback
   bool dimmed = false;
   bool displayOnly = false;
-  double initial = 0;            // numerics and slides
+  double initial = 0;  // numerics and slides
   double minimum = 0, maximum = 0, increment = 1;
-  int maxLength = 0;             // string boxes: 0 = no limit
-  double interval = 0;           // timers, in seconds
-  const char* image = nullptr;   // pictures: a Qt resource path
+  int maxLength = 0;                 // string boxes: 0 = no limit
+  double interval = 0;               // timers, in seconds
+  const char* image = nullptr;       // pictures: a Qt resource path
   std::vector<ColumnDef> columns{};  // tables
-  int follow = FOLLOW_NONE;      // resizable windows only
+  int follow = FOLLOW_NONE;          // resizable windows only
   // Keys that press a command button, or move the focus to any other control
   // ("Ctrl+N", "F3", "Shift+F3"; the names that Qt's key sequences use).
   const char* shortcut = nullptr;
@@ -68,6 +68,9 @@ struct ControlDef {
   // A control of the same window whose dimming this control follows: dimmed and
   // undimmed with it, whoever sets it (a command offered only when another is).
   int dimmedWith = 0;
+  // What screen readers call the control where its label says too little or
+  // it has none; nullptr: its label (or caption).
+  const char* accessibleName = nullptr;
 };
 
 // Keys of a window that run one of the program's control callbacks with the
@@ -81,7 +84,7 @@ struct PanelDef {
   int number;
   const char* constant;
   const char* title;
-  int width, height;   // client area
+  int width, height;     // client area
   const char* callback;  // name resolved through ResolvePanelCallback
   std::vector<ControlDef> controls;
   // The window can be resized and maximised; its size above is the smallest.

@@ -26,8 +26,9 @@ sleep 0.5
 start_sim "$sim" /dev/null
 wait_for_sim
 
-QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 TALVORN_ADAPTER_TTY="$dir/tty" \
-  "$talvorn" 2>/dev/null &
+# A runtime folder of its own: no other test's program takes this start over.
+QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 XDG_RUNTIME_DIR="$dir" \
+  TALVORN_ADAPTER_TTY="$dir/tty" "$talvorn" 2>/dev/null &
 started $!
 
 /usr/bin/python3 "$here/atspi_main_window.py"

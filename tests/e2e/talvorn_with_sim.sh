@@ -11,7 +11,8 @@ start_sim "$sim" "$dir/commands"
 exec 3> "$dir/commands"
 wait_for_sim
 
-QT_QPA_PLATFORM=offscreen TALVORN_ADAPTER_TTY="$dir/tty" "$talvorn" 2>/dev/null &
+# A runtime folder of its own: no other test's program takes this start over.
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$dir" TALVORN_ADAPTER_TTY="$dir/tty" "$talvorn" 2>/dev/null &
 started $!
 
 # The start-up poll and one a second after it: wait for three answered polls,

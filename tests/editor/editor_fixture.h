@@ -25,6 +25,11 @@
 
 inline constexpr int kDeadlineMs = 5000;
 
+inline std::vector<std::uint8_t> FileBytes(PanelModel model, const PanelImage& image) {
+  const MssFileBytes bytes = EncodeMssFile(model, image);
+  return {bytes.begin(), bytes.end()};
+}
+
 // Residents 1, 2 and 17; codes 1193046, 0 and 16777215.
 inline std::vector<std::uint8_t> MorvaneFile() {
   PanelImage image;

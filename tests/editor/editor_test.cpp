@@ -77,11 +77,6 @@ PanelImage KestrinFixture() {
   return image;
 }
 
-std::vector<std::uint8_t> FileBytes(PanelModel model, const PanelImage& image) {
-  const MssFileBytes bytes = EncodeMssFile(model, image);
-  return {bytes.begin(), bytes.end()};
-}
-
 class EditorTest : public EditorFixture {
  protected:
   void NewDatabase(int modelControl) {
@@ -238,7 +233,8 @@ TEST_F(EditorTest, ANewMorvaneDatabaseShowsTheEditorInItsInitialState) {
   QTableWidget* codes = Table(LISTA_TAG);
   EXPECT_EQ(codes->rowCount(), 0);
   EXPECT_EQ(codes->columnWidth(0), 153);
-  EXPECT_EQ(codes->accessibleName(), "Codurile de acces RFID");
+  EXPECT_EQ(codes->accessibleName(),
+            "Coduri de acces");  // its label above says "Codurile de acces RFID"
 
   // Six rows of 16 cells, 18 x 21, neighbours sharing their border; cell k
   // is STRING for k = 0 and STRING_<k+1> after it.
@@ -369,7 +365,7 @@ TEST_F(EditorTest, OpeningAMorvaneFileFillsEveryControl) {
   EXPECT_EQ(Cell(95), " ");
   ASSERT_EQ(Rows(TABLE), 3);
   EXPECT_EQ(Number(TABLE, 1, 3), 17);
-  EXPECT_EQ(Name(1), "Ione\u015Fti         ");
+  EXPECT_EQ(Name(1), "Ione\u015Fti");  // shown without the padding
   EXPECT_EQ(Name(2), "ZZZZZZZZZZZZZZZZ");
   ASSERT_EQ(Rows(LISTA_TAG), 3);
   EXPECT_EQ(Number(LISTA_TAG, 1, 1), 1193046);
@@ -641,7 +637,7 @@ TEST_F(EditorTest, OneOrTwoResidentRowsAreFilledUpToThreeBeforeSaving) {
     Save(Path("filled.mss"));
     ASSERT_EQ(Rows(TABLE), 3);
     EXPECT_EQ(Number(TABLE, 1, 3), 0);
-    EXPECT_EQ(Name(3), "            ");
+    EXPECT_EQ(Name(3), "");
 
     const MssDecodeResult saved = DecodeMssFile(ReadFile(Path("filled.mss")));
     EXPECT_EQ(saved.image.bytes[kLastResidentOffset], 2);
@@ -780,10 +776,10 @@ TEST_F(EditorTest, NewResidentTakesTheNextApartmentAndTheFocus) {
   SetTableCellVal(editor(), TABLE, MakePoint(1, 1), 17);
   Click(editor(), NEW_INH);
   EXPECT_EQ(Number(TABLE, 1, 2), 18);
-  // After 255 the column's range holds the new number at 255.
+  // After 255 the lowest free number.
   SetTableCellVal(editor(), TABLE, MakePoint(1, 2), 255);
   Click(editor(), NEW_INH);
-  EXPECT_EQ(Number(TABLE, 1, 3), 255);
+  EXPECT_EQ(Number(TABLE, 1, 3), 1);
   int first = 0;
   GetCtrlAttribute(editor(), TABLE, ATTR_FIRST_VISIBLE_ROW, &first);
   EXPECT_GE(first, 1);
@@ -1023,7 +1019,8 @@ TEST_F(EditorTest, ApartmentNumbersAbove255AreKeptAsStored) {
   Save(Path("flats-again.mss"));
   EXPECT_EQ(ReadFile(Path("flats-again.mss")), original);
 
-  // Left without a change, the cell keeps its number; a new row takes at most 255.
+  // Left without a change, the cell keeps its number; a new row takes the
+  // lowest free number.
   ClickCell(TABLE, 1, 2);
   QLineEdit* cellEditor = EditActiveCell(TABLE);
   ASSERT_NE(cellEditor, nullptr);
@@ -1031,7 +1028,7 @@ TEST_F(EditorTest, ApartmentNumbersAbove255AreKeptAsStored) {
   EXPECT_EQ(Number(TABLE, 1, 2), 300);
   EXPECT_EQ(g_editor.modified, 0);
   Click(editor(), NEW_INH);
-  EXPECT_EQ(Number(TABLE, 1, 4), 255);
+  EXPECT_EQ(Number(TABLE, 1, 4), 2);
 }
 
 // ---- the character grid ----------------------------------------------------------------

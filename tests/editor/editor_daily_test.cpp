@@ -1,0 +1,170 @@
+// What confused users in daily work: deleting several residents, the number
+// "Locatar nou" gives, names shown without their padding. Offscreen, with real
+// keys and real files.
+
+#include <gtest/gtest.h>
+#include <QAccessible>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "editor/find.h"
+#include "editor/tables.h"
+#include "tests/editor/editor_fixture.h"
+#include "ui/window_defs.h"
+
+namespace {
+
+using namespace ui::baza_date;
+
+class EditorDailyTest : public EditorFixture {
+ protected:
+  std::string Name(int row) {
+    std::string t;
+    GetTableCellVal(editor(), TABLE, MakePoint(2, row), &t);
+    return t;
+  }
+};
+
+TEST(NewApartmentTest, TheNextNumberWhileItIsFreeOtherwiseTheLowestFree) {
+  const struct {
+    const char* name;
+    std::vector<long long> apartments;
+    long long expected;
+  } cases[] = {
+      {"empty table", {}, 1},
+      {"after the last row", {1, 2, 17}, 18},
+      {"after 255", {17, 255}, 1},
+      {"after 255, with a gap", {1, 2, 3, 255}, 4},
+      {"the next is taken further up", {1, 3, 2}, 4},
+      {"apartment 0 and numbers from a file above 255", {0, 300}, 1},
+      {"the last row above 255", {1, 300}, 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NewApartment(c.apartments), c.expected) << c.name;
+}
+
+TEST_F(EditorDailyTest, DeleteRemovesTheSelectedResidentRowsAsOneStep) {
+  Open(WriteFile("full.mss", FileBytes(MODEL_MORVANE, FullMorvaneImage())));
+  QTableWidget* t = Table(TABLE);
+  ClickCell(TABLE, 1, 3);
+  ClickCell(TABLE, 1, 5, Qt::ShiftModifier);
+  ClickCell(TABLE, 2, 9, Qt::ControlModifier);
+  QTest::keyClick(t, Qt::Key_Delete);
+  ASSERT_EQ(Rows(TABLE), 251);
+  EXPECT_EQ(Number(TABLE, 1, 2), 2);
+  EXPECT_EQ(Number(TABLE, 1, 3), 6);
+  EXPECT_EQ(Number(TABLE, 1, 5), 8);
+  EXPECT_EQ(Number(TABLE, 1, 6), 10);
+
+  QTest::keyClick(t, Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_EQ(Rows(TABLE), 255);
+  for (int row : {3, 4, 5, 9}) EXPECT_EQ(Number(TABLE, 1, row), row);
+  EXPECT_EQ(g_editor.modified, 0);
+}
+
+TEST_F(EditorDailyTest, NamesShowWithoutTheirPaddingAndTheFileKeepsItsBytes) {
+  const std::string path = WriteFile("bloc12.mss", MorvaneFile());
+  Open(path);
+  EXPECT_EQ(Name(1), "Ionescu");
+  // End then goes to the name's end, and what is typed there follows it.
+  ClickCell(TABLE, 2, 1);
+  QTableWidget* t = Table(TABLE);
+  QTest::keyClick(t, Qt::Key_F2);
+  auto* cellEditor = qobject_cast<QLineEdit*>(t->indexWidget(t->currentIndex()));
+  ASSERT_NE(cellEditor, nullptr);
+  QTest::keyClick(cellEditor, Qt::Key_End);
+  QTest::keyClicks(cellEditor, "-Pop");
+  const QModelIndex cell = t->currentIndex();
+  QTest::keyClick(cellEditor, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return t->indexWidget(cell) == nullptr; }, kDeadlineMs));
+  EXPECT_EQ(Name(1), "Ionescu-Pop");
+
+  QTest::keyClick(t, Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_EQ(Name(1), "Ionescu");
+  Save(Path("again.mss"));
+  EXPECT_EQ(ReadFile(Path("again.mss")), ReadFile(path));
+}
+
+TEST(MatchOrderTest, AWholeNumberFindsItsExactCellsFirst) {
+  const std::vector<std::string> cells = {"112", "12", "1200", "ana 12", "12", "ioana"};
+  EXPECT_EQ(MatchOrder(cells, "12"), (std::vector<int>{1, 4, 0, 2, 3}));
+  EXPECT_EQ(MatchOrder(cells, "an"), (std::vector<int>{3, 5}));  // a text: table order
+  EXPECT_EQ(MatchOrder(cells, "7"), (std::vector<int>{}));
+  EXPECT_EQ(NextMatch(cells, "12", 4, true), 0);
+  EXPECT_EQ(NextMatch(cells, "12", 1, false), 3);
+}
+
+TEST_F(EditorDailyTest, TheFindCountFollowsEditsAndUndo) {
+  // Residents 1, 2 and 17; codes 1193046, 0 and 16777215.
+  Open(WriteFile("bloc12.mss", MorvaneFile()));
+  QWidget* box = ControlWidget(editor(), FIND_TEXT);
+  const auto find = [&] { QTest::keyClick(box, Qt::Key_Return); };
+  const auto active = [&](int table) {
+    Point p{};
+    GetActiveTableCell(editor(), table, &p);
+    return p.y;
+  };
+  const auto result = [&] {
+    std::string t;
+    GetCtrlVal(editor(), FIND_RESULT, &t);
+    return t;
+  };
+  QTest::keyClicks(box, "0");
+  find();  // the code 0 before 1193046, which holds a 0 further up
+  EXPECT_EQ(active(LISTA_TAG), 2);
+  EXPECT_EQ(result(), "1 din 2");
+  find();
+  EXPECT_EQ(active(LISTA_TAG), 1);
+  EXPECT_EQ(result(), "2 din 2");
+
+  QTest::keySequence(box, QKeySequence::SelectAll);
+  QTest::keyClicks(box, "1");
+  find();
+  EXPECT_EQ(active(TABLE), 1);
+  EXPECT_EQ(result(), "1 din 4");
+  ClickCell(TABLE, 1, 3);  // apartment 17 goes
+  QTest::keyClick(Table(TABLE), Qt::Key_Delete);
+  EXPECT_EQ(result(), "1 din 3");
+  QTest::keyClick(Table(TABLE), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(result(), "1 din 4");
+  TypeInCell(TABLE, 1, 1, "5");  // the match shown is one no more
+  EXPECT_EQ(result(), "3 rezultate");
+}
+
+// What a screen reader says for each node under an interface, names and descriptions.
+void SpokenTexts(QAccessibleInterface* node, std::vector<std::string>* texts, int depth = 0) {
+  if (!node || depth > 12) return;
+  texts->push_back(node->text(QAccessible::Name).toStdString());
+  texts->push_back(node->text(QAccessible::Description).toStdString());
+  for (int i = 0; i < node->childCount(); ++i) SpokenTexts(node->child(i), texts, depth + 1);
+}
+
+std::string SpokenName(QWidget* widget) {
+  return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name).toStdString();
+}
+
+TEST_F(EditorDailyTest, ScreenReadersHearTheTablesAndCellsByNameAndNoInternalName) {
+  Open(WriteFile("bloc12.mss", MorvaneFile()));
+  EXPECT_EQ(SpokenName(ControlWidget(editor(), TABLE)), "Locatari");
+  EXPECT_EQ(SpokenName(ControlWidget(editor(), LISTA_TAG)), "Coduri de acces");
+  EXPECT_EQ(SpokenName(ControlWidget(editor(), cell_ctrls[11])), "Textul adresei, pozitia 12");
+  EXPECT_EQ(SpokenName(ControlWidget(editor(), cell_ctrls[32])), "Textul reclamei, pozitia 1");
+
+  std::set<std::string> internal;
+  for (int window : {ui::BAZA_DATE, ui::PANEL})
+    for (const ControlDef& d : FindPanelDef(ui::kResource, window)->controls)
+      internal.insert(d.constant);
+  ASSERT_TRUE(internal.count("SAVE_DB"));
+  for (int panel : {editor(), main_panel}) {
+    std::vector<std::string> texts;
+    SpokenTexts(QAccessible::queryAccessibleInterface(PanelWidget(panel)), &texts);
+    EXPECT_GT(texts.size(), 40u);  // the walk reached the controls
+    for (const std::string& text : texts) EXPECT_FALSE(internal.count(text)) << text;
+  }
+}
+
+}  // namespace
