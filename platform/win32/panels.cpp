@@ -650,6 +650,10 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
       if (c->window)
         EnableWindow(c->window,
                      !c->dimmed && !(c->def->kind == ControlKind::Slide && c->def->displayOnly));
+      if (c->label) EnableWindow(c->label, !c->dimmed);
+      for (const auto& [id, other] : FindPanel(panel)->controls)
+        if (other.def->dimmedWith == control && id != control)
+          SetCtrlAttribute(panel, id, ATTR_DIMMED, value);
       return PLAT_OK;
     case ATTR_ENABLED: {
       if (c->def->kind != ControlKind::Timer) return PLAT_ERR_FAILED;
