@@ -20,6 +20,11 @@ std::string g_commandLineFile;
 
 void OpenFileOnceRunning(void*) { OpenFileFromDesktop(main_panel, g_commandLineFile); }
 
+void ReportEditorAndQuit(void*) {
+  ReportEditor();
+  QuitUserInterface(0);
+}
+
 }  // namespace
 
 // `talvorn FILE.mss`: the file opens in the editor once the event loop runs, as
@@ -64,9 +69,14 @@ void ShutDown() {
 int TalvornMain(int argc, char** argv) {
   if (!StartUp(argc, argv)) return 1;
   int status = 0;
-  if (std::getenv("TALVORN_STARTUP_REPORT"))
+  if (std::getenv("TALVORN_STARTUP_REPORT")) {
     status = ReportStartUp();
-  else
+    // A file given opens once the event loop runs; the editor is reported after it.
+    if (!g_commandLineFile.empty()) {
+      PostDeferredCall(ReportEditorAndQuit, nullptr);
+      RunUserInterface();
+    }
+  } else
     RunUserInterface();
   ShutDown();
   return status;

@@ -473,6 +473,8 @@ int LoadPanelFromDefinition(const PanelDef& def) {
                       W(def.title).c_str(), style | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
                       size.cx, size.cy, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   for (const ControlDef& d : def.controls) BuildControl(handle, p, d);
+  for (const ControlDef& d : def.controls)
+    if (d.kind == ControlKind::Table) ShowRowCounts(p, d.id);
   return handle;
 }
 
