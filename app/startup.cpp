@@ -30,6 +30,11 @@ std::string AbsolutePath(const char* path) {
   return error ? std::string(path) : absolute.string();
 }
 
+void ReportEditorAndQuit(void*) {
+  ReportEditor();
+  QuitUserInterface(0);
+}
+
 }  // namespace
 
 // `talvorn FILE.mss`: the file opens in the editor once the event loop runs, as
@@ -87,9 +92,14 @@ int TalvornMain(int argc, char** argv) {
   }
   if (!StartUp(argc, argv)) return 1;
   int status = 0;
-  if (report)
+  if (report) {
     status = ReportStartUp();
-  else
+    // A file given opens once the event loop runs; the editor is reported after it.
+    if (!g_commandLineFile.empty()) {
+      PostDeferredCall(ReportEditorAndQuit, nullptr);
+      RunUserInterface();
+    }
+  } else
     RunUserInterface();
   ShutDown();
   return status;

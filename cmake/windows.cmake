@@ -64,3 +64,5 @@ endforeach()
 add_custom_target(talvorn_resources DEPENDS ${TALVORN_ICON_FILE} ${picture_bmps})
 add_subdirectory(app)
 add_subdirectory(tests/windows)
+# The setup and the portable zip (the `installer` target), and their test.
+add_subdirectory(packaging/windows)

@@ -473,6 +473,8 @@ int LoadPanelFromDefinition(const PanelDef& def) {
                       W(def.title).c_str(), style | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
                       size.cx, size.cy, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   for (const ControlDef& d : def.controls) BuildControl(handle, p, d);
+  for (const ControlDef& d : def.controls)
+    if (d.kind == ControlKind::Table) ShowRowCounts(p, d.id);
   return handle;
 }
 
@@ -650,6 +652,10 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
       if (c->window)
         EnableWindow(c->window,
                      !c->dimmed && !(c->def->kind == ControlKind::Slide && c->def->displayOnly));
+      if (c->label) EnableWindow(c->label, !c->dimmed);
+      for (const auto& [id, other] : FindPanel(panel)->controls)
+        if (other.def->dimmedWith == control && id != control)
+          SetCtrlAttribute(panel, id, ATTR_DIMMED, value);
       return PLAT_OK;
     case ATTR_ENABLED: {
       if (c->def->kind != ControlKind::Timer) return PLAT_ERR_FAILED;

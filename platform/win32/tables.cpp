@@ -241,6 +241,21 @@ int GetTableRunState(Control& c, int* state) {
   return PLAT_OK;
 }
 
+void ShowRowCounts(Panel& p, int table) {
+  auto t = p.controls.find(table);
+  if (t == p.controls.end()) return;
+  const std::string count = std::to_string(t->second.rows.size());
+  for (auto& [id, c] : p.controls) {
+    if (c.def->countsRowsOf != table || !c.window) continue;
+    std::string text = c.def->text ? c.def->text : "%1";
+    if (const std::size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, count);
+    c.text = text;
+    c.settingText = true;
+    SetWindowTextW(c.window, Wide(text).c_str());
+    c.settingText = false;
+  }
+}
+
 }  // namespace win32
 
 using namespace win32;
@@ -256,6 +271,7 @@ int InsertTableRows(int panel, int control, int position, int count, int /*cellT
   c->rows.insert(c->rows.begin() + at, static_cast<std::size_t>(count),
                  std::vector<TableCell>(c->def->columns.size()));
   Refresh(*c);
+  ShowRowCounts(*FindPanel(panel), control);
   return PLAT_OK;
 }
 
@@ -271,6 +287,7 @@ int DeleteTableRows(int panel, int control, int firstRow, int count) {
   if (c->activeRow > static_cast<int>(c->rows.size()))
     c->activeRow = static_cast<int>(c->rows.size());
   Refresh(*c);
+  ShowRowCounts(*FindPanel(panel), control);
   return PLAT_OK;
 }
 

@@ -66,6 +66,8 @@ void DiscardAllPanels();
 // tables.cpp
 HWND MakeTable(int panel, Panel& p, const ControlDef& d);
 bool TableNotify(int panel, Panel& p, const NMHDR* n, LRESULT* result);
+// The text messages that count a table's rows ("12 / 255") show its count now.
+void ShowRowCounts(Panel& p, int table);
 int SetFirstVisibleRow(Control& c, int row);
 int GetFirstVisibleRow(Control& c, int* row);
 int GetTableRunState(Control& c, int* state);

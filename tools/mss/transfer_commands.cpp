@@ -162,10 +162,14 @@ std::string ModelKey(PanelModel model) {
 }
 
 // The tty given with --port, a relative path taken from the current folder
-// (not from /dev, as the serial library would take a bare name).
+// (not from /dev, as the serial library would take a bare name). On Windows a
+// name without a folder is a port's own name (COM5), never a file.
 std::string GivenPort(const Arguments& o) {
   const std::string port = o.ValueOr("--port");
   if (port.empty() || port.front() == '/') return port;
+#ifdef _WIN32
+  if (port.find_first_of("\\/:") == std::string::npos) return port;
+#endif
   std::error_code ec;
   const std::filesystem::path absolute = std::filesystem::absolute(port, ec);
   return ec ? port : absolute.lexically_normal().string();
@@ -426,7 +430,8 @@ Inputs ReadInputs(const std::string& command, const Arguments& o, std::string* w
     outputs.push_back(*path);
     // The panel's memory goes to a file, written whole, or nowhere.
     if (IsStandardOutput(*path))
-      *why = std::string(output) + " " + *path + ": the panel's memory is written to a .mss file, not to standard output";
+      *why = std::string(output) + " " + *path +
+             ": the panel's memory is written to a .mss file, not to standard output";
     else if (const std::string refusal = FolderRefusal(*path); !refusal.empty())
       *why = refusal;
   }
