@@ -145,7 +145,7 @@ TEST_F(PanelToPanel, ReadEditAndSendWithoutAFile) {
   GetPanelAttribute(Editor(), ATTR_TITLE, &title);
   EXPECT_EQ(title, "Gestionare Baza de date - *baza de date noua");
   EXPECT_FALSE(PanelWidget(main_panel)->isVisible());
-  EXPECT_EQ(Name(2), "Ion Dinu        ");  // as the panel stores it
+  EXPECT_EQ(Name(2), "Ion Dinu");  // shown without the padding the panel stores
   EXPECT_EQ(EditorDimmed(editor::SEND_TO_PANEL), 0);
 
   TypeName(2, "Ion Vasile");
