@@ -17,7 +17,7 @@
 //   trace.cpp       the traffic trace of the serial ports
 //   console.cpp     without windows: start-up, tickers, interruption
 //   handover.cpp    a later start's file handed to the program running already
-//   os_linux.cpp / os_windows.cpp   what differs by operating system
+//   os_linux.cpp    what the Linux system adds (Windows: platform/win32/)
 
 #include <QSettings>
 #include <QString>
@@ -169,7 +169,7 @@ std::unique_ptr<TrafficTrace> OpenTrafficTrace();
 // Closes the socket that later starts hand over to (it leaves the folder).
 void StopTakingHandOvers();
 
-// ---- operating-system details (os_linux.cpp, os_windows.cpp) ---------------------
+// ---- operating-system details (os_linux.cpp) ---------------------------------------
 
 bool DisplayAvailable();                  // false: no desktop to show windows on
 void RequestLowLatency(qintptr handle);   // serial driver hint; refusals ignored
