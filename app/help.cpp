@@ -11,7 +11,8 @@ std::string HelpPagePath() {
 namespace {
 std::string ViewerMissingText(const std::string& page) {
   return "Pagina de ajutor nu a putut fi deschisa: nu exista un program care sa o afiseze.\n"
-         "Deschideti-o intr-un navigator web: " + page;
+         "Deschideti-o intr-un navigator web: " +
+         page;
 }
 }  // namespace
 
@@ -24,7 +25,6 @@ int btAjutor(int, int, int event, void*, int, int) {
     return 0;
   }
   // Without a desktop viewer (no xdg-open) the user still learns where the page is.
-  if (OpenDocument(page) != PLAT_OK)
-    MessagePopup("Eroare", ViewerMissingText(page).c_str());
+  if (OpenDocument(page) != PLAT_OK) MessagePopup("Eroare", ViewerMissingText(page).c_str());
   return 0;
 }

@@ -8,5 +8,4 @@
 
 std::string HelpPagePath();
 
-int btAjutor(int panel, int control, int event, void* callbackData, int eventData1,
-             int eventData2);
+int btAjutor(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

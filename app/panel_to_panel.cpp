@@ -8,10 +8,10 @@
 #include "editor/editor_image.h"
 #include "editor/editor_state.h"
 #include "editor/undo.h"
-#include "transfer/watchdog.h"
 #include "platform/platform.h"
 #include "transfer/link_record.h"
 #include "transfer/transfer_job.h"
+#include "transfer/watchdog.h"
 #include "ui/main_panel.h"
 #include "ui/talvorn_ui.h"
 

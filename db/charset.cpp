@@ -49,7 +49,8 @@ using ReverseEntry = std::pair<char32_t, std::uint8_t>;
 
 constexpr std::array<ReverseEntry, 128> MakeReverse() {
   std::array<ReverseEntry, 128> reverse{};
-  for (std::size_t i = 0; i < 128; ++i) reverse[i] = {kHighHalf[i], static_cast<std::uint8_t>(0x80 + i)};
+  for (std::size_t i = 0; i < 128; ++i)
+    reverse[i] = {kHighHalf[i], static_cast<std::uint8_t>(0x80 + i)};
   std::sort(reverse.begin(), reverse.end());
   return reverse;
 }
@@ -76,11 +77,24 @@ std::optional<char32_t> NextCodePoint(std::string_view s, std::size_t& pos) {
   std::size_t extra;
   char32_t cp;
   char32_t minimum;
-  if (lead < 0x80) { ++pos; return lead; }
-  if ((lead & 0xE0) == 0xC0) { extra = 1; cp = lead & 0x1F; minimum = 0x80; }
-  else if ((lead & 0xF0) == 0xE0) { extra = 2; cp = lead & 0x0F; minimum = 0x800; }
-  else if ((lead & 0xF8) == 0xF0) { extra = 3; cp = lead & 0x07; minimum = 0x10000; }
-  else return std::nullopt;
+  if (lead < 0x80) {
+    ++pos;
+    return lead;
+  }
+  if ((lead & 0xE0) == 0xC0) {
+    extra = 1;
+    cp = lead & 0x1F;
+    minimum = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    extra = 2;
+    cp = lead & 0x0F;
+    minimum = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    extra = 3;
+    cp = lead & 0x07;
+    minimum = 0x10000;
+  } else
+    return std::nullopt;
   if (s.size() - pos <= extra) return std::nullopt;
   for (std::size_t i = 1; i <= extra; ++i) {
     const auto c = static_cast<unsigned char>(s[pos + i]);

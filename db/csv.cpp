@@ -34,7 +34,7 @@ Records Split(std::string_view text, char separator, bool first_only) {
   std::size_t line = 1;
   CsvRecord record{line, {std::string()}, {line}};
   bool quoted = false;
-  bool any = false;      // the record holds something: a character or a separator
+  bool any = false;       // the record holds something: a character or a separator
   bool in_field = false;  // the current field has begun: a quote now is an ordinary character
   const auto end_record = [&] {
     if (any) out.records.push_back(std::move(record));
@@ -74,13 +74,17 @@ Records Split(std::string_view text, char separator, bool first_only) {
       in_field = false;
       continue;
     }
-    if (c == '"' && !in_field) quoted = true;
-    else record.fields.back() += c;
+    if (c == '"' && !in_field)
+      quoted = true;
+    else
+      record.fields.back() += c;
     in_field = true;
   }
   out.unclosed = quoted;
-  if (!quoted) end_record();
-  else out.records.push_back(std::move(record));
+  if (!quoted)
+    end_record();
+  else
+    out.records.push_back(std::move(record));
   return out;
 }
 
@@ -109,7 +113,8 @@ CsvReadResult ReadCsv(std::span<const std::uint8_t> file) {
   std::string text;
   if (raw.starts_with(kBom)) {
     raw.remove_prefix(kBom.size());
-    if (!IsValidUtf8(raw)) return {std::nullopt, 1, "the file begins with a UTF-8 byte-order mark but is not UTF-8"};
+    if (!IsValidUtf8(raw))
+      return {std::nullopt, 1, "the file begins with a UTF-8 byte-order mark but is not UTF-8"};
     text = raw;
   } else if (IsValidUtf8(raw)) {
     text = raw;
@@ -119,7 +124,8 @@ CsvReadResult ReadCsv(std::span<const std::uint8_t> file) {
   }
   table.separator = DetectSeparator(text);
   Records split = Split(text, table.separator, false);
-  if (split.unclosed) return {std::nullopt, split.records.back().lines.back(), "a quoted field is not closed"};
+  if (split.unclosed)
+    return {std::nullopt, split.records.back().lines.back(), "a quoted field is not closed"};
   table.records = std::move(split.records);
   return {std::move(table), 0, ""};
 }
@@ -133,7 +139,9 @@ std::string CsvField(std::string_view s) {
   return out + "\"";
 }
 
-std::string CsvTextField(std::string_view text) { return CsvField("=\"" + std::string(text) + "\""); }
+std::string CsvTextField(std::string_view text) {
+  return CsvField("=\"" + std::string(text) + "\"");
+}
 
 std::string CsvRow(const std::vector<std::string>& fields) {
   std::string out;

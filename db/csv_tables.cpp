@@ -10,18 +10,21 @@
 
 namespace {
 
-constexpr std::string_view kApartmentHeaders[] = {"nrap",       "nrapartament", "numarapartament", "numărapartament",
-                                                  "apartament", "apartment",    "ap",              "apt"};
+constexpr std::string_view kApartmentHeaders[] = {
+    "nrap", "nrapartament", "numarapartament", "numărapartament", "apartament", "apartment",
+    "ap",   "apt"};
 constexpr std::string_view kNameHeaders[] = {"nume", "numelocatar", "locatar", "name", "resident"};
-constexpr std::string_view kCodeHeaders[] = {"cod", "coduri", "codacces", "codrfid", "coduriledeaccesrfid",
-                                             "code", "accesscode", "tag"};
+constexpr std::string_view kCodeHeaders[] = {
+    "cod", "coduri", "codacces", "codrfid", "coduriledeaccesrfid", "code", "accesscode", "tag"};
 
 // The small letter of a capital of Latin-1, Latin Extended-A or the Romanian
 // comma-below letters: every letter a header written in Windows-1250 can hold.
 char32_t LowerCase(char32_t c) {
   const bool even = c % 2 == 0;
   if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
-  if (even && ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177) || (c >= 0x218 && c <= 0x21B))) return c + 1;
+  if (even &&
+      ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177) || (c >= 0x218 && c <= 0x21B)))
+    return c + 1;
   if (!even && ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))) return c + 1;
   return c;
 }
@@ -49,7 +52,8 @@ std::optional<std::size_t> ColumnOf(const CsvRecord& header, const std::string_v
 }
 
 std::string_view Field(const CsvRecord& record, std::size_t column) {
-  return column < record.fields.size() ? std::string_view(record.fields[column]) : std::string_view();
+  return column < record.fields.size() ? std::string_view(record.fields[column])
+                                       : std::string_view();
 }
 
 // The line a field starts on; a field the record lacks is taken at its end.
@@ -63,7 +67,8 @@ std::size_t LineOf(const CsvRecord& record, std::size_t column) {
 std::optional<CsvLineError> ExtraField(const CsvRecord& record, std::size_t columns) {
   for (std::size_t i = columns; i < record.fields.size(); ++i)
     if (record.fields[i].find_first_not_of(' ') != std::string::npos)
-      return CsvLineError{record.lines[i], std::to_string(record.fields.size()) + " fields, the header row has " +
+      return CsvLineError{record.lines[i], std::to_string(record.fields.size()) +
+                                               " fields, the header row has " +
                                                std::to_string(columns)};
   return std::nullopt;
 }
@@ -88,7 +93,8 @@ struct NumberCell {
 };
 NumberCell ParseNumber(const char* what, std::string_view cell, std::uint64_t maximum) {
   std::string_view s = Trim(cell);
-  if (s.size() >= 3 && s.starts_with("=\"") && s.ends_with("\"")) s = Trim(s.substr(2, s.size() - 3));
+  if (s.size() >= 3 && s.starts_with("=\"") && s.ends_with("\""))
+    s = Trim(s.substr(2, s.size() - 3));
   if (s.empty()) return {std::nullopt, std::string(what) + " is empty"};
   const std::string shown = "\"" + std::string(Trim(cell)) + "\"";
   if (!std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -96,7 +102,8 @@ NumberCell ParseNumber(const char* what, std::string_view cell, std::uint64_t ma
   std::uint64_t value = 0;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
   if (ec != std::errc() || value > maximum)
-    return {std::nullopt, std::string(what) + " " + std::string(s) + " is outside 0.." + std::to_string(maximum)};
+    return {std::nullopt,
+            std::string(what) + " " + std::string(s) + " is outside 0.." + std::to_string(maximum)};
   return {value, ""};
 }
 
@@ -106,8 +113,9 @@ struct TableStart {
 };
 TableStart Start(std::span<const std::uint8_t> file) {
   if (file.size() > kMaxCsvFileSize)
-    return {std::nullopt, {{0, "the file is larger than any resident or code list can be (" +
-                                   std::to_string(kMaxCsvFileSize / 1024) + " KiB)"}}};
+    return {std::nullopt,
+            {{0, "the file is larger than any resident or code list can be (" +
+                     std::to_string(kMaxCsvFileSize / 1024) + " KiB)"}}};
   CsvReadResult read = ReadCsv(file);
   if (!read.table) return {std::nullopt, {{read.error_line, read.error}}};
   if (read.table->records.empty()) return {std::nullopt, {{1, "the file has no header row"}}};
@@ -124,7 +132,8 @@ std::string MissingColumn(const char* what, std::span<const std::string_view> na
 
 std::string ResidentsToCsv(std::span<const Resident> residents) {
   std::string out = std::string(kUtf8Bom) + CsvRow({"apartment", "name"});
-  for (const Resident& r : residents) out += CsvRow({std::to_string(r.apartment), CsvField(DisplayName(r.name))});
+  for (const Resident& r : residents)
+    out += CsvRow({std::to_string(r.apartment), CsvField(DisplayName(r.name))});
   return out;
 }
 
@@ -144,8 +153,10 @@ ResidentsImport ResidentsFromCsv(std::span<const std::uint8_t> file) {
   const auto& records = start.table->records;
   const auto apartment_column = ColumnOf(records.front(), kApartmentHeaders);
   const auto name_column = ColumnOf(records.front(), kNameHeaders);
-  if (!apartment_column) result.errors.push_back({records.front().line, MissingColumn("apartment", kApartmentHeaders)});
-  if (!name_column) result.errors.push_back({records.front().line, MissingColumn("name", kNameHeaders)});
+  if (!apartment_column)
+    result.errors.push_back({records.front().line, MissingColumn("apartment", kApartmentHeaders)});
+  if (!name_column)
+    result.errors.push_back({records.front().line, MissingColumn("name", kNameHeaders)});
   if (!result.errors.empty()) return result;
   std::size_t rows = 0;
   for (std::size_t i = 1; i < records.size(); ++i) {
@@ -153,17 +164,24 @@ ResidentsImport ResidentsFromCsv(std::span<const std::uint8_t> file) {
     if (Blank(record)) continue;
     const std::size_t errors_before = result.errors.size();
     // The row past the limit is named once; the rows after it are still checked.
-    if (++rows == kMaxResidents + 1) result.errors.push_back({record.line, "more than 255 residents"});
-    const NumberCell apartment = ParseNumber("apartment", Field(record, *apartment_column), kMaxApartment);
-    if (!apartment.value) result.errors.push_back({LineOf(record, *apartment_column), apartment.error});
+    if (++rows == kMaxResidents + 1)
+      result.errors.push_back({record.line, "more than 255 residents"});
+    const NumberCell apartment =
+        ParseNumber("apartment", Field(record, *apartment_column), kMaxApartment);
+    if (!apartment.value)
+      result.errors.push_back({LineOf(record, *apartment_column), apartment.error});
     const auto name = Utf8ToBytes(Field(record, *name_column));
     if (!name || std::any_of(name->begin(), name->end(), IsOutsideMapping))
-      result.errors.push_back({LineOf(record, *name_column), "the name holds a character outside the panel's character set"});
-    if (const auto extra = ExtraField(record, records.front().fields.size())) result.errors.push_back(*extra);
+      result.errors.push_back({LineOf(record, *name_column),
+                               "the name holds a character outside the panel's character set"});
+    if (const auto extra = ExtraField(record, records.front().fields.size()))
+      result.errors.push_back(*extra);
     if (result.errors.size() != errors_before) continue;
     std::vector<std::uint8_t> bytes = *name;
     if (bytes.size() > kNameLength) {
-      result.warnings.push_back({LineOf(record, *name_column), "name cut to 16 characters: \"" + DisplayName(std::span(bytes).first(kNameLength)) + "\""});
+      result.warnings.push_back({LineOf(record, *name_column),
+                                 "name cut to 16 characters: \"" +
+                                     DisplayName(std::span(bytes).first(kNameLength)) + "\""});
       bytes.resize(kNameLength);
     }
     result.residents.push_back({static_cast<std::uint16_t>(*apartment.value), std::move(bytes)});
@@ -189,11 +207,14 @@ CodesImport CodesFromCsv(std::span<const std::uint8_t> file) {
   for (std::size_t i = 1; i < records.size(); ++i) {
     const CsvRecord& record = records[i];
     if (Blank(record)) continue;
-    if (++rows == kMaxAccessCodes + 1) result.errors.push_back({record.line, "more than 1000 access codes"});
+    if (++rows == kMaxAccessCodes + 1)
+      result.errors.push_back({record.line, "more than 1000 access codes"});
     const NumberCell code = ParseNumber("code", Field(record, *code_column), kMaxAccessCode);
     const auto extra = ExtraField(record, records.front().fields.size());
-    if (!code.value) result.errors.push_back({LineOf(record, *code_column), code.error});
-    else if (extra) result.errors.push_back(*extra);
+    if (!code.value)
+      result.errors.push_back({LineOf(record, *code_column), code.error});
+    else if (extra)
+      result.errors.push_back(*extra);
     else if (result.errors.empty()) {
       result.codes.push_back(static_cast<std::uint32_t>(*code.value));
       result.lines.push_back(record.line);
@@ -210,6 +231,7 @@ void ReplaceResidents(PanelImage& image, std::vector<Resident> residents) {
 }
 
 void ReplaceCodes(PanelImage& image, std::span<const std::uint32_t> codes) {
-  std::fill(image.bytes.begin() + kAccessCodesOffset, image.bytes.begin() + kTrailingByteOffset, kErased);
+  std::fill(image.bytes.begin() + kAccessCodesOffset, image.bytes.begin() + kTrailingByteOffset,
+            kErased);
   WriteAccessCodes(image, codes);
 }

@@ -28,7 +28,6 @@
 constexpr std::uint32_t kMaxAccessCode = 0xFFFFFF;  // 24 bits are stored
 constexpr std::size_t kMaxCsvFileSize = 256 * 1024;
 
-
 struct CsvLineError {
   std::size_t line;  // 0: the file as a whole
   std::string reason;

@@ -113,9 +113,7 @@ std::size_t ResidentRowsToFill(std::size_t rows) {
   return rows == 1 || rows == 2 ? kMinResidentRows - rows : 0;
 }
 
-Resident FillerResident() {
-  return {0, std::vector<std::uint8_t>(kFillerNameLength, kSpace)};
-}
+Resident FillerResident() { return {0, std::vector<std::uint8_t>(kFillerNameLength, kSpace)}; }
 
 bool WriteResidents(PanelImage& image, std::span<const Resident> residents) {
   if (residents.size() > kMaxResidents) return false;
@@ -137,15 +135,15 @@ std::vector<Resident> ReadResidents(const PanelImage& image) {
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t at = SlotOffset(i);
     const auto apartment = static_cast<std::uint16_t>(image.bytes[at] << 8 | image.bytes[at + 1]);
-    residents.push_back(
-        {apartment, NameOfSlot(std::span<const std::uint8_t, kNameLength>(&image.bytes[at + 2], kNameLength))});
+    residents.push_back({apartment, NameOfSlot(std::span<const std::uint8_t, kNameLength>(
+                                        &image.bytes[at + 2], kNameLength))});
   }
   return residents;
 }
 
 std::size_t AccessCodeCountOf(const PanelImage& image) {
-  const std::uint32_t code_end =
-      image.bytes[kCodeEndOffset] | static_cast<std::uint32_t>(image.bytes[kCodeEndOffset + 1]) << 8;
+  const std::uint32_t code_end = image.bytes[kCodeEndOffset] |
+                                 static_cast<std::uint32_t>(image.bytes[kCodeEndOffset + 1]) << 8;
   // Unsigned on purpose: a code_end below 4930 wraps to a huge count, read as none.
   const std::uint32_t m = (code_end - static_cast<std::uint32_t>(kAccessCodesOffset)) / kCodeLength;
   return m > kMaxAccessCodes ? 0 : m;

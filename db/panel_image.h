@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-constexpr std::size_t kImageLength = 8193;         // offsets 0 to 8192
-constexpr std::size_t kImageBufferLength = 9000;   // the buffer that holds it
+constexpr std::size_t kImageLength = 8193;        // offsets 0 to 8192
+constexpr std::size_t kImageBufferLength = 9000;  // the buffer that holds it
 constexpr std::uint8_t kErased = 0xFF;
 
 // Field offsets.
@@ -50,11 +50,11 @@ constexpr std::size_t kTrailingByteOffset = 8192;
 
 constexpr std::size_t kAddressTextLength = 32;
 constexpr std::size_t kAdvertTextLength = 64;
-constexpr std::size_t kResidentSlotLength = 18;   // apartment (2) + name (16)
+constexpr std::size_t kResidentSlotLength = 18;  // apartment (2) + name (16)
 constexpr std::size_t kNameLength = 16;
 constexpr std::size_t kMaxResidents = 255;
-constexpr std::uint16_t kMaxApartment = 255;        // the largest apartment number the editor takes
-constexpr std::size_t kMinResidentRows = 3;       // a count byte of 0 cannot mean one resident
+constexpr std::uint16_t kMaxApartment = 255;  // the largest apartment number the editor takes
+constexpr std::size_t kMinResidentRows = 3;   // a count byte of 0 cannot mean one resident
 constexpr std::size_t kCodeLength = 3;
 constexpr std::size_t kMaxAccessCodes = 1000;
 

@@ -35,7 +35,8 @@ GridStep GridKeyStep(int k, int virtual_key) {
     case VKEY_LEFT: return {true, BlockStart(k) ? k : k - 1, CellWrite::Nothing};
     case VKEY_RIGHT: return {true, BlockEnd(k) ? k : k + 1, CellWrite::Nothing};
     case VKEY_BACKSPACE:
-      return BlockStart(k) ? GridStep{true, k, CellWrite::Nothing} : GridStep{true, k - 1, CellWrite::Space};
+      return BlockStart(k) ? GridStep{true, k, CellWrite::Nothing}
+                           : GridStep{true, k - 1, CellWrite::Space};
     default: return {false, k, CellWrite::Nothing};
   }
 }

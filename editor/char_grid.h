@@ -16,8 +16,8 @@ enum class CellWrite {
 };
 
 struct GridStep {
-  bool handled;    // false: the key is left to the cell's own handling
-  int next_cell;   // where the focus goes; the same cell when it stays
+  bool handled;   // false: the key is left to the cell's own handling
+  int next_cell;  // where the focus goes; the same cell when it stays
   CellWrite write;
 };
 

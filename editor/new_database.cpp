@@ -42,7 +42,8 @@ int ctrlMorvaneType(int, int, int event, void*, int, int) {
 // or by a model choice.
 int SelectPanelCB(int panel, int event, void*, int, int eventData2) {
   if (panel != g_editor.editor_panel) return 0;
-  const bool escape = event == EVENT_KEYPRESS && GetKeyPressEventVirtualKey(eventData2) == VKEY_ESCAPE;
+  const bool escape =
+      event == EVENT_KEYPRESS && GetKeyPressEventVirtualKey(eventData2) == VKEY_ESCAPE;
   if (escape || event == EVENT_LOST_FOCUS) CloseEditorWindow();
   return 0;
 }

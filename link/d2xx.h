@@ -18,18 +18,18 @@
 
 #include <cstdint>
 
-struct D2xxDevice;                   // an open device; defined by the implementation
-using D2xxHandle = D2xxDevice*;      // null means "no device"
+struct D2xxDevice;               // an open device; defined by the implementation
+using D2xxHandle = D2xxDevice*;  // null means "no device"
 using D2xxStatus = int;
 
 enum : D2xxStatus {
   D2XX_OK = 0,
-  D2XX_INVALID_HANDLE = 1,    // null or already closed
-  D2XX_DEVICE_NOT_FOUND = 2,  // no device at that position (any more)
-  D2XX_DEVICE_NOT_OPENED = 3, // the device refused to open
-  D2XX_IO_ERROR = 4,          // the chip did not answer as asked
-  D2XX_INVALID_ARGS = 5,      // null pointers, or flags we do not offer
-  D2XX_NOT_SUPPORTED = 6,     // the device or this system has no such operation
+  D2XX_INVALID_HANDLE = 1,     // null or already closed
+  D2XX_DEVICE_NOT_FOUND = 2,   // no device at that position (any more)
+  D2XX_DEVICE_NOT_OPENED = 3,  // the device refused to open
+  D2XX_IO_ERROR = 4,           // the chip did not answer as asked
+  D2XX_INVALID_ARGS = 5,       // null pointers, or flags we do not offer
+  D2XX_NOT_SUPPORTED = 6,      // the device or this system has no such operation
 };
 
 // Flags of FT_ListDevices. The only listing offered is both together: every
@@ -69,9 +69,8 @@ D2xxStatus FT_Close(D2xxHandle handle);
 D2xxStatus FT_GetDeviceInfo(D2xxHandle handle, D2xxDeviceType* type, uint32_t* id,
                             char* serialNumber, char* description, void* reserved);
 
-D2xxStatus FT_IoCtl(D2xxHandle handle, uint32_t code, void* input, uint32_t inputSize,
-                    void* output, uint32_t outputSize, uint32_t* bytesReturned,
-                    void* overlapped);
+D2xxStatus FT_IoCtl(D2xxHandle handle, uint32_t code, void* input, uint32_t inputSize, void* output,
+                    uint32_t outputSize, uint32_t* bytesReturned, void* overlapped);
 
 D2xxStatus FT_SetBitMode(D2xxHandle handle, uint8_t mask, uint8_t mode);
 D2xxStatus FT_GetBitMode(D2xxHandle handle, uint8_t* pins);

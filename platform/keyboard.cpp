@@ -66,7 +66,8 @@ void InstallShortcuts(int panel, Panel& p) {
   for (auto& [id, c] : p.controls) {
     if (!c.def->shortcut || !c.widget) continue;
     QShortcut* shortcut = NewShortcut(c.def->shortcut, p.window);
-    QObject::connect(shortcut, &QShortcut::activated, [panel, id = id] { OnControlKeys(panel, id); });
+    QObject::connect(shortcut, &QShortcut::activated,
+                     [panel, id = id] { OnControlKeys(panel, id); });
     c.widget->setToolTip(Keys(c.def->shortcut).toString(QKeySequence::NativeText));
   }
   if (p.def->closeKeys) {
@@ -95,7 +96,8 @@ bool TabOutOfTable(QWidget* receiver, const QKeyEvent* key) {
   if (!view) return false;  // a table itself passes Tab on by its own rule
   const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
   view->setFocus(Qt::TabFocusReason);  // the cell keeps what was typed
-  if (QWidget* next = NextTabStop(view, forward)) next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  if (QWidget* next = NextTabStop(view, forward))
+    next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
   return true;
 }
 

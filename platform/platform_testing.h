@@ -15,7 +15,7 @@ struct DialogRequest {
   enum Kind { Message, Confirm, FileSelect, Choice } kind = Message;
   std::string title;
   std::string text;
-  bool defaultNo = false;  // Confirm: Enter answers "Nu"
+  bool defaultNo = false;            // Confirm: Enter answers "Nu"
   std::vector<std::string> buttons;  // Choice only: the three buttons' texts
   // FileSelect only:
   std::string startLocation;

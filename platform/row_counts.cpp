@@ -14,7 +14,8 @@ void BindRowCounts(Panel& p) {
     if (!c.def->countsRowsOf) continue;
     auto* label = qobject_cast<QLabel*>(c.widget);
     auto table = p.controls.find(c.def->countsRowsOf);
-    if (!label || table == p.controls.end() || table->second.def->kind != ControlKind::Table) continue;
+    if (!label || table == p.controls.end() || table->second.def->kind != ControlKind::Table)
+      continue;
     QAbstractItemModel* model = static_cast<QAbstractItemView*>(table->second.widget)->model();
     const QString pattern = QString::fromUtf8(c.def->text ? c.def->text : "%1");
     const auto show = [label, model, pattern] { label->setText(pattern.arg(model->rowCount())); };

@@ -17,7 +17,7 @@ namespace {
 
 struct ComPort {
   std::unique_ptr<QSerialPort> port;
-  QByteArray queue;           // received, not yet read by the program
+  QByteArray queue;  // received, not yet read by the program
   ComCallbackPtr callback = nullptr;
   void* callbackData = nullptr;
   int eventMask = 0;
@@ -36,7 +36,6 @@ ComPort* FindPort(int port) {
   auto it = g_ports.find(port);
   return it == g_ports.end() ? nullptr : &it->second;
 }
-
 
 QString DevicePath(int port, const char* deviceName) {
   if (deviceName && *deviceName) return QString::fromUtf8(deviceName);

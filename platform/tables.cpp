@@ -59,7 +59,10 @@ class WholeNumberValidator : public QValidator {
 class NumericCellDelegate : public QStyledItemDelegate {
  public:
   NumericCellDelegate(long long minimum, long long maximum, int panel, int control, QObject* parent)
-      : QStyledItemDelegate(parent), minimum_(minimum), maximum_(maximum), panel_(panel),
+      : QStyledItemDelegate(parent),
+        minimum_(minimum),
+        maximum_(maximum),
+        panel_(panel),
         control_(control) {}
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                         const QModelIndex& index) const override {
@@ -114,8 +117,7 @@ class TableControl : public QTableWidget {
     if (event && event->type() == QEvent::MouseButtonPress &&
         plain(static_cast<const QInputEvent*>(event)))
       return QItemSelectionModel::Clear;
-    if (event && event->type() == QEvent::KeyPress &&
-        plain(static_cast<const QInputEvent*>(event)))
+    if (event && event->type() == QEvent::KeyPress && plain(static_cast<const QInputEvent*>(event)))
       return QItemSelectionModel::Clear;
     return QTableWidget::selectionCommand(index, event);
   }
@@ -185,7 +187,8 @@ QWidget* MakeTable(int panel, const ControlDef& d, QWidget* parent) {
   for (std::size_t i = 0; i < d.columns.size(); ++i) {
     const ColumnDef& col = d.columns[i];
     t->setHorizontalHeaderItem(
-        static_cast<int>(i), new QTableWidgetItem(QString::fromUtf8(col.heading ? col.heading : "")));
+        static_cast<int>(i),
+        new QTableWidgetItem(QString::fromUtf8(col.heading ? col.heading : "")));
     t->setColumnWidth(static_cast<int>(i), col.width);
     headings = headings || col.heading;
   }
@@ -193,7 +196,8 @@ QWidget* MakeTable(int panel, const ControlDef& d, QWidget* parent) {
   for (std::size_t i = 0; i < d.columns.size(); ++i) {
     const ColumnDef& col = d.columns[i];
     if (col.kind == CellKind::Numeric)
-      t->setItemDelegateForColumn(static_cast<int>(i), new NumericCellDelegate(col.minimum, col.maximum, panel, d.id, t));
+      t->setItemDelegateForColumn(
+          static_cast<int>(i), new NumericCellDelegate(col.minimum, col.maximum, panel, d.id, t));
     else
       t->setItemDelegateForColumn(static_cast<int>(i), new TextCellDelegate(col.maxLength, t));
   }

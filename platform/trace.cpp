@@ -27,13 +27,16 @@ namespace {
 int OpenPrivate(const char* path) {
   const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) {
-    std::fprintf(stderr, "talvorn: TALVORN_TRACE: %s: %s; no trace written\n", path, std::strerror(errno));
+    std::fprintf(stderr, "talvorn: TALVORN_TRACE: %s: %s; no trace written\n", path,
+                 std::strerror(errno));
     return -1;
   }
   struct stat st {};
   if (fstat(fd, &st) != 0 || ((st.st_mode & 077) != 0 && fchmod(fd, 0600) != 0)) {
-    std::fprintf(stderr, "talvorn: TALVORN_TRACE: %s may be read by others and cannot be made private: %s; "
-                 "no trace written\n", path, std::strerror(errno));
+    std::fprintf(stderr,
+                 "talvorn: TALVORN_TRACE: %s may be read by others and cannot be made private: %s; "
+                 "no trace written\n",
+                 path, std::strerror(errno));
     close(fd);
     return -1;
   }
@@ -46,8 +49,9 @@ TrafficTrace::~TrafficTrace() { close(fd_); }
 
 void TrafficTrace::Record(TraceDirection direction, const char* bytes, qint64 count) {
   if (count <= 0) return;
-  const std::string line = TraceLine(std::chrono::system_clock::now(), direction,
-                                     reinterpret_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(count));
+  const std::string line =
+      TraceLine(std::chrono::system_clock::now(), direction,
+                reinterpret_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(count));
   // One write per line: with O_APPEND, lines of two programs never interleave.
   [[maybe_unused]] const ssize_t n = write(fd_, line.data(), line.size());
 }

@@ -10,8 +10,8 @@
 //   StatusOf                model and mode of a status message, if the chunk is one
 //   WaitingMessageFor       the waiting message (= .mss header) of a model
 //   MakeDataBlock           0x1C and the 34 bytes of an image line
-//   DataBlockAt             the data block of the 34 bytes at an offset of the send data, if all are there
-//   EraseImage              the erase image in line form: 256 lines of 32 bytes 0xFF
+//   DataBlockAt             the data block of the 34 bytes at an offset of the send data, if all
+//   are there EraseImage              the erase image in line form: 256 lines of 32 bytes 0xFF
 
 #include <array>
 #include <cstddef>
@@ -42,8 +42,8 @@ constexpr std::uint8_t kModelCodeMorvane = 0xF2;
 constexpr std::uint8_t kModeWaiting = 0x3F;
 constexpr std::uint8_t kModeProgramming = 0x3E;
 
-constexpr std::size_t kImageLineData = 32;     // image bytes per line
-constexpr std::size_t kImageLineLength = 34;   // with 0x0D 0x0A
+constexpr std::size_t kImageLineData = 32;    // image bytes per line
+constexpr std::size_t kImageLineLength = 34;  // with 0x0D 0x0A
 constexpr std::size_t kImageLines = 256;
 constexpr std::size_t kLineFormLength = kImageLines * kImageLineLength;  // 8704
 constexpr std::size_t kDataBlockLength = 1 + kImageLineLength;           // 35

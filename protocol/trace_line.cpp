@@ -11,8 +11,8 @@ std::string TraceLine(std::chrono::system_clock::time_point at, TraceDirection d
   std::tm local{};
   localtime_r(&seconds, &local);
   char head[32];
-  std::snprintf(head, sizeof head, "%02d:%02d:%02d.%03lld %c", local.tm_hour, local.tm_min, local.tm_sec,
-                ms < 0 ? ms + 1000 : ms, static_cast<char>(direction));
+  std::snprintf(head, sizeof head, "%02d:%02d:%02d.%03lld %c", local.tm_hour, local.tm_min,
+                local.tm_sec, ms < 0 ? ms + 1000 : ms, static_cast<char>(direction));
   static const char kHex[] = "0123456789ABCDEF";
   std::string line(head);
   line.reserve(line.size() + 3 * count + 1);

@@ -370,9 +370,17 @@ std::vector<ControlDef> Controls() {
                .follow = MOVE_RIGHT | MOVE_DOWN});
   // Offered while the connected panel is of the database's model and no
   // transfer runs; the program undims it.
-  c.push_back({.id = SEND_TO_PANEL, .constant = "SEND_TO_PANEL", .kind = K::CommandButton,
-               .text = "Trimite in panou", .x = 545, .y = 12, .width = 130, .height = 26,
-               .callback = "btSendFromEditor", .dimmed = true, .follow = MOVE_RIGHT});
+  c.push_back({.id = SEND_TO_PANEL,
+               .constant = "SEND_TO_PANEL",
+               .kind = K::CommandButton,
+               .text = "Trimite in panou",
+               .x = 545,
+               .y = 12,
+               .width = 130,
+               .height = 26,
+               .callback = "btSendFromEditor",
+               .dimmed = true,
+               .follow = MOVE_RIGHT});
   return c;
 }
 

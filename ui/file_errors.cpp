@@ -4,8 +4,8 @@
 #include "platform/platform.h"
 
 std::string FileErrorText(FileAccess access, const std::string& path, const std::string& reason) {
-  return "Fisierul " + path + (access == FileAccess::Read ? " nu poate fi citit: " : " nu poate fi scris: ") +
-         reason;
+  return "Fisierul " + path +
+         (access == FileAccess::Read ? " nu poate fi citit: " : " nu poate fi scris: ") + reason;
 }
 
 void ReportFileError(FileAccess access, const std::string& path) {

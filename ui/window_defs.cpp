@@ -9,7 +9,7 @@ namespace ui {
 const PanelDef& MainWindowDef();
 const PanelDef& EditorWindowDef();
 const PanelDef& PanelTypeWindowDef();
-}
+}  // namespace ui
 
 // The windows' pictures are compiled into the program library; a static
 // library's resources are registered by hand.

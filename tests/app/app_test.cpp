@@ -12,21 +12,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
-#include "platform/platform_testing.h"
 #include "app/startup.h"
 #include "db/mss_file.h"
 #include "editor/editor_state.h"
 #include "link/d2xx_testing.h"
-#include "transfer/link_record.h"
+#include "platform/platform.h"
+#include "platform/platform_testing.h"
 #include "tests/support/full_database.h"
 #include "tests/support/pty.h"
+#include "transfer/link_record.h"
 #include "ui/talvorn_ui.h"
 
 namespace {
@@ -60,9 +59,7 @@ class AppTest : public ::testing::Test {
     SetProjectDirForTesting(folder.path().toStdString());
   }
 
-  void Click(int control) {
-    QTest::mouseClick(ControlWidget(main_panel, control), Qt::LeftButton);
-  }
+  void Click(int control) { QTest::mouseClick(ControlWidget(main_panel, control), Qt::LeftButton); }
 
   std::string Text(int control) {
     std::string t;
@@ -99,10 +96,14 @@ TEST_F(AppTest, StartUpWithoutAdapterShowsTheWindowInItsInitialState) {
     int dimmed;
     int width;
   } buttons[] = {
-      {SAVE_DB, "Salveaza in P.C.", 1, 95}, {OPEN_DB, "Deschide", 0, 95},
-      {NEW_DB, "Creaza", 0, 95},           {ERASE_PANEL, "Sterge memorie", 0, 99},
-      {READ_DB, "Citeste", 0, 95},         {SEND_DB, "Trimite", 1, 95},
-      {HELP, "Ajutor", 0, 95},             {LOAD_DB, "Incarca", 0, 95},
+      {SAVE_DB, "Salveaza in P.C.", 1, 95},
+      {OPEN_DB, "Deschide", 0, 95},
+      {NEW_DB, "Creaza", 0, 95},
+      {ERASE_PANEL, "Sterge memorie", 0, 99},
+      {READ_DB, "Citeste", 0, 95},
+      {SEND_DB, "Trimite", 1, 95},
+      {HELP, "Ajutor", 0, 95},
+      {LOAD_DB, "Incarca", 0, 95},
   };
   for (const Button& b : buttons) {
     EXPECT_EQ(Text(b.control), b.text);
@@ -173,13 +174,15 @@ TEST_F(AppTest, HelpWithoutADesktopViewerSaysWhereThePageIs) {
   EXPECT_EQ(rec.dialogs[0].title, "Eroare");
   EXPECT_EQ(rec.dialogs[0].text,
             "Pagina de ajutor nu a putut fi deschisa: nu exista un program care sa o afiseze.\n"
-            "Deschideti-o intr-un navigator web: " + page.toStdString());
+            "Deschideti-o intr-un navigator web: " +
+                page.toStdString());
 
   // A viewer that records what it was given.
   const QString opened = bin.filePath("opened");
   QFile viewer(bin.filePath("xdg-open"));
   ASSERT_TRUE(viewer.open(QIODevice::WriteOnly));
-  viewer.write("#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.tmp\" && /bin/mv \"$0.tmp\" " + opened.toLocal8Bit() + "\n");
+  viewer.write("#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.tmp\" && /bin/mv \"$0.tmp\" " +
+               opened.toLocal8Bit() + "\n");
   viewer.close();
   viewer.setPermissions(viewer.permissions() | QFileDevice::ExeOwner);
   Click(HELP);
@@ -250,11 +253,13 @@ TEST_F(AppTest, AFileNamedOnTheCommandLineOpensInTheEditor) {
     char* argv[] = {program.data(), file.data(), nullptr};
     StartWithSeams(2, argv);
     EXPECT_TRUE(PanelWidget(main_panel)->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return g_editor.editor_panel > 0 || !rec.dialogs.empty(); }, 5000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return g_editor.editor_panel > 0 || !rec.dialogs.empty(); }, 5000))
         << c.file;
     if (c.opens) {
       EXPECT_TRUE(rec.dialogs.empty());
-      EXPECT_EQ(PanelWidget(g_editor.editor_panel)->windowTitle(), "Gestionare Baza de date - bloc A3.mss");
+      EXPECT_EQ(PanelWidget(g_editor.editor_panel)->windowTitle(),
+                "Gestionare Baza de date - bloc A3.mss");
       EXPECT_FALSE(PanelWidget(main_panel)->isVisible());
       int rows = 0;
       GetNumTableRows(g_editor.editor_panel, ui::baza_date::TABLE, &rows);
@@ -274,23 +279,27 @@ TEST_F(AppTest, AFileNamedOnTheCommandLineOpensInTheEditor) {
 TEST_F(AppTest, ControlsAreReachableThroughAccessibility) {
   StartWithSeams();
   for (int control : {SAVE_DB, OPEN_DB, NEW_DB, ERASE_PANEL, READ_DB, SEND_DB, HELP, LOAD_DB}) {
-    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(ControlWidget(main_panel, control));
+    QAccessibleInterface* a =
+        QAccessible::queryAccessibleInterface(ControlWidget(main_panel, control));
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->role(), QAccessible::Button);
     EXPECT_EQ(a->text(QAccessible::Name).toStdString(), Text(control));
     EXPECT_EQ(a->state().disabled, Dimmed(control) == 1);
     ASSERT_NE(a->actionInterface(), nullptr);
     // A dimmed button offers no action.
-    EXPECT_EQ(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()),
-              Dimmed(control) == 0);
+    EXPECT_EQ(
+        a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()),
+        Dimmed(control) == 0);
   }
-  QAccessibleInterface* path = QAccessible::queryAccessibleInterface(ControlWidget(main_panel, LOAD_PATH));
+  QAccessibleInterface* path =
+      QAccessible::queryAccessibleInterface(ControlWidget(main_panel, LOAD_PATH));
   EXPECT_EQ(path->role(), QAccessible::EditableText);
   EXPECT_EQ(path->text(QAccessible::Name), "Calea catre fisierul incarcat :");
   EXPECT_TRUE(path->state().readOnly);
   for (int control : {COM_STATUS, TEXTMSG, TEXTMSG_2, TEXTMSG_6, LOAD_TYPE}) {
     SetCtrlVal(main_panel, COM_STATUS, "Panou neconectat");
-    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(ControlWidget(main_panel, control));
+    QAccessibleInterface* a =
+        QAccessible::queryAccessibleInterface(ControlWidget(main_panel, control));
     EXPECT_EQ(a->role(), QAccessible::StaticText);
     EXPECT_EQ(a->text(QAccessible::Name).toStdString(), Text(control));
   }
@@ -299,7 +308,8 @@ TEST_F(AppTest, ControlsAreReachableThroughAccessibility) {
   SetCtrlVal(main_panel, NUMERIC, 256);
   for (auto [control, role, value] : {std::tuple{NUMERICSLIDE, QAccessible::Slider, 99.84},
                                       std::tuple{NUMERIC, QAccessible::SpinBox, 256.0}}) {
-    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(ControlWidget(main_panel, control));
+    QAccessibleInterface* a =
+        QAccessible::queryAccessibleInterface(ControlWidget(main_panel, control));
     EXPECT_EQ(a->role(), role);
     ASSERT_NE(a->valueInterface(), nullptr);
     EXPECT_DOUBLE_EQ(a->valueInterface()->currentValue().toDouble(), value);
@@ -309,7 +319,8 @@ TEST_F(AppTest, ControlsAreReachableThroughAccessibility) {
   }
 
   // Pressing through accessibility runs the command like a click.
-  QAccessibleInterface* help = QAccessible::queryAccessibleInterface(ControlWidget(main_panel, HELP));
+  QAccessibleInterface* help =
+      QAccessible::queryAccessibleInterface(ControlWidget(main_panel, HELP));
   help->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
   EXPECT_TRUE(QTest::qWaitFor([this] { return rec.dialogs.size() == 1; }, 2000));
 }

@@ -23,10 +23,12 @@ std::vector<Named> EveryCallbackName() {
     const PanelDef* def = FindPanelDef(ui::kResource, number);
     if (!def) continue;
     if (def->callback)
-      names.push_back({def->constant, "", def->callback, ResolvePanelCallback(def->callback) != nullptr});
+      names.push_back(
+          {def->constant, "", def->callback, ResolvePanelCallback(def->callback) != nullptr});
     for (const ControlDef& c : def->controls)
       if (c.callback)
-        names.push_back({def->constant, c.constant, c.callback, ResolveCtrlCallback(c.callback) != nullptr});
+        names.push_back(
+            {def->constant, c.constant, c.callback, ResolveCtrlCallback(c.callback) != nullptr});
   }
   return names;
 }

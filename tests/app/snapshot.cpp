@@ -6,8 +6,8 @@
 // Runs on the offscreen platform unless another one is asked for.
 
 #include <QApplication>
-#include <QPixmap>
 #include <QFile>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <cstdio>
@@ -32,7 +32,8 @@ int OpenFullDatabase(const QTemporaryDir& folder) {
   const std::string path = folder.filePath("full.mss").toStdString();
   const MssFileBytes bytes = EncodeMssFile(MODEL_MORVANE, FullMorvaneImage());
   if (WriteFileAtomically(path, bytes.data(), bytes.size()) != PLAT_OK) return 0;
-  SetDialogResponder([path](const DialogRequest&) { return DialogAnswer{.result = 1, .path = path}; });
+  SetDialogResponder(
+      [path](const DialogRequest&) { return DialogAnswer{.result = 1, .path = path}; });
   DispatchCtrlEvent(main_panel, ui::panel::OPEN_DB, EVENT_COMMIT, 0, 0);
   return g_editor.editor_panel;
 }
@@ -42,7 +43,8 @@ int OpenFullDatabase(const QTemporaryDir& folder) {
 int main(int argc, char** argv) {
   const char* which = argc == 3 ? argv[2] : "main";
   if (argc < 2 || argc > 3 ||
-      (std::strcmp(which, "main") && std::strcmp(which, "editor") && std::strcmp(which, "model-dialog"))) {
+      (std::strcmp(which, "main") && std::strcmp(which, "editor") &&
+       std::strcmp(which, "model-dialog"))) {
     std::fprintf(stderr, "usage: %s OUTPUT.png [main | editor | model-dialog]\n", argv[0]);
     return 2;
   }
@@ -52,9 +54,11 @@ int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) {
     QFile screen(folder.filePath("screen.json"));
     if (screen.open(QIODevice::WriteOnly))
-      screen.write(R"({"screens": [{"name": "desktop", "x": 0, "y": 0, "width": 1920, "height": 1080}]})");
+      screen.write(
+          R"({"screens": [{"name": "desktop", "x": 0, "y": 0, "width": 1920, "height": 1080}]})");
     screen.close();
-    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screen.fileName()).toLocal8Bit().constData(), 1);
+    setenv("QT_QPA_PLATFORM",
+           ("offscreen:configfile=" + screen.fileName()).toLocal8Bit().constData(), 1);
   }
   setenv("XDG_CONFIG_HOME", folder.path().toLocal8Bit().constData(), 1);
   if (!StartUp(argc, argv)) return 1;

@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
   const MssFileBytes bytes = EncodeMssFile(MODEL_MORVANE, FullMorvaneImage());
   WriteFileAtomically(full, bytes.data(), bytes.size());
   std::string answer;
-  SetDialogResponder([&answer](const DialogRequest&) { return DialogAnswer{.result = 1, .path = answer}; });
+  SetDialogResponder(
+      [&answer](const DialogRequest&) { return DialogAnswer{.result = 1, .path = answer}; });
 
   std::vector<double> command, shown, save, edit, marks, undo, undo_painted, find;
   for (int round = 0; round < kRounds; ++round) {
@@ -112,7 +113,8 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
 
     // The restored cell is painted by the resident table's viewport.
-    QWidget* cells = static_cast<QAbstractScrollArea*>(ControlWidget(editor, ui::baza_date::TABLE))->viewport();
+    QWidget* cells =
+        static_cast<QAbstractScrollArea*>(ControlWidget(editor, ui::baza_date::TABLE))->viewport();
     cells->installEventFilter(&watch);
     watch.painted = false;
     const Clock::time_point undoStart = Clock::now();
@@ -121,7 +123,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     undo.push_back(Ms(Clock::now() - undoStart));
-    while (!watch.painted && Clock::now() < undoStart + std::chrono::seconds(5)) QApplication::processEvents();
+    while (!watch.painted && Clock::now() < undoStart + std::chrono::seconds(5))
+      QApplication::processEvents();
     undo_painted.push_back(Ms(Clock::now() - undoStart));
     cells->removeEventFilter(&watch);
     // The last code of the full database (row 1000).

@@ -30,7 +30,8 @@ PanelImage FullImage(int variant) {
   std::vector<Resident> residents;
   for (int i = 0; i < 255; ++i) {
     const std::string name = "Locatar " + std::to_string(i + variant) + " \xE3\xBA";
-    residents.push_back({std::uint16_t(variant ? 254 - i : i), std::vector<std::uint8_t>(name.begin(), name.end())});
+    residents.push_back({std::uint16_t(variant ? 254 - i : i),
+                         std::vector<std::uint8_t>(name.begin(), name.end())});
   }
   WriteResidents(image, residents);
   std::vector<std::uint32_t> codes;
@@ -47,7 +48,8 @@ struct Files {
     fs::create_directories(dir);
     for (int variant : {0, 1}) {
       const MssFileBytes file = EncodeMssFile(MODEL_MORVANE, FullImage(variant));
-      std::ofstream(variant ? b : a, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+      std::ofstream(variant ? b : a, std::ios::binary)
+          .write(reinterpret_cast<const char*>(file.data()), file.size());
     }
   }
   ~Files() { fs::remove_all(dir); }
@@ -72,9 +74,15 @@ void BM_Show(benchmark::State& state) { RunCommand(state, {"show", TheFiles().a}
 void BM_ShowJson(benchmark::State& state) { RunCommand(state, {"show", TheFiles().a, "--json"}); }
 void BM_Check(benchmark::State& state) { RunCommand(state, {"check", TheFiles().a}); }
 void BM_CheckJson(benchmark::State& state) { RunCommand(state, {"check", TheFiles().a, "--json"}); }
-void BM_DiffSame(benchmark::State& state) { RunCommand(state, {"diff", TheFiles().a, TheFiles().a}); }
-void BM_DiffAll(benchmark::State& state) { RunCommand(state, {"diff", TheFiles().a, TheFiles().b}); }
-void BM_DiffAllJson(benchmark::State& state) { RunCommand(state, {"diff", TheFiles().a, TheFiles().b, "--json"}); }
+void BM_DiffSame(benchmark::State& state) {
+  RunCommand(state, {"diff", TheFiles().a, TheFiles().a});
+}
+void BM_DiffAll(benchmark::State& state) {
+  RunCommand(state, {"diff", TheFiles().a, TheFiles().b});
+}
+void BM_DiffAllJson(benchmark::State& state) {
+  RunCommand(state, {"diff", TheFiles().a, TheFiles().b, "--json"});
+}
 BENCHMARK(BM_Show);
 BENCHMARK(BM_ShowJson);
 BENCHMARK(BM_Check);

@@ -27,9 +27,9 @@ TEST(Charset, RomanianLettersAndUnassignedBytes) {
     const char* utf8;
     std::uint8_t byte;
   } cases[] = {
-      {"ă", 0xE3}, {"Ă", 0xC3}, {"â", 0xE2}, {"Â", 0xC2}, {"î", 0xEE}, {"Î", 0xCE},
-      {"ş", 0xBA}, {"Ş", 0xAA}, {"ţ", 0xFE}, {"Ţ", 0xDE},
-      {"€", 0x80}, {"Š", 0x8A}, {"ł", 0xB3}, {"˙", 0xFF}, {"\u00A0", 0xA0},
+      {"ă", 0xE3},      {"Ă", 0xC3},      {"â", 0xE2},      {"Â", 0xC2},      {"î", 0xEE},
+      {"Î", 0xCE},      {"ş", 0xBA},      {"Ş", 0xAA},      {"ţ", 0xFE},      {"Ţ", 0xDE},
+      {"€", 0x80},      {"Š", 0x8A},      {"ł", 0xB3},      {"˙", 0xFF},      {"\u00A0", 0xA0},
       {"\u0081", 0x81}, {"\u0083", 0x83}, {"\u0088", 0x88}, {"\u0090", 0x90}, {"\u0098", 0x98},
   };
   for (const Case& c : cases) {
@@ -45,12 +45,12 @@ TEST(Charset, CommaBelowTakenAsCedillaOnInputOnly) {
 
 TEST(Charset, CharactersWithoutAByteAndMalformedTextAreRefused) {
   const char* refused[] = {
-      "ä€ж",            // Cyrillic has no byte
-      "😀",              // outside the BMP
-      "\u00C5",          // Å is not in 1250
-      "ab\xC3",          // truncated sequence
-      "\xC0\xAF",        // overlong '/'
-      "\xED\xA0\x80",    // surrogate
+      "ä€ж",           // Cyrillic has no byte
+      "😀",             // outside the BMP
+      "\u00C5",        // Å is not in 1250
+      "ab\xC3",        // truncated sequence
+      "\xC0\xAF",      // overlong '/'
+      "\xED\xA0\x80",  // surrogate
       "\xFF",
   };
   for (const char* s : refused) EXPECT_FALSE(Utf8ToBytes(s).has_value()) << s;

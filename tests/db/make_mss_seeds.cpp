@@ -9,10 +9,14 @@
 
 namespace {
 
-void WriteSeed(const std::string& folder, const char* name, const std::uint8_t* bytes, std::size_t n) {
+void WriteSeed(const std::string& folder, const char* name, const std::uint8_t* bytes,
+               std::size_t n) {
   const std::string path = folder + "/" + name;
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) { std::perror(path.c_str()); return; }
+  if (!f) {
+    std::perror(path.c_str());
+    return;
+  }
   std::fwrite(bytes, 1, n, f);
   std::fclose(f);
 }
@@ -32,7 +36,8 @@ PanelImage SmallMorvane() {
   AdvertText advert;
   advert.fill(' ');
   WriteAdvertText(image, advert);
-  const std::vector<Resident> rows = {{10, {'I', 'o', 'n', 0xE3}}, {25, {0xAA, 't', 'e', 'f'}}, FillerResident()};
+  const std::vector<Resident> rows = {
+      {10, {'I', 'o', 'n', 0xE3}}, {25, {0xAA, 't', 'e', 'f'}}, FillerResident()};
   WriteResidents(image, rows);
   const std::vector<std::uint32_t> codes = {1193046, 0x0A0D0A, 0xFFFFFF};
   WriteAccessCodes(image, codes);

@@ -17,7 +17,8 @@ using Bytes = std::vector<std::uint8_t>;
 PanelImage PatternImage(unsigned seed) {
   PanelImage image;
   std::mt19937 random(seed);
-  for (std::size_t k = 0; k < kImageLength; ++k) image.bytes[k] = static_cast<std::uint8_t>(random());
+  for (std::size_t k = 0; k < kImageLength; ++k)
+    image.bytes[k] = static_cast<std::uint8_t>(random());
   return image;
 }
 
@@ -32,7 +33,8 @@ PanelImage FullImage() {
   advert.fill('R');
   WriteAdvertText(image, advert);
   std::vector<Resident> rows;
-  for (int i = 0; i < 255; ++i) rows.push_back({std::uint16_t(i), Bytes(16, std::uint8_t('a' + i % 26))});
+  for (int i = 0; i < 255; ++i)
+    rows.push_back({std::uint16_t(i), Bytes(16, std::uint8_t('a' + i % 26))});
   WriteResidents(image, rows);
   std::vector<std::uint32_t> codes(1000);
   std::iota(codes.begin(), codes.end(), 0xABC000u);
@@ -48,8 +50,8 @@ class MssFile : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("talvorn_mss_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           ("talvorn_mss_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -105,7 +107,8 @@ TEST_F(MssFile, EncodeDecodeRoundTripThroughRealFiles) {
   for (const PanelImage& image : images) {
     for (PanelModel model : {MODEL_KESTRIN, MODEL_MORVANE}) {
       const MssFileBytes file = EncodeMssFile(model, image);
-      const fs::path path = Write("db" + std::to_string(i++) + ".mss", Bytes(file.begin(), file.end()));
+      const fs::path path =
+          Write("db" + std::to_string(i++) + ".mss", Bytes(file.begin(), file.end()));
       EXPECT_EQ(fs::file_size(path), 8710u);
       const MssDecodeResult read = Open(path);
       ASSERT_EQ(read.rejection, MssRejection::NONE);
@@ -135,13 +138,10 @@ TEST_F(MssFile, SizeLimits) {
     std::size_t size;
     MssRejection rejection;
   } cases[] = {
-      {0, MssRejection::INVALID},
-      {5, MssRejection::INVALID},
+      {0, MssRejection::INVALID},       {5, MssRejection::INVALID},
       {8709, MssRejection::INVALID},  // one byte short: never read past its end
-      {8710, MssRejection::NONE},
-      {8800, MssRejection::NONE},
-      {20000, MssRejection::NONE},
-      {20001, MssRejection::TOO_LONG},
+      {8710, MssRejection::NONE},       {8800, MssRejection::NONE},
+      {20000, MssRejection::NONE},      {20001, MssRejection::TOO_LONG},
       {100000, MssRejection::TOO_LONG},
   };
   for (const Case& c : cases) {

@@ -64,13 +64,9 @@ TEST(PanelImage, TextFlagCountsFromIndexTwo) {
     std::string text;
     std::uint8_t flag;
   } cases[] = {
-      {"", 0},
-      {"A", 0},
-      {" B", 0},            // letter at index 1 only
-      {"  C", 1},           // letter at index 2
-      {"AB", 0},
-      {"ABC", 1},
-      {std::string(31, ' ') + "Z", 1},
+      {"", 0},    {"A", 0},   {" B", 0},  // letter at index 1 only
+      {"  C", 1},                         // letter at index 2
+      {"AB", 0},  {"ABC", 1}, {std::string(31, ' ') + "Z", 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TextFlag(TextOf<32>(c.text)), c.flag) << '"' << c.text << '"';
@@ -123,7 +119,8 @@ TEST(PanelImage, ResidentCountRule) {
 
 TEST(PanelImage, ResidentSlotsBigEndianApartmentAndPaddedName) {
   std::vector<Resident> rows = {{25, Text("Popescu Ion")}, {300, Text("Nume foarte lung de tot")}};
-  for (std::size_t i = ResidentRowsToFill(rows.size()); i > 0; --i) rows.push_back(FillerResident());
+  for (std::size_t i = ResidentRowsToFill(rows.size()); i > 0; --i)
+    rows.push_back(FillerResident());
   PanelImage image;
   ASSERT_TRUE(WriteResidents(image, rows));
   EXPECT_EQ(image.bytes[kLastResidentOffset], 2);
@@ -164,7 +161,8 @@ TEST(PanelImage, NamesReadUnchangedEndingAtZero) {
 
 TEST(PanelImage, FullResidentListRoundTripsAndMoreIsRefused) {
   std::vector<Resident> rows;
-  for (int i = 0; i < 255; ++i) rows.push_back({std::uint16_t(i), Text("Loc " + std::to_string(i))});
+  for (int i = 0; i < 255; ++i)
+    rows.push_back({std::uint16_t(i), Text("Loc " + std::to_string(i))});
   PanelImage image;
   ASSERT_TRUE(WriteResidents(image, rows));
   EXPECT_EQ(image.bytes[kLastResidentOffset], 254);
@@ -213,14 +211,11 @@ TEST(PanelImage, CodeEndReadingRule) {
     std::uint16_t code_end;
     std::size_t codes;
   } cases[] = {
-      {4930, 0},    // stored 42 13
-      {4933, 1},
-      {4935, 1},    // rounded down to whole codes
-      {7930, 1000},
-      {7933, 0},    // 1001 codes: none
-      {4929, 0},    // below 4930: wraps to a huge count
-      {0, 0},
-      {0xFFFF, 0},  // erased
+      {4930, 0},                  // stored 42 13
+      {4933, 1},    {4935, 1},    // rounded down to whole codes
+      {7930, 1000}, {7933, 0},    // 1001 codes: none
+      {4929, 0},                  // below 4930: wraps to a huge count
+      {0, 0},       {0xFFFF, 0},  // erased
   };
   for (const Case& c : cases) {
     PanelImage image;

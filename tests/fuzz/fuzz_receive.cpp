@@ -33,17 +33,44 @@ void StartFrom(std::uint8_t pick, LinkState& link) {
   std::vector<std::uint8_t>& data = link.sending_erase ? link.erase_buffer : link.send_buffer;
   std::vector<std::uint8_t>& other = link.sending_erase ? link.send_buffer : link.erase_buffer;
   data.resize(size);
-  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  for (std::size_t i = 0; i < data.size(); ++i)
+    data[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
   other.assign(8710, 0xEE);
   switch ((pick >> 2) % 8) {
-    case 0: break;                                                    // fresh
-    case 1: link.block_count = 255; link.image_offset = 8670; break;  // last erase block
-    case 2: link.block_count = 255; link.image_offset = 8675; break;  // last file block
-    case 3: link.block_count = 256; link.image_offset = 8704; link.read_in_progress = true; break;
-    case 4: link.block_count = 100; link.image_offset = 3410; link.read_in_progress = true; break;
-    case 5: link.block_count = 255; link.image_offset = 8690; link.read_in_progress = true; break;
-    case 6: link.block_count = 3; link.image_offset = 8999; link.read_in_progress = true; break;
-    case 7: link.block_count = -5; link.image_offset = -40; link.read_in_progress = true; break;
+    case 0: break;  // fresh
+    case 1:
+      link.block_count = 255;
+      link.image_offset = 8670;
+      break;  // last erase block
+    case 2:
+      link.block_count = 255;
+      link.image_offset = 8675;
+      break;  // last file block
+    case 3:
+      link.block_count = 256;
+      link.image_offset = 8704;
+      link.read_in_progress = true;
+      break;
+    case 4:
+      link.block_count = 100;
+      link.image_offset = 3410;
+      link.read_in_progress = true;
+      break;
+    case 5:
+      link.block_count = 255;
+      link.image_offset = 8690;
+      link.read_in_progress = true;
+      break;
+    case 6:
+      link.block_count = 3;
+      link.image_offset = 8999;
+      link.read_in_progress = true;
+      break;
+    case 7:
+      link.block_count = -5;
+      link.image_offset = -40;
+      link.read_in_progress = true;
+      break;
   }
 }
 
@@ -84,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckWrites(link, out);
     Check(link.block_count <= static_cast<int>(kImageLines) || link.transfer_mode != TRANSFER_READ);
   }
-  for (std::size_t i = 0; i < kGuard; ++i) Check(link.receive_buffer[kReceiveBufferSize + i] == kGuardByte);
+  for (std::size_t i = 0; i < kGuard; ++i)
+    Check(link.receive_buffer[kReceiveBufferSize + i] == kGuardByte);
   return 0;
 }

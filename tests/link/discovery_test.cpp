@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
-#include "platform/platform_testing.h"
 #include "link/d2xx.h"
 #include "link/d2xx_testing.h"
 #include "link/ftdi_comms.h"
+#include "platform/platform.h"
+#include "platform/platform_testing.h"
 
 namespace {
 
@@ -126,7 +126,7 @@ TEST_F(Discovery, AdapterWithoutComPortGivesMinusOne) {
   EXPECT_EQ(GetDevices(), -1);
   EXPECT_EQ(device_number, -1);  // the match's result is stored, unlike no match
   EXPECT_EQ(AflaPortul(0), -1);
-  EXPECT_EQ(AflaPortul(5), 0);   // no device at that position
+  EXPECT_EQ(AflaPortul(5), 0);  // no device at that position
   EXPECT_EQ(D2xxOpenHandlesForTesting(), 0);
 }
 

@@ -16,10 +16,10 @@
 //       opens DEVICE, ends its exclusive use and closes it, as a serial program
 //       that closes its port does
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -29,8 +29,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
 #include "link/port_diagnosis.h"
+#include "platform/platform.h"
 
 namespace {
 

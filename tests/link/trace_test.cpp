@@ -52,8 +52,10 @@ TEST_F(Trace, BothSidesTraceTheSameBytesAndTheProgramsFileIsPrivate) {
   StartProgram();
   ASSERT_TRUE(WaitForStatus("Panou Bloc Morvane : in asteptare"));
   Tick();
-  ASSERT_TRUE(WaitUntil([&] { return sim.Counters().panel.statuses_sent == 2 &&
-                                     Joined(ReadTrace(program), '<').size() == 2 * 15; }));
+  ASSERT_TRUE(WaitUntil([&] {
+    return sim.Counters().panel.statuses_sent == 2 &&
+           Joined(ReadTrace(program), '<').size() == 2 * 15;
+  }));
   unsetenv("TALVORN_TRACE");
 
   const std::vector<TraceEntry> ours = ReadTrace(program);

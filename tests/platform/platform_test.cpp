@@ -574,7 +574,8 @@ TEST_F(PlatformTest, AThreeButtonQuestionGivesTheNumberOfTheButtonPressed) {
       for (QAbstractButton* b : box->buttons()) shown << b->text();
       c.answer(box);
     });
-    EXPECT_EQ(GenericMessagePopup("Import CSV", "?", "Inlocuiti", "Adaugati", "Renunta"), c.expected)
+    EXPECT_EQ(GenericMessagePopup("Import CSV", "?", "Inlocuiti", "Adaugati", "Renunta"),
+              c.expected)
         << c.name;
     EXPECT_EQ(shown.size(), 3) << c.name;
   }

@@ -7,9 +7,13 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 TEST(Messages, EightDistinctFiveByteMessagesInLineForm) {
-  const Message all[] = {Message::MSG_POLL, Message::MSG_READ, Message::MSG_WRITE,
-                         Message::MSG_END, Message::MSG_KESTRIN_WAITING,
-                         Message::MSG_MORVANE_WAITING, Message::MSG_KESTRIN_PROGRAMMING,
+  const Message all[] = {Message::MSG_POLL,
+                         Message::MSG_READ,
+                         Message::MSG_WRITE,
+                         Message::MSG_END,
+                         Message::MSG_KESTRIN_WAITING,
+                         Message::MSG_MORVANE_WAITING,
+                         Message::MSG_KESTRIN_PROGRAMMING,
                          Message::MSG_MORVANE_PROGRAMMING};
   for (Message a : all) {
     const MessageBytes b = MessageBytesOf(a);

@@ -20,9 +20,11 @@ Text TextOfAscii(std::string_view ascii) {
 
 inline PanelImage FullMorvaneImage() {
   PanelImage image;
-  WriteParameters(image, {.lock_time = 7, .panel_address = 2, .address_time = 9, .advert_time = 12});
+  WriteParameters(image,
+                  {.lock_time = 7, .panel_address = 2, .address_time = 9, .advert_time = 12});
   WriteAddressText(image, TextOfAscii<AddressText>("Strada Lalelelor 12, Bloc A3"));
-  WriteAdvertText(image, TextOfAscii<AdvertText>("Administratia asociatiei: luni-vineri 8-16, tel. 0721 000 111"));
+  WriteAdvertText(image, TextOfAscii<AdvertText>(
+                             "Administratia asociatiei: luni-vineri 8-16, tel. 0721 000 111"));
   std::vector<Resident> residents;
   for (int i = 1; i <= 255; ++i) {
     const std::string name = "Locatar " + std::to_string(i);

@@ -9,7 +9,8 @@ namespace mss_test {
 namespace {
 
 void PokeName(PanelImage& image, std::size_t slot, const std::string& stored16) {
-  std::copy(stored16.begin(), stored16.end(), image.bytes.begin() + kResidentsOffset + kResidentSlotLength * slot + 2);
+  std::copy(stored16.begin(), stored16.end(),
+            image.bytes.begin() + kResidentsOffset + kResidentSlotLength * slot + 2);
 }
 
 struct CheckCase {
@@ -25,56 +26,88 @@ struct CheckCase {
 
 const CheckCase kCases[] = {
     {.name = "duplicate code",
-     .fields = [](Fields& f) { f.codes = {7, 8, 7, 9}; },
-     .kind = "duplicate_code", .rows = {1, 3}, .message_part = "code 7 appears 2 times"},
+     .fields =
+         [](Fields& f) {
+           f.codes = {7, 8, 7, 9};
+         },
+     .kind = "duplicate_code",
+     .rows = {1, 3},
+     .message_part = "code 7 appears 2 times"},
     {.name = "duplicate apartment",
      .fields = [](Fields& f) { f.residents[2].apartment = 1; },
-     .kind = "duplicate_apartment", .rows = {1, 3}, .message_part = "apartment 1 appears 2 times"},
+     .kind = "duplicate_apartment",
+     .rows = {1, 3},
+     .message_part = "apartment 1 appears 2 times"},
     {.name = "apartment 0",
      .fields = [](Fields& f) { f.residents[1].apartment = 0; },
-     .kind = "apartment_zero", .rows = {2}, .message_part = "row 2: apartment 0"},
+     .kind = "apartment_zero",
+     .rows = {2},
+     .message_part = "row 2: apartment 0"},
     {.name = "apartment above 255",
      .fields = [](Fields& f) { f.residents[0].apartment = 300; },
-     .kind = "apartment_out_of_range", .rows = {1}, .message_part = "apartment 300"},
+     .kind = "apartment_out_of_range",
+     .rows = {1},
+     .message_part = "apartment 300"},
     {.name = "name with bytes after a 0x00",
      .poke = [](PanelImage& image) { PokeName(image, 1, std::string("Ana\0garbage!!!!!", 16)); },
-     .kind = "name_trailing_garbage", .rows = {2}, .message_part = "0x00"},
+     .kind = "name_trailing_garbage",
+     .rows = {2},
+     .message_part = "0x00"},
     {.name = "name ending in erased bytes",
-     .poke = [](PanelImage& image) { PokeName(image, 2, "Dan Radu\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"); },
-     .kind = "name_trailing_garbage", .rows = {3}, .message_part = "0xFF"},
+     .poke =
+         [](PanelImage& image) { PokeName(image, 2, "Dan Radu\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"); },
+     .kind = "name_trailing_garbage",
+     .rows = {3},
+     .message_part = "0xFF"},
     {.name = "name with a control byte",
      .fields = [](Fields& f) { f.residents[0].name = Name("Ion\x07Popa"); },
-     .kind = "name_outside_mapping", .rows = {1}, .message_part = "row 1"},
+     .kind = "name_outside_mapping",
+     .rows = {1},
+     .message_part = "row 1"},
     {.name = "name with a byte that 1250 leaves unassigned",
      .fields = [](Fields& f) { f.residents[2].name = Name("Dan\x81"); },
-     .kind = "name_outside_mapping", .rows = {3}, .message_part = "row 3"},
+     .kind = "name_outside_mapping",
+     .rows = {3},
+     .message_part = "row 3"},
     {.name = "code_end past the thousandth code",
-     .poke = [](PanelImage& image) {
-        const std::uint32_t code_end = kAccessCodesOffset + 3 * 1001;  // 7933
-        image.bytes[kCodeEndOffset] = code_end & 0xFF;
-        image.bytes[kCodeEndOffset + 1] = code_end >> 8;
-      },
-     .kind = "code_count_over_limit", .message_part = "1001 codes"},
+     .poke =
+         [](PanelImage& image) {
+           const std::uint32_t code_end = kAccessCodesOffset + 3 * 1001;  // 7933
+           image.bytes[kCodeEndOffset] = code_end & 0xFF;
+           image.bytes[kCodeEndOffset + 1] = code_end >> 8;
+         },
+     .kind = "code_count_over_limit",
+     .message_part = "1001 codes"},
     {.name = "code_end before the first code",
-     .poke = [](PanelImage& image) { image.bytes[kCodeEndOffset] = 0x00, image.bytes[kCodeEndOffset + 1] = 0x10; },
-     .kind = "code_count_over_limit", .message_part = "before the first code"},
+     .poke =
+         [](PanelImage& image) {
+           image.bytes[kCodeEndOffset] = 0x00, image.bytes[kCodeEndOffset + 1] = 0x10;
+         },
+     .kind = "code_count_over_limit",
+     .message_part = "before the first code"},
     {.name = "lock time 0",
      .fields = [](Fields& f) { f.parameters.lock_time = 0; },
-     .kind = "parameter_out_of_range", .message_part = "lock_time is 0, outside the editor's 1..20"},
+     .kind = "parameter_out_of_range",
+     .message_part = "lock_time is 0, outside the editor's 1..20"},
     {.name = "panel address 5",
      .fields = [](Fields& f) { f.parameters.panel_address = 5; },
-     .kind = "parameter_out_of_range", .message_part = "panel_address is 5, outside the editor's 1..4"},
+     .kind = "parameter_out_of_range",
+     .message_part = "panel_address is 5, outside the editor's 1..4"},
     {.name = "erased advert time",
      .fields = [](Fields& f) { f.parameters.advert_time = 255; },
-     .kind = "parameter_out_of_range", .message_part = "advert_time is 255, outside the editor's 1..15"},
+     .kind = "parameter_out_of_range",
+     .message_part = "advert_time is 255, outside the editor's 1..15"},
     {.name = "Kestrin file with a text",
      .model = MODEL_KESTRIN,
      .fields = [](Fields& f) { f.residents.clear(); },
-     .kind = "kestrin_texts", .message_part = "Kestrin"},
+     .kind = "kestrin_texts",
+     .message_part = "Kestrin"},
     {.name = "Kestrin file with residents",
      .model = MODEL_KESTRIN,
      .fields = [](Fields& f) { f.address.clear(), f.advert.clear(); },
-     .kind = "kestrin_residents", .rows = {1, 2, 3}, .message_part = "3 residents"},
+     .kind = "kestrin_residents",
+     .rows = {1, 2, 3},
+     .message_part = "3 residents"},
 };
 
 TEST(MssCheck, EachFindingOnceWithItsRows) {
@@ -135,10 +168,11 @@ TEST_F(MssCheckCommand, ExitStatusAndJsonShape) {
 
   const ToolRun problem = RunTool({"check", bad, "--json"});
   EXPECT_EQ(problem.status, kExitFound);
-  EXPECT_EQ(problem.out, "{\"file\":\"" + bad +
-                             "\",\"problems\":1,\"notes\":0,\"findings\":[{\"kind\":\"duplicate_code\","
-                             "\"severity\":\"problem\",\"field\":\"codes\",\"rows\":[1,2],"
-                             "\"message\":\"rows 1, 2: code 5 appears 2 times\"}]}\n");
+  EXPECT_EQ(problem.out,
+            "{\"file\":\"" + bad +
+                "\",\"problems\":1,\"notes\":0,\"findings\":[{\"kind\":\"duplicate_code\","
+                "\"severity\":\"problem\",\"field\":\"codes\",\"rows\":[1,2],"
+                "\"message\":\"rows 1, 2: code 5 appears 2 times\"}]}\n");
   const ToolRun fine = RunTool({"check", notes});
   EXPECT_EQ(fine.status, kExitOk) << fine.out;
   EXPECT_NE(fine.out.find("0 problems, 2 notes"), std::string::npos) << fine.out;

@@ -19,7 +19,8 @@ class MssCli : public MssFolder {
   // Runs the program in the test's folder with stdout and stderr kept apart.
   ToolRun Program(const std::string& arguments) {
     const std::string err_file = Path("stderr.txt");
-    FILE* pipe = popen(("cd " + dir_.string() + " && " + kTool + " " + arguments + " 2>" + err_file).c_str(), "r");
+    FILE* pipe = popen(
+        ("cd " + dir_.string() + " && " + kTool + " " + arguments + " 2>" + err_file).c_str(), "r");
     std::string out;
     char buffer[512];
     while (pipe && fgets(buffer, sizeof buffer, pipe)) out += buffer;
@@ -61,15 +62,18 @@ TEST_F(MssCli, ExitStatusesAndStreams) {
       {"check --json -- -dashed.mss", 0, true, ""},
       {"export --codes=" + Path("c.csv") + " " + good, 0, true, ""},
       {"show --json=yes " + good, 2, false, "--json takes no value"},
-      {"show " + good + " >/dev/full", 2, false, "talvorn-mss: standard output: No space left on device"},
+      {"show " + good + " >/dev/full", 2, false,
+       "talvorn-mss: standard output: No space left on device"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
     const ToolRun r = Program(c.arguments);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(!r.out.empty(), c.out) << r.out;
-    if (c.err_part.empty()) EXPECT_EQ(r.err, "");
-    else EXPECT_NE(r.err.find(c.err_part), std::string::npos) << r.err;
+    if (c.err_part.empty())
+      EXPECT_EQ(r.err, "");
+    else
+      EXPECT_NE(r.err.find(c.err_part), std::string::npos) << r.err;
   }
   EXPECT_EQ(Program("--version").out, "talvorn-mss 1.0\n");
   EXPECT_EQ(ReadBytes("c.csv").substr(3, 6), "code\r\n");

@@ -1,9 +1,9 @@
 // talvorn-mss export and import: CSV dialects, every refusal with its line,
 // round trips for both models, and what an import writes or leaves alone.
 
-#include "tests/tools/mss_fixture.h"
 #include "db/csv.h"
 #include "db/csv_tables.h"
+#include "tests/tools/mss_fixture.h"
 
 namespace mss_test {
 namespace {
@@ -20,20 +20,27 @@ struct DialectCase {
 // The same three residents as spreadsheets write them.
 const DialectCase kDialects[] = {
     {.name = "comma, UTF-8 without BOM, LF, English headers, comma-below S",
-     .file = "apartment,name\n12,Ion Popa\n3,Ana \xC8\x98" "erban\n7,\"\xC5\xA2uic\xC4\x83, Ion\"\n"},
+     .file = "apartment,name\n12,Ion Popa\n3,Ana \xC8\x98"
+             "erban\n7,\"\xC5\xA2uic\xC4\x83, Ion\"\n"},
     {.name = "semicolon, UTF-8 with BOM, CR LF, Romanian headers",
-     .file = "\xEF\xBB\xBFNr. Ap.;Nume\r\n12;Ion Popa\r\n3;Ana \xC5\x9E" "erban\r\n7;\xC5\xA2uic\xC4\x83, Ion\r\n"},
+     .file = "\xEF\xBB\xBFNr. Ap.;Nume\r\n12;Ion Popa\r\n3;Ana \xC5\x9E"
+             "erban\r\n7;\xC5\xA2uic\xC4\x83, Ion\r\n"},
     {.name = "tab, UTF-8, columns in another order among others, blank lines",
-     .file = "Etaj\tNume locatar\tNum\xC4\x83r apartament\n1\tIon Popa\t12\n\n2\tAna \xC5\x9E" "erban\t3\n3\t\"\xC5\xA2uic\xC4\x83, Ion\"\t7\n\n"},
+     .file = "Etaj\tNume locatar\tNum\xC4\x83r apartament\n1\tIon Popa\t12\n\n2\tAna \xC5\x9E"
+             "erban\t3\n3\t\"\xC5\xA2uic\xC4\x83, Ion\"\t7\n\n"},
     {.name = "semicolon, Windows-1250, quoted apartment as text",
-     .file = "Nr.Ap.;Nume\r\n\"=\"\"12\"\"\";Ion Popa\r\n3;Ana \xAA" "erban\r\n007;\xDEuic\xE3, Ion\r\n"},
+     .file = "Nr.Ap.;Nume\r\n\"=\"\"12\"\"\";Ion Popa\r\n3;Ana \xAA"
+             "erban\r\n007;\xDEuic\xE3, Ion\r\n"},
     {.name = "capital Romanian headers, apartment as text unquoted",
-     .file = "NUM\xC4\x82R APARTAMENT;NUME LOCATAR\n=\"12\";Ion Popa\n3;Ana \xC8\x98" "erban\n7;\xC5\xA2uic\xC4\x83, Ion\n"},
+     .file = "NUM\xC4\x82R APARTAMENT;NUME LOCATAR\n=\"12\";Ion Popa\n3;Ana \xC8\x98"
+             "erban\n7;\xC5\xA2uic\xC4\x83, Ion\n"},
 };
 
 TEST(MssCsv, DialectsGiveTheSameResidents) {
-  const std::vector<Resident> expected = {
-      {12, Name("Ion Popa")}, {3, Name("Ana \xAA" "erban")}, {7, Name("\xDEuic\xE3, Ion")}};
+  const std::vector<Resident> expected = {{12, Name("Ion Popa")},
+                                          {3, Name("Ana \xAA"
+                                                   "erban")},
+                                          {7, Name("\xDEuic\xE3, Ion")}};
   for (const DialectCase& c : kDialects) {
     SCOPED_TRACE(c.name);
     const ResidentsImport got = ResidentsFromCsv(AsBytes(c.file));
@@ -47,8 +54,8 @@ TEST(MssCsv, DialectsGiveTheSameResidents) {
 }
 
 TEST(MssCsv, CodesAsSpreadsheetsKeepThem) {
-  const CodesImport got =
-      CodesFromCsv(AsBytes("Cod acces;Nota\r\n\"=\"\"0000042\"\"\";x\r\n 16777215 ;\r\n0;\r\n=\"007\";\r\n"));
+  const CodesImport got = CodesFromCsv(
+      AsBytes("Cod acces;Nota\r\n\"=\"\"0000042\"\"\";x\r\n 16777215 ;\r\n0;\r\n=\"007\";\r\n"));
   ASSERT_TRUE(got.errors.empty()) << got.errors[0].reason;
   EXPECT_EQ(got.codes, (std::vector<std::uint32_t>{42, 16777215, 0, 7}));
   EXPECT_EQ(got.lines, (std::vector<std::size_t>{2, 3, 4, 5}));
@@ -66,8 +73,11 @@ TEST(MssCsv, FieldsAsSpreadsheetsReadThem) {
       {"one quote inside an unquoted field", "a,b\n1,Ab\"c\n", {"1", "Ab\"c"}},
       {"the text form unquoted", "a\n=\"00042\"\n", {"=\"00042\""}},
       {"doubled quote inside a quoted field", "a,b\n\"x\"\"y\",z\n", {"x\"y", "z"}},
-      {"separator inside quotes, the header's quote inside a name", "Nume \"x\";b\n\"1,5\";x\n", {"1,5", "x"}},
-      {"overlong and surrogate sequences are no UTF-8: Windows-1250", "a,b\n\xE0\x80\xAF,\xED\xA0\x80\n",
+      {"separator inside quotes, the header's quote inside a name",
+       "Nume \"x\";b\n\"1,5\";x\n",
+       {"1,5", "x"}},
+      {"overlong and surrogate sequences are no UTF-8: Windows-1250",
+       "a,b\n\xE0\x80\xAF,\xED\xA0\x80\n",
        {"\xC5\x95\xE2\x82\xAC\xC5\xBB", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"}},
   };
   for (const auto& c : cases) {
@@ -94,46 +104,103 @@ struct RefusalCase {
 };
 
 const RefusalCase kRefusals[] = {
-    {.name = "apartment above 255", .file = "apartment,name\n1,Ion\n256,Ana\n", .line = 3,
+    {.name = "apartment above 255",
+     .file = "apartment,name\n1,Ion\n256,Ana\n",
+     .line = 3,
      .reason = "apartment 256 is outside 0..255"},
-    {.name = "apartment not a number", .file = "apartment,name\n12a,Ion\n", .line = 2,
+    {.name = "apartment not a number",
+     .file = "apartment,name\n12a,Ion\n",
+     .line = 2,
      .reason = "apartment \"12a\" is not a whole number"},
-    {.name = "negative apartment", .file = "apartment,name\n-1,Ion\n", .line = 2,
+    {.name = "negative apartment",
+     .file = "apartment,name\n-1,Ion\n",
+     .line = 2,
      .reason = "apartment \"-1\" is not a whole number"},
-    {.name = "apartment missing", .file = "apartment,name\n1,Ion\n,Ana\n", .line = 3, .reason = "apartment is empty"},
+    {.name = "apartment missing",
+     .file = "apartment,name\n1,Ion\n,Ana\n",
+     .line = 3,
+     .reason = "apartment is empty"},
     {.name = "line counted past a field on two lines and a blank line",
-     .file = "apartment,name,note\n1,Ion,\"two\nlines\"\n\n300,Ana,\n", .line = 5, .reason = "apartment 300"},
-    {.name = "character the panel does not have", .file = "apartment,name\n1,Ion \xE2\x9C\x93\n", .line = 2,
-     .reason = "outside the panel's character set"},
-    {.name = "control character in a name", .file = "apartment,name\n1,\"Ion\tPopa\"\n", .line = 2,
-     .reason = "outside the panel's character set"},
-    {.name = "quote never closed", .file = "apartment,name\n1,Ion\n2,\"Ana\n3,Dan\n", .line = 3,
-     .reason = "a quoted field is not closed"},
-    {.name = "field on the second line of its record", .file = "note,apartment,name\n\"two\nlines\",300,Ion\n", .line = 3,
+     .file = "apartment,name,note\n1,Ion,\"two\nlines\"\n\n300,Ana,\n",
+     .line = 5,
      .reason = "apartment 300"},
-    {.name = "more fields than columns", .file = "apartment,name\n12,Pop,Ion\n", .line = 2,
+    {.name = "character the panel does not have",
+     .file = "apartment,name\n1,Ion \xE2\x9C\x93\n",
+     .line = 2,
+     .reason = "outside the panel's character set"},
+    {.name = "control character in a name",
+     .file = "apartment,name\n1,\"Ion\tPopa\"\n",
+     .line = 2,
+     .reason = "outside the panel's character set"},
+    {.name = "quote never closed",
+     .file = "apartment,name\n1,Ion\n2,\"Ana\n3,Dan\n",
+     .line = 3,
+     .reason = "a quoted field is not closed"},
+    {.name = "field on the second line of its record",
+     .file = "note,apartment,name\n\"two\nlines\",300,Ion\n",
+     .line = 3,
+     .reason = "apartment 300"},
+    {.name = "more fields than columns",
+     .file = "apartment,name\n12,Pop,Ion\n",
+     .line = 2,
      .reason = "3 fields, the header row has 2"},
-    {.name = "UTF-16 with its byte-order mark", .file = std::string("\xFF\xFE" "a\0p\0,\0n\0", 10), .line = 1,
+    {.name = "UTF-16 with its byte-order mark",
+     .file = std::string("\xFF\xFE"
+                         "a\0p\0,\0n\0",
+                         10),
+     .line = 1,
      .reason = "UTF-16 is not read; save as CSV UTF-8"},
-    {.name = "UTF-16 without a byte-order mark", .file = std::string("a\0p\0,\0n\0\n\0", 10), .line = 1,
+    {.name = "UTF-16 without a byte-order mark",
+     .file = std::string("a\0p\0,\0n\0\n\0", 10),
+     .line = 1,
      .reason = "UTF-16 is not read"},
-    {.name = "larger than any list", .file = std::string(kMaxCsvFileSize + 1, '\n'), .line = 0,
+    {.name = "larger than any list",
+     .file = std::string(kMaxCsvFileSize + 1, '\n'),
+     .line = 0,
      .reason = "larger than any resident or code list can be (256 KiB)"},
-    {.name = "no name column", .file = "apartment,floor\n1,2\n", .line = 1, .reason = "no name column"},
+    {.name = "no name column",
+     .file = "apartment,floor\n1,2\n",
+     .line = 1,
+     .reason = "no name column"},
     {.name = "no header", .file = "", .line = 1, .reason = "no header row"},
-    {.name = "256 residents", .file = Lines("apartment,name", 256, "1,Ion"), .line = 257,
+    {.name = "256 residents",
+     .file = Lines("apartment,name", 256, "1,Ion"),
+     .line = 257,
      .reason = "more than 255 residents"},
-    {.name = "code above 24 bits", .codes = true, .file = "code\n1\n16777216\n", .line = 3,
+    {.name = "code above 24 bits",
+     .codes = true,
+     .file = "code\n1\n16777216\n",
+     .line = 3,
      .reason = "code 16777216 is outside 0..16777215"},
-    {.name = "code far too large", .codes = true, .file = "code\n99999999999999999999999\n", .line = 2,
+    {.name = "code far too large",
+     .codes = true,
+     .file = "code\n99999999999999999999999\n",
+     .line = 2,
      .reason = "is outside 0..16777215"},
-    {.name = "code in hexadecimal", .codes = true, .file = "code\n0x12\n", .line = 2,
+    {.name = "code in hexadecimal",
+     .codes = true,
+     .file = "code\n0x12\n",
+     .line = 2,
      .reason = "code \"0x12\" is not a whole number"},
-    {.name = "a number with thousands separators", .codes = true, .file = "code\n1,234,567\n", .line = 2,
+    {.name = "a number with thousands separators",
+     .codes = true,
+     .file = "code\n1,234,567\n",
+     .line = 2,
      .reason = "3 fields, the header row has 1"},
-    {.name = "code missing", .codes = true, .file = "code;note\n;tag lost\n", .line = 2, .reason = "code is empty"},
-    {.name = "no code column", .codes = true, .file = "apartment\n1\n", .line = 1, .reason = "no code column"},
-    {.name = "1001 codes", .codes = true, .file = Lines("code", 1001, "5"), .line = 1002,
+    {.name = "code missing",
+     .codes = true,
+     .file = "code;note\n;tag lost\n",
+     .line = 2,
+     .reason = "code is empty"},
+    {.name = "no code column",
+     .codes = true,
+     .file = "apartment\n1\n",
+     .line = 1,
+     .reason = "no code column"},
+    {.name = "1001 codes",
+     .codes = true,
+     .file = Lines("code", 1001, "5"),
+     .line = 1002,
      .reason = "more than 1000 access codes"},
 };
 
@@ -149,7 +216,8 @@ TEST(MssCsv, EveryRefusalNamesItsLine) {
 }
 
 TEST(MssCsv, LongNamesAreCutTo16WithAWarning) {
-  const ResidentsImport got = ResidentsFromCsv(AsBytes("apartment,name\n4,Ionescu Maria Magdalena\n"));
+  const ResidentsImport got =
+      ResidentsFromCsv(AsBytes("apartment,name\n4,Ionescu Maria Magdalena\n"));
   ASSERT_TRUE(got.errors.empty());
   EXPECT_EQ(got.residents[0].name, Name("Ionescu Maria Ma"));
   ASSERT_EQ(got.warnings.size(), 1u);
@@ -162,10 +230,17 @@ Fields FullMorvane() {
   Fields f;
   f.parameters = {20, 4, 15, 15};
   f.residents.clear();
-  const std::string romanian[] = {"\xAA" "tefan \xE2\xEE", "\xDE" "epe\xBA \xE3", "Ionescu Magdalen", "  Dan, \"Nea\""};
-  for (int i = 0; i < 255; ++i) f.residents.push_back({std::uint16_t(i % 256), Name(romanian[i % 4])});
+  const std::string romanian[] = {
+      "\xAA"
+      "tefan \xE2\xEE",
+      "\xDE"
+      "epe\xBA \xE3",
+      "Ionescu Magdalen", "  Dan, \"Nea\""};
+  for (int i = 0; i < 255; ++i)
+    f.residents.push_back({std::uint16_t(i % 256), Name(romanian[i % 4])});
   f.codes.clear();
-  for (std::uint32_t i = 0; i < 1000; ++i) f.codes.push_back(i == 0 ? 0 : i == 999 ? 16777215 : i * 16001);
+  for (std::uint32_t i = 0; i < 1000; ++i)
+    f.codes.push_back(i == 0 ? 0 : i == 999 ? 16777215 : i * 16001);
   return f;
 }
 
@@ -191,11 +266,13 @@ TEST_F(MssExportImport, ExportThenImportGivesTheSameFile) {
     // The lists are exported, then imported into a copy whose lists differ.
     PanelImage changed = c.image;
     if (morvane)
-      WriteResidents(changed, std::vector<Resident>{{1, Name("X")}, {2, Name("Y")}, {3, Name("Z")}, {4, Name("W")}});
+      WriteResidents(changed, std::vector<Resident>{
+                                  {1, Name("X")}, {2, Name("Y")}, {3, Name("Z")}, {4, Name("W")}});
     WriteAccessCodes(changed, std::vector<std::uint32_t>{1, 2, 3});
     const std::string base = WriteMss("base.mss", c.model, changed);
     std::vector<std::string> export_args = {"export", original, "--codes", Path("codes.csv")};
-    std::vector<std::string> import_args = {"import", base, "--codes", Path("codes.csv"), "-o", Path("out.mss")};
+    std::vector<std::string> import_args = {"import",          base, "--codes",
+                                            Path("codes.csv"), "-o", Path("out.mss")};
     if (morvane) {
       export_args.insert(export_args.end(), {"--residents", Path("residents.csv")});
       import_args.insert(import_args.end(), {"--residents", Path("residents.csv")});
@@ -211,13 +288,21 @@ TEST_F(MssExportImport, ExportThenImportGivesTheSameFile) {
 
 TEST_F(MssExportImport, ExportedCsvKeepsCodesAsText) {
   Fields f;
-  f.residents = {{1, Name("Ion, \"Nea\"")}, {2, Name("\xAA" "tefan")}, {3, Name("Dan")}};
+  f.residents = {{1, Name("Ion, \"Nea\"")},
+                 {2, Name("\xAA"
+                          "tefan")},
+                 {3, Name("Dan")}};
   f.codes = {7, 16777215};
   const std::string db = WriteMss("db.mss", MODEL_MORVANE, EditorImage(f));
   const ToolRun r = RunTool({"export", db, "--residents", Path("r.csv"), "--codes", Path("c.csv")});
   ASSERT_EQ(r.status, kExitOk) << r.err;
-  EXPECT_EQ(ReadBytes("r.csv"), "\xEF\xBB\xBF" "apartment,name\r\n1,\"Ion, \"\"Nea\"\"\"\r\n2,\xC5\x9E" "tefan\r\n3,Dan\r\n");
-  EXPECT_EQ(ReadBytes("c.csv"), "\xEF\xBB\xBF" "code\r\n\"=\"\"7\"\"\"\r\n\"=\"\"16777215\"\"\"\r\n");
+  EXPECT_EQ(ReadBytes("r.csv"),
+            "\xEF\xBB\xBF"
+            "apartment,name\r\n1,\"Ion, \"\"Nea\"\"\"\r\n2,\xC5\x9E"
+            "tefan\r\n3,Dan\r\n");
+  EXPECT_EQ(ReadBytes("c.csv"),
+            "\xEF\xBB\xBF"
+            "code\r\n\"=\"\"7\"\"\"\r\n\"=\"\"16777215\"\"\"\r\n");
 }
 
 TEST_F(MssExportImport, RefusedImportWritesNothing) {
@@ -226,17 +311,23 @@ TEST_F(MssExportImport, RefusedImportWritesNothing) {
   WriteBytes("good.csv", "apartment,name\n5,Ana\n");
   WriteBytes("bad.csv", "code\n1\nx\n2\n99999999\n");
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"import", db, "--residents", Path("good.csv"), "--codes", Path("bad.csv")},
-        std::vector<std::string>{"import", db, "--codes", Path("bad.csv"), "-o", Path("out.mss")}}) {
+       {std::vector<std::string>{"import", db, "--residents", Path("good.csv"), "--codes",
+                                 Path("bad.csv")},
+        std::vector<std::string>{"import", db, "--codes", Path("bad.csv"), "-o",
+                                 Path("out.mss")}}) {
     const ToolRun r = RunTool(args);
     EXPECT_EQ(r.status, kExitRefused);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find(Path("bad.csv") + ": line 3: code \"x\" is not a whole number"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find(Path("bad.csv") + ": line 5: code 99999999 is outside"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(Path("bad.csv") + ": line 3: code \"x\" is not a whole number"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(Path("bad.csv") + ": line 5: code 99999999 is outside"), std::string::npos)
+        << r.err;
     EXPECT_EQ(ReadBytes("db.mss"), before);
     EXPECT_FALSE(fs::exists(Path("out.mss")));
   }
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);  // no temporary left
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()),
+            3);  // no temporary left
 }
 
 TEST_F(MssExportImport, DryRunShowsTheChangeAndWritesNothing) {
@@ -267,8 +358,10 @@ TEST_F(MssExportImport, DuplicatesAreWarnedAboutAndStrictRefuses) {
     std::string csv;
     std::string warning;
   } cases[] = {
-      {"--codes", "code\n5\n\n7\n5\n", "c.csv: warning: lines 2, 5: code 5 appears 2 times (duplicate_code)"},
-      {"--residents", "apartment,name\n4,Ion\n4,Ana\n", "c.csv: warning: lines 2, 3: apartment 4 appears 2 times"},
+      {"--codes", "code\n5\n\n7\n5\n",
+       "c.csv: warning: lines 2, 5: code 5 appears 2 times (duplicate_code)"},
+      {"--residents", "apartment,name\n4,Ion\n4,Ana\n",
+       "c.csv: warning: lines 2, 3: apartment 4 appears 2 times"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.option);
@@ -288,7 +381,8 @@ TEST_F(MssExportImport, ShorterListLeavesNoOldRowsBehind) {
   const std::string db = WriteMss("db.mss", MODEL_MORVANE, EditorImage(FullMorvane()));
   WriteBytes("r.csv", "apartment,name\n1,Ion\n2,Ana\n3,Dan\n4,Eva\n");
   WriteBytes("c.csv", "code\n5\n");
-  ASSERT_EQ(RunTool({"import", db, "--residents", Path("r.csv"), "--codes", Path("c.csv")}).status, kExitOk);
+  ASSERT_EQ(RunTool({"import", db, "--residents", Path("r.csv"), "--codes", Path("c.csv")}).status,
+            kExitOk);
   Fields expected = FullMorvane();
   expected.residents = {{1, Name("Ion")}, {2, Name("Ana")}, {3, Name("Dan")}, {4, Name("Eva")}};
   expected.codes = {5};

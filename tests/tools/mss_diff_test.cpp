@@ -1,13 +1,14 @@
 // talvorn-mss diff: differences by meaning, and its exit statuses.
 
-#include "tests/tools/mss_fixture.h"
 #include "tools/mss/mss_diff.h"
+#include "tests/tools/mss_fixture.h"
 
 namespace mss_test {
 namespace {
 
 MssDiff Diff(const Fields& a, const Fields& b, PanelModel model_b = MODEL_MORVANE) {
-  return DiffDatabases(DatabaseOf(MODEL_MORVANE, EditorImage(a)), DatabaseOf(model_b, EditorImage(b)));
+  return DiffDatabases(DatabaseOf(MODEL_MORVANE, EditorImage(a)),
+                       DatabaseOf(model_b, EditorImage(b)));
 }
 
 TEST(MssDiff, ParametersTextsAndFlags) {
@@ -41,9 +42,11 @@ TEST(MssDiff, ParametersTextsAndFlags) {
 
 TEST(MssDiff, ResidentsPairedByApartment) {
   Fields a, b;
-  a.residents = {{1, Name("Ion")}, {2, Name("Ana")}, {2, Name("Eva")}, {3, Name("Dan")}, {4, Name("Gil")}};
+  a.residents = {
+      {1, Name("Ion")}, {2, Name("Ana")}, {2, Name("Eva")}, {3, Name("Dan")}, {4, Name("Gil")}};
   // 1 removed, the second 2 renamed, 5 added at the top, 3 and 4 unchanged in place.
-  b.residents = {{5, Name("Rus")}, {2, Name("Ana")}, {2, Name("Iva")}, {3, Name("Dan")}, {4, Name("Gil  ")}};
+  b.residents = {
+      {5, Name("Rus")}, {2, Name("Ana")}, {2, Name("Iva")}, {3, Name("Dan")}, {4, Name("Gil  ")}};
   const MssDiff d = Diff(a, b);
   ASSERT_EQ(d.residents_removed.size(), 1u);
   EXPECT_EQ(d.residents_removed[0].row, 1u);
@@ -101,16 +104,19 @@ TEST_F(MssDiffCommand, ExitStatusesAndJsonShape) {
 
   const ToolRun differs = RunTool({"diff", a_path, b_path, "--json"});
   EXPECT_EQ(differs.status, kExitFound);
-  EXPECT_EQ(differs.out,
-            "{\"a\":\"" + a_path + "\",\"b\":\"" + b_path +
-                "\",\"differs\":true,\"model\":null,"
-                "\"parameters\":[{\"name\":\"advert_time\",\"from\":5,\"to\":7}],\"text_flags\":[],\"texts\":[],"
-                "\"residents\":{\"added\":[],\"removed\":[],\"renamed\":[{\"apartment\":2,\"row_a\":2,\"row_b\":2,"
-                "\"from\":\"Ana Dinu\",\"to\":\"Ana ş\"}],\"reordered\":false},"
-                "\"codes\":{\"added\":[{\"row\":2,\"code\":300}],\"removed\":[{\"row\":2,\"code\":200}]}}\n");
+  EXPECT_EQ(differs.out, "{\"a\":\"" + a_path + "\",\"b\":\"" + b_path +
+                             "\",\"differs\":true,\"model\":null,"
+                             "\"parameters\":[{\"name\":\"advert_time\",\"from\":5,\"to\":7}],"
+                             "\"text_flags\":[],\"texts\":[],"
+                             "\"residents\":{\"added\":[],\"removed\":[],\"renamed\":[{"
+                             "\"apartment\":2,\"row_a\":2,\"row_b\":2,"
+                             "\"from\":\"Ana Dinu\",\"to\":\"Ana ş\"}],\"reordered\":false},"
+                             "\"codes\":{\"added\":[{\"row\":2,\"code\":300}],\"removed\":[{"
+                             "\"row\":2,\"code\":200}]}}\n");
   EXPECT_EQ(RunTool({"diff", a_path, a_path, "--json"}).status, kExitOk);
   const ToolRun text = RunTool({"diff", a_path, b_path});
-  EXPECT_NE(text.out.find("resident renamed: apartment 2, row 2 -> 2: \"Ana Dinu\" -> \"Ana ş\""), std::string::npos)
+  EXPECT_NE(text.out.find("resident renamed: apartment 2, row 2 -> 2: \"Ana Dinu\" -> \"Ana ş\""),
+            std::string::npos)
       << text.out;
 
   const ToolRun missing = RunTool({"diff", a_path, Path("none.mss")});

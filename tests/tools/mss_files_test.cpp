@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "tests/tools/mss_fixture.h"
-#include "tools/mss/output_file.h"
 #include "tools/mss/mss_database.h"
+#include "tools/mss/output_file.h"
 
 namespace mss_test {
 namespace {
@@ -30,9 +30,11 @@ TEST_F(MssFiles, DamagedFilesAreRejectedAsTheEditorRejectsThem) {
     std::string reason;
   } cases[] = {
       {"empty", WriteBytes("empty.mss", ""), kMssInvalidText},
-      {"one byte short", WriteBytes("short.mss", whole.substr(0, kMssFileLength - 1)), kMssInvalidText},
+      {"one byte short", WriteBytes("short.mss", whole.substr(0, kMssFileLength - 1)),
+       kMssInvalidText},
       {"model code 0xF3", WriteBytes("f3.mss", other_model), kMssInvalidText},
-      {"above 20000 bytes", WriteBytes("long.mss", whole + std::string(20001 - whole.size(), '\0')), kMssTooLongText},
+      {"above 20000 bytes", WriteBytes("long.mss", whole + std::string(20001 - whole.size(), '\0')),
+       kMssTooLongText},
       {"missing", Path("missing.mss"), "No such file or directory"},
       {"a folder", Path("folder.mss"), "Is a directory"},
       {"a device without end", "/dev/zero", "not a regular file (a device or a FIFO)"},
@@ -51,8 +53,9 @@ TEST_F(MssFiles, DamagedFilesAreRejectedAsTheEditorRejectsThem) {
     }
   }
   // What the editor opens: 20000 bytes, a header it does not check, 8800 bytes.
-  for (const std::string& accepted : {whole + std::string(20000 - whole.size(), '\xFF'),
-                                      std::string("\0\xF2\0\0\0", 5) + whole.substr(5), whole + std::string(90, 'x')}) {
+  for (const std::string& accepted :
+       {whole + std::string(20000 - whole.size(), '\xFF'),
+        std::string("\0\xF2\0\0\0", 5) + whole.substr(5), whole + std::string(90, 'x')}) {
     EXPECT_TRUE(ReadMssPath(WriteBytes("accepted.mss", accepted)).database);
   }
 }
@@ -74,7 +77,8 @@ TEST_F(MssFiles, AtomicWriteLeavesTheTargetWholeWhenTheDiskRefuses) {
 
   EXPECT_EQ(failure, target + ": File too large");
   EXPECT_EQ(ReadBytes("db.mss"), "old database");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);  // no temporary left
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()),
+            1);  // no temporary left
 
   EXPECT_EQ(WriteOutputFile(target, content), "");
   EXPECT_EQ(ReadBytes("db.mss"), content);
@@ -93,7 +97,9 @@ TEST_F(MssFiles, OutputsFollowLinksAndNeverReplaceWhatIsNoRegularFile) {
   ASSERT_EQ(symlink("real.mss", Path("link.mss").c_str()), 0);
   ASSERT_EQ(symlink("made.csv", Path("dangling.csv").c_str()), 0);
   ASSERT_EQ(mkfifo(Path("fifo.csv").c_str(), 0600), 0);
-  const std::string codes_csv = "\xEF\xBB\xBF" "code\r\n\"=\"\"100\"\"\"\r\n\"=\"\"200\"\"\"\r\n";
+  const std::string codes_csv =
+      "\xEF\xBB\xBF"
+      "code\r\n\"=\"\"100\"\"\"\r\n\"=\"\"200\"\"\"\r\n";
 
   ASSERT_EQ(RunTool({"import", Path("link.mss"), "--codes", Path("c.csv")}).status, kExitOk);
   EXPECT_TRUE(fs::is_symlink(Path("link.mss")));
@@ -101,7 +107,9 @@ TEST_F(MssFiles, OutputsFollowLinksAndNeverReplaceWhatIsNoRegularFile) {
 
   ASSERT_EQ(RunTool({"export", Path("link.mss"), "--codes", Path("dangling.csv")}).status, kExitOk);
   EXPECT_TRUE(fs::is_symlink(Path("dangling.csv")));
-  EXPECT_EQ(ReadBytes("made.csv"), "\xEF\xBB\xBF" "code\r\n\"=\"\"5\"\"\"\r\n");
+  EXPECT_EQ(ReadBytes("made.csv"),
+            "\xEF\xBB\xBF"
+            "code\r\n\"=\"\"5\"\"\"\r\n");
 
   ASSERT_EQ(RunTool({"import", db, "--codes", Path("made.csv")}).status, kExitOk);  // no change
   WriteMss("real.mss", MODEL_MORVANE, EditorImage());
@@ -121,8 +129,9 @@ TEST_F(MssFiles, OutputsFollowLinksAndNeverReplaceWhatIsNoRegularFile) {
   EXPECT_EQ(to_stdout.out, codes_csv);
   EXPECT_EQ(to_stdout.err, "-: 2 access codes\n");
 
-  for (const auto& [output, reason] : {std::pair{Path(""), "Is a directory"},
-                                       std::pair{Path("no/such.csv"), "No such file or directory"}}) {
+  for (const auto& [output, reason] :
+       {std::pair{Path(""), "Is a directory"},
+        std::pair{Path("no/such.csv"), "No such file or directory"}}) {
     const ToolRun r = RunTool({"export", db, "--codes", output});
     EXPECT_EQ(r.status, kExitRefused);
     EXPECT_EQ(r.err, "talvorn-mss: " + output + ": " + reason + "\n");
@@ -170,25 +179,31 @@ TEST_F(MssFiles, ShowPrintsEveryFieldAndAStableJson) {
   Fields f;
   f.address = "Bloc \xAA";  // Ş
   f.advert = "";
-  f.residents = {{12, Name("Ion\x01")}, {3, Name("\xDE" "epe")}, {4, Name("")}, {5, Name("A\\x01B")}};
+  f.residents = {{12, Name("Ion\x01")},
+                 {3, Name("\xDE"
+                          "epe")},
+                 {4, Name("")},
+                 {5, Name("A\\x01B")}};
   f.codes = {1193046};
   // A file name in Windows-1250, not UTF-8: its byte is escaped so the JSON stays valid.
   const std::string db = WriteMss("db\xE9.mss", MODEL_MORVANE, EditorImage(f));
   const ToolRun json = RunTool({"show", db, "--json"});
   ASSERT_EQ(json.status, kExitOk) << json.err;
-  EXPECT_EQ(json.out, "{\"file\":\"" + Path("db\\u00E9.mss") +
-                          "\",\"model\":\"Morvane\",\"model_code\":242,\"parameters\":{\"lock_time\":5,"
-                          "\"panel_address\":1,\"address_time\":5,\"advert_time\":5},"
-                          "\"address_text\":\"Bloc Ş" + std::string(26, ' ') + "\",\"advert_text\":\"" +
-                          std::string(64, ' ') +
-                          "\",\"text_flags\":{\"has_address_text\":1,\"has_advert_text\":0},"
-                          "\"resident_count\":4,\"code_count\":1,\"residents\":["
-                          "{\"row\":1,\"apartment\":12,\"name\":\"Ion\\u0001\"},"
-                          "{\"row\":2,\"apartment\":3,\"name\":\"Ţepe\"},"
-                          "{\"row\":3,\"apartment\":4,\"name\":\"\"},"
-                          "{\"row\":4,\"apartment\":5,\"name\":\"A\\\\x01B\"}],\"codes\":[1193046]}\n");
+  EXPECT_EQ(json.out,
+            "{\"file\":\"" + Path("db\\u00E9.mss") +
+                "\",\"model\":\"Morvane\",\"model_code\":242,\"parameters\":{\"lock_time\":5,"
+                "\"panel_address\":1,\"address_time\":5,\"advert_time\":5},"
+                "\"address_text\":\"Bloc Ş" +
+                std::string(26, ' ') + "\",\"advert_text\":\"" + std::string(64, ' ') +
+                "\",\"text_flags\":{\"has_address_text\":1,\"has_advert_text\":0},"
+                "\"resident_count\":4,\"code_count\":1,\"residents\":["
+                "{\"row\":1,\"apartment\":12,\"name\":\"Ion\\u0001\"},"
+                "{\"row\":2,\"apartment\":3,\"name\":\"Ţepe\"},"
+                "{\"row\":3,\"apartment\":4,\"name\":\"\"},"
+                "{\"row\":4,\"apartment\":5,\"name\":\"A\\\\x01B\"}],\"codes\":[1193046]}\n");
   const ToolRun text = RunTool({"show", db});
-  EXPECT_NE(text.out.find("  |Bloc Ş          |\n  |                |\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("  |Bloc Ş          |\n  |                |\n"), std::string::npos)
+      << text.out;
   // The byte 0x01 and the four characters \x01 look different.
   EXPECT_NE(text.out.find("     1         12  Ion\\x01\n"), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("     4          5  A\\\\x01B\n"), std::string::npos) << text.out;

@@ -20,13 +20,16 @@ namespace mss_test {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-inline Bytes Name(const std::string& one_byte_chars) { return Bytes(one_byte_chars.begin(), one_byte_chars.end()); }
+inline Bytes Name(const std::string& one_byte_chars) {
+  return Bytes(one_byte_chars.begin(), one_byte_chars.end());
+}
 
 struct Fields {
   PanelParameters parameters{5, 1, 5, 5};
   std::string address = "Bloc A3, Str. Teilor 12";
   std::string advert = "Interfon TALVORN";
-  std::vector<Resident> residents = {{1, Name("Ion Popa")}, {2, Name("Ana Dinu")}, {3, Name("Dan Radu")}};
+  std::vector<Resident> residents = {
+      {1, Name("Ion Popa")}, {2, Name("Ana Dinu")}, {3, Name("Dan Radu")}};
   std::vector<std::uint32_t> codes = {100, 200};
 };
 
@@ -44,7 +47,8 @@ inline PanelImage EditorImage(const Fields& f = Fields()) {
   std::copy_n(f.advert.begin(), std::min(f.advert.size(), advert.size()), advert.begin());
   WriteAdvertText(image, advert);
   std::vector<Resident> rows = f.residents;
-  for (std::size_t i = ResidentRowsToFill(rows.size()); i > 0; --i) rows.push_back(FillerResident());
+  for (std::size_t i = ResidentRowsToFill(rows.size()); i > 0; --i)
+    rows.push_back(FillerResident());
   WriteResidents(image, rows);
   WriteAccessCodes(image, f.codes);
   return image;
@@ -76,7 +80,8 @@ class MssFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("talvorn_mss_tool_") + info->test_suite_name() + "_" + info->name();
+    std::string name =
+        std::string("talvorn_mss_tool_") + info->test_suite_name() + "_" + info->name();
     for (char& c : name)
       if (c == '/') c = '_';
     dir_ = fs::temp_directory_path() / name;

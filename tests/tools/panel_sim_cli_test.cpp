@@ -35,8 +35,8 @@ TEST(PanelSimCli, HelpDescribesOptionsAndCommands) {
 }
 
 TEST(PanelSimCli, BadArgumentsExitWithStatusTwo) {
-  for (const char* args : {"--bogus", "--model panel", "--slow", "--stop-after x", "--memory /no/such/file",
-                           "--log /no/such/folder/panel.trace"}) {
+  for (const char* args : {"--bogus", "--model panel", "--slow", "--stop-after x",
+                           "--memory /no/such/file", "--log /no/such/folder/panel.trace"}) {
     const ShellRun r = Shell(kSim + " " + args);
     EXPECT_EQ(r.status, 2) << args << ": " << r.out;
     EXPECT_NE(r.out.find("talvorn-panel-sim:"), std::string::npos) << r.out;
@@ -48,8 +48,8 @@ TEST(PanelSimCli, FirstLineIsTheLinkAndCommandsAreConfirmed) {
   ASSERT_NE(mkdtemp(name), nullptr);
   const std::string link = std::string(name) + "/ttyPANEL";
   const std::string dump = std::string(name) + "/out.mss";
-  const ShellRun r = Shell("printf 'tag\\nmodel kestrin\\nstatus\\nquit\\n' | " + kSim + " --link " + link +
-                      " --dump " + dump);
+  const ShellRun r = Shell("printf 'tag\\nmodel kestrin\\nstatus\\nquit\\n' | " + kSim +
+                           " --link " + link + " --dump " + dump);
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')), link);
   EXPECT_NE(r.out.find("mode programming"), std::string::npos) << r.out;

@@ -28,7 +28,8 @@ std::vector<std::uint8_t> ReadAll(const fs::path& p) {
 
 void WriteAll(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(p, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 class MemoryFileTest : public ::testing::Test {
@@ -104,7 +105,8 @@ TEST_F(MemoryFileTest, FilesOfNoKnownSizeAndMissingFilesAreRefused) {
   std::string error;
   EXPECT_FALSE(ReadMemoryFile((dir_ / "missing.mss").string(), &error));
   EXPECT_NE(error.find("missing.mss"), std::string::npos) << error;
-  EXPECT_FALSE(WriteMemoryFile((dir_ / "no" / "such" / "dir.mss").string(), MODEL_MORVANE, PanelMemory{}, &error));
+  EXPECT_FALSE(WriteMemoryFile((dir_ / "no" / "such" / "dir.mss").string(), MODEL_MORVANE,
+                               PanelMemory{}, &error));
 }
 
 }  // namespace

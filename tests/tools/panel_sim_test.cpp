@@ -59,7 +59,8 @@ Bytes Receive(int fd, std::size_t count, std::chrono::milliseconds give_up = kGi
   Bytes out;
   const auto deadline = std::chrono::steady_clock::now() + give_up;
   while (out.size() < count) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
@@ -220,7 +221,8 @@ TEST_F(PanelSimTest, WriteStoresEveryBlockAndEndsWithEndEraseIsAWriteOfFF) {
   const PanelMemory memory = AwkwardMemory();
   const std::vector<Bytes> answers = WriteImage(memory);
   ASSERT_EQ(answers.size(), 256u);
-  for (std::size_t n = 0; n < 255; ++n) ASSERT_EQ(answers[n], Msg(Message::MSG_WRITE)) << "block " << n;
+  for (std::size_t n = 0; n < 255; ++n)
+    ASSERT_EQ(answers[n], Msg(Message::MSG_WRITE)) << "block " << n;
   EXPECT_EQ(answers[255], Msg(Message::MSG_END));
   EXPECT_EQ(sim_.Memory(), memory);
 
@@ -286,7 +288,8 @@ TEST_F(PanelSimTest, StopAfterLeavesTheTransferUnansweredUntilAPoll) {
   }
   EXPECT_EQ(Ask(Message::MSG_POLL, 5), Msg(Message::MSG_MORVANE_PROGRAMMING));
   const PanelMemory after = sim_.Memory();
-  EXPECT_TRUE(std::all_of(after.begin(), after.begin() + 96, [](std::uint8_t b) { return b == 0xFF; }));
+  EXPECT_TRUE(
+      std::all_of(after.begin(), after.begin() + 96, [](std::uint8_t b) { return b == 0xFF; }));
   EXPECT_TRUE(std::equal(after.begin() + 96, after.end(), memory.begin() + 96));
   EXPECT_EQ(sim_.Counters().panel.blocks, 4);
 }
@@ -309,7 +312,8 @@ TEST_F(PanelSimTest, StatusAfterSendsAStatusInsteadOfTheNextStep) {
   Send(fd_, BlockOf(zero, 2));
   EXPECT_EQ(Receive(fd_, 5), Msg(Message::MSG_KESTRIN_PROGRAMMING));
   const PanelMemory after = sim_.Memory();
-  EXPECT_TRUE(std::all_of(after.begin(), after.begin() + 64, [](std::uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(
+      std::all_of(after.begin(), after.begin() + 64, [](std::uint8_t b) { return b == 0; }));
   EXPECT_TRUE(std::equal(after.begin() + 64, after.end(), memory.begin() + 64));
 
   sim_.SetStatusAfter(kFaultOff);

@@ -3,11 +3,11 @@
 // ends up holding and what the window shows.
 #include <cstring>
 
-#include "transfer/panel_commands.h"
-#include "transfer/transfer_job.h"
-#include "tests/transfer/commands_fixture.h"
 #include "tests/support/message_bytes.h"
 #include "tests/support/sim_memory.h"
+#include "tests/transfer/commands_fixture.h"
+#include "transfer/panel_commands.h"
+#include "transfer/transfer_job.h"
 
 namespace {
 
@@ -19,7 +19,6 @@ using Commands = CommandsFixture;
 const char* const kMorvaneProgramming = "Panou Bloc Morvane : Mod Programare";
 const char* const kKestrinProgramming = "Panou Bloc Kestrin : Mod Programare";
 const std::string kNotProgramming = kNotProgrammingText;
-
 
 // What the PC sent holds polls and nothing else.
 bool OnlyPolls(const Bytes& sent) {
@@ -56,7 +55,8 @@ TEST_F(Commands, FirstBlocksOfAnEraseAndASendByteForByte) {
   sim.ClearLogs();
 
   Click(ERASE_PANEL);
-  const Bytes erase_start = Msg(Message::MSG_WRITE) + Bytes{0x1C} + Bytes(32, 0xFF) + Bytes{0x0D, 0x0A};
+  const Bytes erase_start =
+      Msg(Message::MSG_WRITE) + Bytes{0x1C} + Bytes(32, 0xFF) + Bytes{0x0D, 0x0A};
   ASSERT_TRUE(WaitUntil([&] { return sim.ReceivedBytes().size() >= 40; }));
   EXPECT_EQ(sim.ReceivedBytes(), erase_start);
   EXPECT_EQ(g_link.transfer_mode, TRANSFER_SEND);
@@ -75,7 +75,8 @@ TEST_F(Commands, FirstBlocksOfAnEraseAndASendByteForByte) {
   sim.SetSilent(true);
   sim.ClearLogs();
   Click(SEND_DB);
-  const Bytes send_start = Msg(Message::MSG_WRITE) + Bytes{0x1C} + Bytes(file.begin() + 5, file.begin() + 39);
+  const Bytes send_start =
+      Msg(Message::MSG_WRITE) + Bytes{0x1C} + Bytes(file.begin() + 5, file.begin() + 39);
   ASSERT_TRUE(WaitUntil([&] { return sim.ReceivedBytes().size() >= 40; }));
   EXPECT_EQ(sim.ReceivedBytes(), send_start);
   EXPECT_EQ(g_link.image_offset, 5);
@@ -103,7 +104,7 @@ TEST_F(Commands, RefusedBeforeAnyStatusAndInWaitingModeWithNothingButPollsSent) 
     int button;
     const char* title;
   };
-  const auto press_all = [&](const Case (&cases)[3], const std::string& text) {
+  const auto press_all = [&](const Case(&cases)[3], const std::string& text) {
     for (const Case& c : cases) {
       const std::size_t before = dialogs.size();
       Click(c.button);
@@ -194,7 +195,8 @@ TEST_F(Commands, LoadedFileSentToABlankPanelBecomesItsMemory) {
     PanelModel model;
     bool paced;
     const char* status;
-  } cases[] = {{MODEL_KESTRIN, false, kKestrinProgramming}, {MODEL_MORVANE, true, kMorvaneProgramming}};
+  } cases[] = {{MODEL_KESTRIN, false, kKestrinProgramming},
+               {MODEL_MORVANE, true, kMorvaneProgramming}};
   sim.SetProgramming(true);
   StartWithPanel(kMorvaneProgramming);
   SetChecks(false, false);  // the bare send
@@ -207,7 +209,8 @@ TEST_F(Commands, LoadedFileSentToABlankPanelBecomesItsMemory) {
     ASSERT_TRUE(WaitForStatus(c.status));
     const PanelMemory memory = c.model == MODEL_KESTRIN ? FileMemory() : MemoryWithLineFeeds();
     Load(WriteFile("trimis.mss", EncodeMemoryMss(c.model, memory)));
-    EXPECT_EQ(Text(LOAD_TYPE), c.model == MODEL_KESTRIN ? "Panou bloc Kestrin" : "Panou bloc Morvane");
+    EXPECT_EQ(Text(LOAD_TYPE),
+              c.model == MODEL_KESTRIN ? "Panou bloc Kestrin" : "Panou bloc Morvane");
     EXPECT_EQ(Text(LOAD_PATH), PathOf("trimis.mss"));
     const int completed = sim.Counters().panel.writes_completed;
     Click(SEND_DB);
@@ -262,7 +265,10 @@ TEST_F(Commands, ReadThatThePanelStopsServingIsAbandonedAtTheThirdTick) {
     const int statuses = sim.Counters().panel.statuses_sent;
     Click(READ_DB);
     if (c.status_midway) {
-      ASSERT_TRUE(WaitUntil([&] { return sim.Counters().panel.statuses_sent > statuses && g_link.transfer_mode == TRANSFER_IDLE; }));
+      ASSERT_TRUE(WaitUntil([&] {
+        return sim.Counters().panel.statuses_sent > statuses &&
+               g_link.transfer_mode == TRANSFER_IDLE;
+      }));
       EXPECT_EQ(g_link.block_count, 10);
     } else {
       ASSERT_TRUE(WaitUntil([&] { return sim.Counters().panel.reads > 0; }));

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "transfer/receive.h"
+#include "tests/link/link_fixture.h"
 #include "tests/support/erase_image.h"
 #include "tests/support/sim_memory.h"
-#include "tests/link/link_fixture.h"
+#include "transfer/receive.h"
 
 namespace {
 
@@ -48,7 +48,8 @@ TEST_F(Transfer, PacedReadOfLinesWithLineFeedsStoresTheWholeImage) {
   EXPECT_TRUE(dialogs.empty());
   for (std::size_t n = 0; n < kImageLines; ++n) {
     const ImageLine line = LineOfMemory(memory, n);
-    ASSERT_EQ(0, std::memcmp(g_link.receive_buffer.get() + n * kImageLineLength, line.data(), line.size()))
+    ASSERT_EQ(0, std::memcmp(g_link.receive_buffer.get() + n * kImageLineLength, line.data(),
+                             line.size()))
         << "line " << n;
   }
   const MessageBytes end = MessageBytesOf(Message::MSG_END);

@@ -10,7 +10,8 @@ bool Among(const std::vector<std::string>& names, const std::string& name) {
 
 }  // namespace
 
-Arguments ParseArguments(const std::vector<std::string>& args, const std::vector<std::string>& flags,
+Arguments ParseArguments(const std::vector<std::string>& args,
+                         const std::vector<std::string>& flags,
                          const std::vector<std::string>& with_value) {
   Arguments a;
   bool options_ended = false;
@@ -32,9 +33,12 @@ Arguments ParseArguments(const std::vector<std::string>& args, const std::vector
       if (equals != std::string::npos) a.error = name + " takes no value";
       a.flags.insert(name);
     } else if (Among(with_value, name)) {
-      if (equals == std::string::npos && i + 1 == args.size()) a.error = name + " needs a file name";
-      else if (a.values.count(name)) a.error = name + " given twice";
-      else a.values[name] = equals != std::string::npos ? arg.substr(equals + 1) : args[++i];
+      if (equals == std::string::npos && i + 1 == args.size())
+        a.error = name + " needs a file name";
+      else if (a.values.count(name))
+        a.error = name + " given twice";
+      else
+        a.values[name] = equals != std::string::npos ? arg.substr(equals + 1) : args[++i];
     } else {
       a.error = "unknown option " + name;
     }

@@ -32,5 +32,6 @@ struct Arguments {
 
 // `args[0]` is the command's name. `flags` take no value (--json), `with_value`
 // take one ("--codes FILE" or "--codes=FILE").
-Arguments ParseArguments(const std::vector<std::string>& args, const std::vector<std::string>& flags,
+Arguments ParseArguments(const std::vector<std::string>& args,
+                         const std::vector<std::string>& flags,
                          const std::vector<std::string>& with_value);

@@ -16,7 +16,7 @@
 enum class Severity { PROBLEM, NOTE };
 
 struct Finding {
-  std::string kind;   // e.g. "duplicate_code"; the list is in docs/talvorn-mss.md
+  std::string kind;  // e.g. "duplicate_code"; the list is in docs/talvorn-mss.md
   Severity severity;
   std::string field;  // "parameters", "texts", "residents" or "codes"
   std::vector<std::size_t> rows;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <optional>
 
@@ -122,7 +122,8 @@ std::optional<std::vector<std::uint8_t>> ReadCsvFile(const std::string& path, st
 
 // An output named "-", or one that is the standard output itself, goes to
 // `out`; every other one through WriteOutputFile.
-bool Write(const std::string& path, const std::string& content, std::ostream& out, std::ostream& err) {
+bool Write(const std::string& path, const std::string& content, std::ostream& out,
+           std::ostream& err) {
   if (IsStandardOutput(path)) {
     out << content;
     return true;
@@ -134,7 +135,8 @@ bool Write(const std::string& path, const std::string& content, std::ostream& ou
 
 // What the command tells about its writes goes to stderr when a result itself
 // goes to stdout, so that stdout holds the result alone.
-std::ostream& ReportStream(const std::vector<std::string>& outputs, std::ostream& out, std::ostream& err) {
+std::ostream& ReportStream(const std::vector<std::string>& outputs, std::ostream& out,
+                           std::ostream& err) {
   return std::any_of(outputs.begin(), outputs.end(), IsStandardOutput) ? err : out;
 }
 
@@ -149,7 +151,8 @@ int Show(const Arguments& a, std::ostream& out, std::ostream& err) {
   if (a.positional.size() != 1) return UsageError(err, "show", "show takes one file");
   const MssReadResult read = ReadMssPath(a.positional[0]);
   if (!read.database) return Refuse(err, read.error);
-  out << (a.Has("--json") ? ShowJson(a.positional[0], *read.database) : ShowText(a.positional[0], *read.database));
+  out << (a.Has("--json") ? ShowJson(a.positional[0], *read.database)
+                          : ShowText(a.positional[0], *read.database));
   return kExitOk;
 }
 
@@ -158,9 +161,11 @@ int Check(const Arguments& a, std::ostream& out, std::ostream& err) {
   const MssReadResult read = ReadMssPath(a.positional[0]);
   if (!read.database) return Refuse(err, read.error);
   const std::vector<Finding> findings = CheckDatabase(*read.database);
-  out << (a.Has("--json") ? CheckJson(a.positional[0], findings) : CheckText(a.positional[0], findings));
-  const bool problem = std::any_of(findings.begin(), findings.end(),
-                                   [](const Finding& f) { return f.severity == Severity::PROBLEM; });
+  out << (a.Has("--json") ? CheckJson(a.positional[0], findings)
+                          : CheckText(a.positional[0], findings));
+  const bool problem = std::any_of(findings.begin(), findings.end(), [](const Finding& f) {
+    return f.severity == Severity::PROBLEM;
+  });
   return problem ? kExitFound : kExitOk;
 }
 
@@ -177,7 +182,8 @@ int Diff(const Arguments& a, std::ostream& out, std::ostream& err) {
 }
 
 // A Kestrin panel has no resident list: the editor neither reads nor writes one.
-bool RefuseKestrinResidents(const MssDatabase& db, const Arguments& a, const std::string& path, std::ostream& err) {
+bool RefuseKestrinResidents(const MssDatabase& db, const Arguments& a, const std::string& path,
+                            std::ostream& err) {
   if (db.model != MODEL_KESTRIN || !a.Value("--residents")) return false;
   Refuse(err, path + ": a Kestrin database has no resident list");
   return true;
@@ -211,7 +217,8 @@ int Export(const Arguments& a, std::ostream& out, std::ostream& err) {
   return kExitOk;
 }
 
-void ReportLines(const std::string& csv, const char* kind, const std::vector<CsvLineError>& lines, std::ostream& err) {
+void ReportLines(const std::string& csv, const char* kind, const std::vector<CsvLineError>& lines,
+                 std::ostream& err) {
   for (const CsvLineError& e : lines) {
     err << kProgram << ": " << csv << ": ";
     if (e.line) err << "line " << e.line << ": ";
@@ -221,14 +228,17 @@ void ReportLines(const std::string& csv, const char* kind, const std::vector<Csv
 
 // The duplicates that check would find in the imported list, named by the
 // CSV's lines: the import still writes them, as the editor would save them.
-std::vector<CsvLineError> Duplicates(const MssDatabase& db, const char* kind, const std::vector<std::size_t>& lines) {
+std::vector<CsvLineError> Duplicates(const MssDatabase& db, const char* kind,
+                                     const std::vector<std::size_t>& lines) {
   std::vector<CsvLineError> found;
   for (const Finding& f : CheckDatabase(db)) {
     if (f.kind != kind) continue;
     std::string where;
     for (std::size_t row : f.rows)
-      where += (where.empty() ? "" : ", ") + std::to_string(row <= lines.size() ? lines[row - 1] : row);
-    const std::string what = f.message.substr(f.message.find(": ") + 2);  // "code 5 appears 2 times"
+      where +=
+          (where.empty() ? "" : ", ") + std::to_string(row <= lines.size() ? lines[row - 1] : row);
+    const std::string what =
+        f.message.substr(f.message.find(": ") + 2);  // "code 5 appears 2 times"
     found.push_back({0, "lines " + where + ": " + what + " (" + kind + ")"});
   }
   return found;
@@ -248,7 +258,8 @@ int Import(const Arguments& a, std::ostream& out, std::ostream& err) {
   if (a.positional.size() != 1) return UsageError(err, "import", "import takes one file");
   const std::vector<std::string> inputs = ValuesOf(a, {"--residents", "--codes"});
   if (inputs.empty()) return UsageError(err, "import", "import needs --residents or --codes");
-  if (a.Has("--json") && !a.Has("--dry-run")) return UsageError(err, "import", "--json goes with --dry-run");
+  if (a.Has("--json") && !a.Has("--dry-run"))
+    return UsageError(err, "import", "--json goes with --dry-run");
   const std::string& path = a.positional[0];
   const std::string target = a.Value("-o") ? *a.Value("-o") : path;
   if (!a.Has("--dry-run") && RefuseClash(inputs, {target}, err)) return kExitRefused;
@@ -280,12 +291,14 @@ int Import(const Arguments& a, std::ostream& out, std::ostream& err) {
       refused = true;
       continue;
     }
-    const std::vector<CsvLineError> duplicates = Duplicates(result, list.duplicate_kind, list.lines);
+    const std::vector<CsvLineError> duplicates =
+        Duplicates(result, list.duplicate_kind, list.lines);
     list.warnings.insert(list.warnings.end(), duplicates.begin(), duplicates.end());
     ReportLines(list.csv, "warning: ", list.warnings, err);
     warned |= !list.warnings.empty();
   }
-  if (refused || (warned && a.Has("--strict"))) return Refuse(err, "nothing imported, nothing written");
+  if (refused || (warned && a.Has("--strict")))
+    return Refuse(err, "nothing imported, nothing written");
   if (a.Has("--dry-run")) {
     const MssDiff diff = DiffDatabases(*read.database, result);
     out << (a.Has("--json") ? DiffJson(path, target, diff) : DiffText(path, target, diff));

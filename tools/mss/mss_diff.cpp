@@ -34,7 +34,8 @@ void DiffValue(const char* name, int a, int b, std::vector<ValueChange>& out) {
 
 void DiffResidents(const MssDatabase& a, const MssDatabase& b, MssDiff& d) {
   std::map<std::uint16_t, std::deque<std::size_t>> rows_b;
-  for (std::size_t j = 0; j < b.residents.size(); ++j) rows_b[b.residents[j].apartment].push_back(j);
+  for (std::size_t j = 0; j < b.residents.size(); ++j)
+    rows_b[b.residents[j].apartment].push_back(j);
   std::vector<bool> paired_b(b.residents.size(), false);
   std::size_t last_b = 0;
   bool any_paired = false;
@@ -56,7 +57,9 @@ void DiffResidents(const MssDatabase& a, const MssDatabase& b, MssDiff& d) {
     if (from != to) d.residents_renamed.push_back({ra.apartment, i + 1, j + 1, from, to});
   }
   for (std::size_t j = 0; j < b.residents.size(); ++j)
-    if (!paired_b[j]) d.residents_added.push_back({j + 1, b.residents[j].apartment, ShownName(b.residents[j].name)});
+    if (!paired_b[j])
+      d.residents_added.push_back(
+          {j + 1, b.residents[j].apartment, ShownName(b.residents[j].name)});
 }
 
 void DiffCodes(const MssDatabase& a, const MssDatabase& b, MssDiff& d) {
@@ -79,15 +82,16 @@ void DiffCodes(const MssDatabase& a, const MssDatabase& b, MssDiff& d) {
 }  // namespace
 
 bool MssDiff::Differs() const {
-  return model || !parameters.empty() || !text_flags.empty() || !texts.empty() || !residents_added.empty() ||
-         !residents_removed.empty() || !residents_renamed.empty() || residents_reordered || !codes_added.empty() ||
-         !codes_removed.empty();
+  return model || !parameters.empty() || !text_flags.empty() || !texts.empty() ||
+         !residents_added.empty() || !residents_removed.empty() || !residents_renamed.empty() ||
+         residents_reordered || !codes_added.empty() || !codes_removed.empty();
 }
 
 MssDiff DiffDatabases(const MssDatabase& a, const MssDatabase& b) {
   MssDiff d;
   if (a.model != b.model) d.model = std::make_pair(a.model, b.model);
-  for (const ParameterRange& r : kParameterRanges) DiffValue(r.name, a.parameters.*r.field, b.parameters.*r.field, d.parameters);
+  for (const ParameterRange& r : kParameterRanges)
+    DiffValue(r.name, a.parameters.*r.field, b.parameters.*r.field, d.parameters);
   DiffValue("has_address_text", a.has_address_text, b.has_address_text, d.text_flags);
   DiffValue("has_advert_text", a.has_advert_text, b.has_advert_text, d.text_flags);
   DiffText("address", a.address_text, b.address_text, d.texts);

@@ -12,7 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Failure(const std::string& path, int error) { return path + ": " + std::strerror(error); }
+std::string Failure(const std::string& path, int error) {
+  return path + ": " + std::strerror(error);
+}
 
 // The file a path reaches once every symbolic link on it is followed, the last
 // one too when it points nowhere yet (writing then creates its target).
@@ -48,7 +50,8 @@ bool WriteAll(int fd, std::span<const char> content, int& error) {
 }
 
 // A device or FIFO is no file to replace: the content goes into it.
-std::string WriteDirectly(const std::string& given, const fs::path& path, std::span<const char> content) {
+std::string WriteDirectly(const std::string& given, const fs::path& path,
+                          std::span<const char> content) {
   const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return Failure(given, errno);
   int error = 0;
@@ -172,7 +175,8 @@ std::optional<std::string> OutputClash(const std::vector<std::string>& inputs,
 
 bool IsStandardOutput(const std::string& path) {
   if (path == "-") return true;
-  struct stat out {}, st {};
-  return fstat(STDOUT_FILENO, &out) == 0 && stat(path.c_str(), &st) == 0 && out.st_dev == st.st_dev &&
-         out.st_ino == st.st_ino;
+  struct stat out {
+  }, st{};
+  return fstat(STDOUT_FILENO, &out) == 0 && stat(path.c_str(), &st) == 0 &&
+         out.st_dev == st.st_dev && out.st_ino == st.st_ino;
 }

@@ -51,13 +51,21 @@ void JsonResident(JsonWriter& j, const ResidentEntry& r) {
 void JsonChanges(JsonWriter& j, const char* key, const std::vector<ValueChange>& changes) {
   j.Key(key).BeginArray();
   for (const ValueChange& c : changes)
-    j.BeginObject().Key("name").String(c.name).Key("from").Number(c.from).Key("to").Number(c.to).EndObject();
+    j.BeginObject()
+        .Key("name")
+        .String(c.name)
+        .Key("from")
+        .Number(c.from)
+        .Key("to")
+        .Number(c.to)
+        .EndObject();
   j.EndArray();
 }
 
 void JsonCodes(JsonWriter& j, const char* key, const std::vector<CodeEntry>& codes) {
   j.Key(key).BeginArray();
-  for (const CodeEntry& c : codes) j.BeginObject().Key("row").Number(c.row).Key("code").Number(c.code).EndObject();
+  for (const CodeEntry& c : codes)
+    j.BeginObject().Key("row").Number(c.row).Key("code").Number(c.code).EndObject();
   j.EndArray();
 }
 
@@ -65,18 +73,22 @@ void JsonCodes(JsonWriter& j, const char* key, const std::vector<CodeEntry>& cod
 
 std::string ShowText(const std::string& path, const MssDatabase& db) {
   char model_code[8];
-  std::snprintf(model_code, sizeof model_code, "0x%02X", db.model == MODEL_KESTRIN ? kModelCodeKestrin : kModelCodeMorvane);
+  std::snprintf(model_code, sizeof model_code, "0x%02X",
+                db.model == MODEL_KESTRIN ? kModelCodeKestrin : kModelCodeMorvane);
   std::string out = "file: " + path + "\nmodel: " + ModelName(db.model) + " (" + model_code + ")\n";
   out += "parameters:\n";
   for (const ParameterRange& r : kParameterRanges)
     out += "  " + std::string(r.name) + ": " + std::to_string(db.parameters.*r.field) + "\n";
-  out += TextGrid((std::string("address text") + KestrinNote(db)).c_str(), db.address_text, db.has_address_text);
-  out += TextGrid((std::string("advert text") + KestrinNote(db)).c_str(), db.advert_text, db.has_advert_text);
+  out += TextGrid((std::string("address text") + KestrinNote(db)).c_str(), db.address_text,
+                  db.has_address_text);
+  out += TextGrid((std::string("advert text") + KestrinNote(db)).c_str(), db.advert_text,
+                  db.has_advert_text);
   out += "residents: " + std::to_string(db.residents.size()) + KestrinNote(db) + "\n";
   if (!db.residents.empty()) out += "   row  apartment  name\n";
   for (std::size_t i = 0; i < db.residents.size(); ++i)
-    out += "  " + Padded(std::to_string(i + 1), 4) + "  " + Padded(std::to_string(db.residents[i].apartment), 9) +
-           "  " + Terminal(ShownName(db.residents[i].name)) + "\n";
+    out += "  " + Padded(std::to_string(i + 1), 4) + "  " +
+           Padded(std::to_string(db.residents[i].apartment), 9) + "  " +
+           Terminal(ShownName(db.residents[i].name)) + "\n";
   out += "access codes: " + std::to_string(db.codes.size()) + "\n";
   for (std::size_t i = 0; i < db.codes.size(); ++i)
     out += "  " + Padded(std::to_string(i + 1), 4) + "  " + std::to_string(db.codes[i]) + "\n";
@@ -112,7 +124,8 @@ std::string CheckText(const std::string& path, const std::vector<Finding>& findi
     out += path + ": " + SeverityName(f.severity) + ": " + f.kind + ": " + f.message + "\n";
   }
   out += path + ": " + std::to_string(problems) + " problem" + (problems == 1 ? "" : "s") + ", " +
-         std::to_string(findings.size() - problems) + " note" + (findings.size() - problems == 1 ? "" : "s") + "\n";
+         std::to_string(findings.size() - problems) + " note" +
+         (findings.size() - problems == 1 ? "" : "s") + "\n";
   return out;
 }
 
@@ -134,23 +147,28 @@ std::string CheckJson(const std::string& path, const std::vector<Finding>& findi
 
 std::string DiffText(const std::string& a, const std::string& b, const MssDiff& d) {
   std::string out;
-  if (d.model) out += std::string("model: ") + ModelName(d.model->first) + " -> " + ModelName(d.model->second) + "\n";
+  if (d.model)
+    out += std::string("model: ") + ModelName(d.model->first) + " -> " +
+           ModelName(d.model->second) + "\n";
   for (const ValueChange& c : d.parameters)
-    out += "parameter " + c.name + ": " + std::to_string(c.from) + " -> " + std::to_string(c.to) + "\n";
+    out += "parameter " + c.name + ": " + std::to_string(c.from) + " -> " + std::to_string(c.to) +
+           "\n";
   for (const ValueChange& c : d.text_flags)
-    out += "text flag " + c.name + ": " + std::to_string(c.from) + " -> " + std::to_string(c.to) + "\n";
+    out += "text flag " + c.name + ": " + std::to_string(c.from) + " -> " + std::to_string(c.to) +
+           "\n";
   for (const TextChange& t : d.texts)
-    out += t.text + " text at " + std::to_string(t.position) + ": \"" + Terminal(t.from) + "\" -> \"" +
-           Terminal(t.to) + "\"\n";
+    out += t.text + " text at " + std::to_string(t.position) + ": \"" + Terminal(t.from) +
+           "\" -> \"" + Terminal(t.to) + "\"\n";
   for (const ResidentEntry& r : d.residents_removed)
-    out += "resident removed: row " + std::to_string(r.row) + ", apartment " + std::to_string(r.apartment) +
-           ", \"" + Terminal(r.name) + "\"\n";
+    out += "resident removed: row " + std::to_string(r.row) + ", apartment " +
+           std::to_string(r.apartment) + ", \"" + Terminal(r.name) + "\"\n";
   for (const ResidentEntry& r : d.residents_added)
-    out += "resident added: row " + std::to_string(r.row) + ", apartment " + std::to_string(r.apartment) + ", \"" +
-           Terminal(r.name) + "\"\n";
+    out += "resident added: row " + std::to_string(r.row) + ", apartment " +
+           std::to_string(r.apartment) + ", \"" + Terminal(r.name) + "\"\n";
   for (const ResidentRename& r : d.residents_renamed)
-    out += "resident renamed: apartment " + std::to_string(r.apartment) + ", row " + std::to_string(r.row_a) +
-           " -> " + std::to_string(r.row_b) + ": \"" + Terminal(r.from) + "\" -> \"" + Terminal(r.to) + "\"\n";
+    out += "resident renamed: apartment " + std::to_string(r.apartment) + ", row " +
+           std::to_string(r.row_a) + " -> " + std::to_string(r.row_b) + ": \"" + Terminal(r.from) +
+           "\" -> \"" + Terminal(r.to) + "\"\n";
   if (d.residents_reordered) out += "residents reordered\n";
   for (const CodeEntry& c : d.codes_removed)
     out += "code removed: row " + std::to_string(c.row) + ", " + std::to_string(c.code) + "\n";
@@ -167,7 +185,11 @@ std::string DiffJson(const std::string& a, const std::string& b, const MssDiff& 
                                                                             differs_elsewhere);
   j.Key("model");
   if (d.model) {
-    j.BeginObject().Key("from").String(ModelName(d.model->first)).Key("to").String(ModelName(d.model->second));
+    j.BeginObject()
+        .Key("from")
+        .String(ModelName(d.model->first))
+        .Key("to")
+        .String(ModelName(d.model->second));
     j.EndObject();
   } else {
     j.Null();
@@ -185,7 +207,13 @@ std::string DiffJson(const std::string& a, const std::string& b, const MssDiff& 
   for (const ResidentEntry& r : d.residents_removed) JsonResident(j, r);
   j.EndArray().Key("renamed").BeginArray();
   for (const ResidentRename& r : d.residents_renamed) {
-    j.BeginObject().Key("apartment").Number(r.apartment).Key("row_a").Number(r.row_a).Key("row_b").Number(r.row_b);
+    j.BeginObject()
+        .Key("apartment")
+        .Number(r.apartment)
+        .Key("row_a")
+        .Number(r.row_a)
+        .Key("row_b")
+        .Number(r.row_b);
     j.Key("from").String(DisplayName(r.from)).Key("to").String(DisplayName(r.to)).EndObject();
   }
   j.EndArray().Key("reordered").Bool(d.residents_reordered).EndObject();

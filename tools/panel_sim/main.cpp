@@ -135,8 +135,9 @@ int ParseArguments(int argc, char** argv, Options& options) {
       options.wrong_byte = *ParseCount(v);
     } else if (a == "--stop-after" || a == "--status-after" || a == "--slow") {
       if (!value(v) || !ParseCount(v)) return BadArguments(a + " needs a number (0 or more)");
-      (a == "--stop-after" ? options.stop_after : a == "--status-after" ? options.status_after : options.slow_ms) =
-          *ParseCount(v);
+      (a == "--stop-after"     ? options.stop_after
+       : a == "--status-after" ? options.status_after
+                               : options.slow_ms) = *ParseCount(v);
     } else {
       return BadArguments("unknown argument '" + a + "'");
     }
@@ -151,19 +152,19 @@ std::string FaultText(int steps) { return steps < 0 ? "off" : std::to_string(ste
 void PrintStatus(const PanelSimulator& sim) {
   const PortCounters c = sim.Counters();
   const PanelFaults f = sim.Faults();
-  std::cout << "model " << (sim.Model() == MODEL_KESTRIN ? "kestrin" : "morvane")
-            << " mode " << (sim.Programming() ? "programming" : "waiting")
-            << " plugged " << (sim.Plugged() ? "yes" : "no") << " tty " << sim.SlavePath()
-            << "\nsilent " << OnOff(f.silent) << " stop-after " << FaultText(f.stop_after)
-            << " status-after " << FaultText(f.status_after) << " wrong-byte " << FaultText(f.wrong_byte)
-            << " slow " << sim.SlowMs()
-            << " paced " << OnOff(sim.Paced())
-            << "\nreceived polls " << c.panel.polls << " reads " << c.panel.reads << " writes "
-            << c.panel.writes << " blocks " << c.panel.blocks << " blocks-refused " << c.panel.blocks_refused
-            << " skipped-bytes " << c.panel.skipped_bytes
-            << "\nsent statuses " << c.panel.statuses_sent << " lines " << c.panel.lines_sent << " acks "
+  std::cout << "model " << (sim.Model() == MODEL_KESTRIN ? "kestrin" : "morvane") << " mode "
+            << (sim.Programming() ? "programming" : "waiting") << " plugged "
+            << (sim.Plugged() ? "yes" : "no") << " tty " << sim.SlavePath() << "\nsilent "
+            << OnOff(f.silent) << " stop-after " << FaultText(f.stop_after) << " status-after "
+            << FaultText(f.status_after) << " wrong-byte " << FaultText(f.wrong_byte) << " slow "
+            << sim.SlowMs() << " paced " << OnOff(sim.Paced()) << "\nreceived polls "
+            << c.panel.polls << " reads " << c.panel.reads << " writes " << c.panel.writes
+            << " blocks " << c.panel.blocks << " blocks-refused " << c.panel.blocks_refused
+            << " skipped-bytes " << c.panel.skipped_bytes << "\nsent statuses "
+            << c.panel.statuses_sent << " lines " << c.panel.lines_sent << " acks "
             << c.panel.acks_sent << " ends " << c.panel.ends_sent << " reads-completed "
-            << c.panel.reads_completed << " writes-completed " << c.panel.writes_completed << std::endl;
+            << c.panel.reads_completed << " writes-completed " << c.panel.writes_completed
+            << std::endl;
 }
 
 bool ParseOnOff(const std::string& text, bool& out) {
@@ -199,7 +200,9 @@ bool RunCommand(PanelSimulator& sim, const std::string& line) {
     const int steps = arg == "off" ? kFaultOff : *ParseCount(arg);
     cmd == "stop-after" ? sim.SetStopAfter(steps) : sim.SetStatusAfter(steps);
     std::cout << cmd << " " << arg << std::endl;
-  } else if (cmd == "wrong-byte" && (arg == "off" || (ParseCount(arg) && *ParseCount(arg) < static_cast<int>(kPanelMemorySize)))) {
+  } else if (cmd == "wrong-byte" &&
+             (arg == "off" ||
+              (ParseCount(arg) && *ParseCount(arg) < static_cast<int>(kPanelMemorySize)))) {
     sim.SetWrongByte(arg == "off" ? kFaultOff : *ParseCount(arg));
     std::cout << cmd << " " << arg << std::endl;
   } else if (cmd == "unplug") {
@@ -212,8 +215,10 @@ bool RunCommand(PanelSimulator& sim, const std::string& line) {
       std::cout << "error: " << error << std::endl;
     }
   } else if ((cmd == "dump" || cmd == "load") && !arg.empty()) {
-    const bool ok = cmd == "dump" ? sim.DumpMemoryFile(arg, &error) : sim.LoadMemoryFile(arg, &error);
-    std::cout << (ok ? (cmd == "dump" ? "dumped " : "loaded ") + arg : "error: " + error) << std::endl;
+    const bool ok =
+        cmd == "dump" ? sim.DumpMemoryFile(arg, &error) : sim.LoadMemoryFile(arg, &error);
+    std::cout << (ok ? (cmd == "dump" ? "dumped " : "loaded ") + arg : "error: " + error)
+              << std::endl;
   } else if (cmd == "status") {
     PrintStatus(sim);
   } else if (cmd == "help") {
@@ -272,9 +277,11 @@ int main(int argc, char** argv) {
   if (!options.memory_file.empty() && !sim.LoadMemoryFile(options.memory_file, &error)) {
     return BadArguments("--memory: " + error);
   }
-  if (!options.log.empty() && !sim.SetLog(options.log, &error)) return BadArguments("--log: " + error);
+  if (!options.log.empty() && !sim.SetLog(options.log, &error))
+    return BadArguments("--log: " + error);
   // A PC fault in framing is told at once, not only counted.
-  sim.SetReporter([](const std::string& why) { std::cerr << "talvorn-panel-sim: " << why << std::endl; });
+  sim.SetReporter(
+      [](const std::string& why) { std::cerr << "talvorn-panel-sim: " << why << std::endl; });
 
   if (pipe(signal_pipe) != 0) return 1;
   struct sigaction action {};

@@ -16,7 +16,8 @@ ImageLine LineOfMemory(const PanelMemory& memory, std::size_t n) {
   return line;
 }
 
-std::optional<PanelMemory> DecodeMemoryFile(std::span<const std::uint8_t> bytes, std::string* error) {
+std::optional<PanelMemory> DecodeMemoryFile(std::span<const std::uint8_t> bytes,
+                                            std::string* error) {
   PanelMemory memory{};
   if (bytes.size() >= kMssFileLength - 1) {
     for (std::size_t k = 0; k < kPanelMemorySize; ++k) {
@@ -54,7 +55,8 @@ std::optional<PanelMemory> ReadMemoryFile(const std::string& path, std::string* 
     if (error) *error = path + ": " + std::strerror(errno);
     return std::nullopt;
   }
-  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                  std::istreambuf_iterator<char>()};
   std::string reason;
   std::optional<PanelMemory> memory = DecodeMemoryFile(bytes, &reason);
   if (!memory && error) *error = path + ": " + reason;
@@ -65,7 +67,9 @@ bool WriteMemoryFile(const std::string& path, PanelModel model, const PanelMemor
                      std::string* error) {
   const std::vector<std::uint8_t> file = EncodeMemoryMss(model, memory);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  if (out)
+    out.write(reinterpret_cast<const char*>(file.data()),
+              static_cast<std::streamsize>(file.size()));
   if (out) out.close();
   if (!out) {
     if (error) *error = path + ": " + std::strerror(errno);

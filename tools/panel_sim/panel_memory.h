@@ -26,7 +26,7 @@
 
 namespace panel_sim {
 
-constexpr std::size_t kPanelMemorySize = kImageLines * kImageLineData;  // 8192
+constexpr std::size_t kPanelMemorySize = kImageLines * kImageLineData;        // 8192
 constexpr std::size_t kMssFileLength = kMessageLength + kLineFormLength + 1;  // 8710
 
 using PanelMemory = std::array<std::uint8_t, kPanelMemorySize>;
@@ -37,7 +37,8 @@ ImageLine LineOfMemory(const PanelMemory& memory, std::size_t n);
 // A file of at least 8709 bytes is taken as a .mss file (its header is not
 // checked; byte k of the image stands at offset 5 + k + 2*(k/32)); a file of
 // 8192 or 8193 bytes as a raw image. Anything else is refused with a reason.
-std::optional<PanelMemory> DecodeMemoryFile(std::span<const std::uint8_t> bytes, std::string* error);
+std::optional<PanelMemory> DecodeMemoryFile(std::span<const std::uint8_t> bytes,
+                                            std::string* error);
 
 // Header = the model's waiting message, 256 lines, trailing byte 0xFF.
 std::vector<std::uint8_t> EncodeMemoryMss(PanelModel model, const PanelMemory& memory);
