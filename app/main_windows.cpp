@@ -20,8 +20,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   }
   LocalFree(wide);
   // A program of the GUI subsystem has no console: the version and the
-  // start-up report go to the one it was started from, when there is one.
-  if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+  // start-up report go to a file or pipe it was given, else to the console
+  // it was started from, when there is one.
+  const DWORD given = GetFileType(GetStdHandle(STD_OUTPUT_HANDLE));
+  if (given != FILE_TYPE_DISK && given != FILE_TYPE_PIPE && AttachConsole(ATTACH_PARENT_PROCESS)) {
+    SetConsoleOutputCP(CP_UTF8);  // what the program writes there is UTF-8
     std::freopen("CONOUT$", "w", stdout);
     std::freopen("CONOUT$", "w", stderr);
   }

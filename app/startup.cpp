@@ -25,9 +25,14 @@ void OpenFileOfLaterStart(const char* path, void*) { OpenHandedOverFile(path); }
 
 // The running program has another current folder.
 std::string AbsolutePath(const char* path) {
+  // In UTF-8 both ways: a plain string would take the system's code page on Windows.
+  const std::string text(path);
   std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return error ? std::string(path) : absolute.string();
+  const std::filesystem::path absolute =
+      std::filesystem::absolute(std::u8string(text.begin(), text.end()), error);
+  if (error) return text;
+  const std::u8string result = absolute.u8string();
+  return std::string(result.begin(), result.end());
 }
 
 void ReportEditorAndQuit(void*) {

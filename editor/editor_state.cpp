@@ -18,15 +18,24 @@ void ShowEditorTitle() {
 
 }  // namespace
 
+namespace {
+
+// The name of a UTF-8 path's file, in UTF-8 (a path made from a plain string
+// would take the system's code page on Windows).
+std::string FileNameOf(const std::string& path) {
+  const std::u8string name =
+      std::filesystem::path(std::u8string(path.begin(), path.end())).filename().u8string();
+  return std::string(name.begin(), name.end());
+}
+
+}  // namespace
+
 std::string EditorTitle(const std::string& file_path, int modified) {
-  const std::string name =
-      file_path.empty() ? kNewDatabaseName : std::filesystem::path(file_path).filename().string();
+  const std::string name = file_path.empty() ? kNewDatabaseName : FileNameOf(file_path);
   return std::string(kEditorTitle) + " - " + (modified ? "*" : "") + name;
 }
 
-std::string EditedFileName() {
-  return std::filesystem::path(g_editor.file_path).filename().string();
-}
+std::string EditedFileName() { return FileNameOf(g_editor.file_path); }
 
 // The one place that changes `modified` while the editor is open, so that the
 // title's mark always says what the flag says.

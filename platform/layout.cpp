@@ -17,37 +17,10 @@
 #include <vector>
 
 #include "platform/platform_internal.h"
+#include "platform/screen_order.h"
 
 namespace platform_detail {
 namespace {
-
-struct Stop {
-  QWidget* widget;
-  int left, right, top;
-};
-
-// Columns are runs of controls whose horizontal extents overlap, left to
-// right (a wide control joins the columns it spans); within a column the
-// controls go top to bottom, and left to right along a row.
-std::vector<QWidget*> ScreenOrder(std::vector<Stop> stops) {
-  std::sort(stops.begin(), stops.end(),
-            [](const Stop& a, const Stop& b) { return a.left < b.left; });
-  std::vector<std::vector<Stop>> columns;
-  int columnRight = 0;
-  for (const Stop& s : stops) {
-    if (columns.empty() || s.left >= columnRight) columns.emplace_back();
-    columns.back().push_back(s);
-    columnRight = columns.back().size() == 1 ? s.right : std::max(columnRight, s.right);
-  }
-  std::vector<QWidget*> order;
-  for (std::vector<Stop>& column : columns) {
-    std::stable_sort(column.begin(), column.end(), [](const Stop& a, const Stop& b) {
-      return a.top != b.top ? a.top < b.top : a.left < b.left;
-    });
-    for (const Stop& s : column) order.push_back(s.widget);
-  }
-  return order;
-}
 
 class Content : public QWidget {
  public:
@@ -120,15 +93,18 @@ void FollowWindowSize(Panel& p) {
 }
 
 void OrderTabStops(Panel& p) {
-  std::vector<Stop> stops;
+  std::vector<QWidget*> stops;
+  std::vector<ScreenPlace> places;
   for (auto& [id, c] : p.controls) {
     if (!c.widget || c.widget->focusPolicy() == Qt::NoFocus) continue;
     // Inside a table the arrows move; Tab leaves it.
     if (auto* view = qobject_cast<QAbstractItemView*>(c.widget)) view->setTabKeyNavigation(false);
     if (!c.def->tabStop) c.widget->setFocusPolicy(Qt::ClickFocus);
-    stops.push_back({c.widget, c.def->x, c.def->x + c.def->width, c.def->y});
+    stops.push_back(c.widget);
+    places.push_back({c.def->x, c.def->x + c.def->width, c.def->y});
   }
-  const std::vector<QWidget*> order = ScreenOrder(std::move(stops));
+  std::vector<QWidget*> order;
+  for (std::size_t i : ScreenOrder(places)) order.push_back(stops[i]);
   for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
   // The window opens with the focus on its first stop.
   for (QWidget* w : order)

@@ -11,6 +11,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -177,6 +178,67 @@ std::string WindowText(HWND window) {
   return Utf8(text);
 }
 
+// ---- a window larger than the screen ----------------------------------------
+
+// Moves the content to offset `to` along one bar (SB_HORZ or SB_VERT), kept
+// within what there is to show.
+void ScrollTo(Panel& p, int bar, int to) {
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
+  if (!GetScrollInfo(p.window, bar, &info)) return;
+  const int last = std::max(0, info.nMax - static_cast<int>(info.nPage) + 1);
+  to = std::clamp(to, 0, last);
+  int& now = bar == SB_VERT ? p.scrollY : p.scrollX;
+  if (to == now) return;
+  const int by = now - to;
+  now = to;
+  info.fMask = SIF_POS;
+  info.nPos = to;
+  SetScrollInfo(p.window, bar, &info, TRUE);
+  ScrollWindowEx(p.window, bar == SB_HORZ ? by : 0, bar == SB_VERT ? by : 0, nullptr, nullptr,
+                 nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+}
+
+// The bars' ranges for the window's client size now; a bar that is not
+// needed is gone and its content back at 0.
+void UpdateScrollBars(Panel& p) {
+  const LONG style = GetWindowLongW(p.window, GWL_STYLE);
+  if (!(style & (WS_VSCROLL | WS_HSCROLL))) return;
+  RECT client{};
+  GetClientRect(p.window, &client);
+  for (int bar : {SB_HORZ, SB_VERT}) {
+    if (!(style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL))) continue;
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_DISABLENOSCROLL;
+    info.nMin = 0;
+    info.nMax = (bar == SB_VERT ? p.def->height : p.def->width) - 1;
+    info.nPage = static_cast<UINT>(bar == SB_VERT ? client.bottom : client.right);
+    SetScrollInfo(p.window, bar, &info, TRUE);
+    ScrollTo(p, bar, bar == SB_VERT ? p.scrollY : p.scrollX);
+  }
+}
+
+int ScrollRequest(Panel& p, int bar, WORD request) {
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
+  GetScrollInfo(p.window, bar, &info);
+  const int line = 20, page = std::max(line, static_cast<int>(info.nPage) - line);
+  switch (request) {
+    case SB_TOP: return 0;
+    case SB_BOTTOM: return info.nMax;
+    case SB_LINEUP: return info.nPos - line;
+    case SB_LINEDOWN: return info.nPos + line;
+    case SB_PAGEUP: return info.nPos - page;
+    case SB_PAGEDOWN: return info.nPos + page;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: return info.nTrackPos;
+    default: return info.nPos;
+  }
+}
+
 LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const int handle = PanelOf(window);
   Panel* p = handle ? &g_panels[handle] : nullptr;
@@ -237,11 +299,41 @@ LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_CLOSE:
       if (p) SendPanelEvent(handle, EVENT_CLOSE, 0, 0);
       return 0;
-    case WM_ACTIVATE:
-      if (p)
-        SendPanelEvent(handle, LOWORD(wParam) == WA_INACTIVE ? EVENT_LOST_FOCUS : EVENT_GOT_FOCUS,
-                       0, 0);
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+      if (p && !lParam) {
+        const int bar = message == WM_VSCROLL ? SB_VERT : SB_HORZ;
+        ScrollTo(*p, bar, ScrollRequest(*p, bar, LOWORD(wParam)));
+        return 0;
+      }
       break;
+    case WM_MOUSEWHEEL:
+      if (p && (GetWindowLongW(window, GWL_STYLE) & WS_VSCROLL)) {
+        ScrollTo(*p, SB_VERT, p->scrollY - GET_WHEEL_DELTA_WPARAM(wParam) * 60 / WHEEL_DELTA);
+        return 0;
+      }
+      break;
+    case WM_SIZE:
+      if (p) UpdateScrollBars(*p);
+      break;
+    case WM_ACTIVATE: {
+      if (!p) break;
+      // The window gives the focus back to the control that had it, or on its
+      // first showing to the first control on screen.
+      const bool active = LOWORD(wParam) != WA_INACTIVE;
+      HWND to = nullptr;
+      if (!active) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(window, focus)) p->focus = focus;
+      } else if (!HIWORD(wParam)) {
+        to =
+            p->focus && IsWindow(p->focus) && IsWindowEnabled(p->focus) ? p->focus : FirstFocus(*p);
+      }
+      if (to) SetFocus(to);
+      SendPanelEvent(handle, active ? EVENT_GOT_FOCUS : EVENT_LOST_FOCUS, 0, 0);
+      if (to) return 0;
+      break;
+    }
     case WM_DROPFILES: {
       HDROP drop = reinterpret_cast<HDROP>(wParam);
       std::vector<std::string> files;
@@ -280,11 +372,34 @@ void RegisterPanelClass() {
   registered = true;
 }
 
-// The window's outer size for the definition's client size on this screen.
-SIZE OuterSize(const PanelDef& def, DWORD style) {
+// The window's outer size for the definition's client size, or for as much
+// of it as the screen's work area holds; then *style gains the scroll bars
+// that the rest needs. A bar one way takes room the other way: the window
+// grows by it where the screen allows, so that it scrolls in one direction
+// only.
+SIZE OuterSize(const PanelDef& def, DWORD* style) {
   RECT r{0, 0, def.width, def.height};
-  AdjustWindowRectEx(&r, style, FALSE, WS_EX_CONTROLPARENT);
-  return SIZE{r.right - r.left, r.bottom - r.top};
+  AdjustWindowRectEx(&r, *style, FALSE, WS_EX_CONTROLPARENT);
+  const int frameWidth = (r.right - r.left) - def.width;
+  const int frameHeight = (r.bottom - r.top) - def.height;
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const int roomWidth = work.right - work.left - frameWidth;
+  const int roomHeight = work.bottom - work.top - frameHeight;
+  int width = def.width, height = def.height;
+  if (roomWidth > 0 && roomHeight > 0) {
+    width = std::min(width, roomWidth);
+    height = std::min(height, roomHeight);
+    if (height < def.height) {
+      *style |= WS_VSCROLL;
+      width = std::min(def.width + GetSystemMetrics(SM_CXVSCROLL), roomWidth);
+    }
+    if (width < def.width) {
+      *style |= WS_HSCROLL;
+      height = std::min(def.height + GetSystemMetrics(SM_CYHSCROLL), roomHeight);
+    }
+  }
+  return SIZE{width + frameWidth, height + frameHeight};
 }
 
 constexpr int kCharacterKey = 0x40000000;
@@ -405,10 +520,15 @@ bool PreTranslateKey(MSG& msg) {
     return false;
   int panel = 0, control = 0;
   if (!OwnerOfWindow(msg.hwnd, &panel, &control)) return false;
+  if (RunShortcut(panel, msg)) return true;
   if (msg.message == WM_CHAR) {
     const wchar_t ch = static_cast<wchar_t>(msg.wParam);
     if (ch < 0x20 || ch == 0x7F) return false;  // the key itself was dispatched at WM_KEYDOWN
-    return DispatchKey(msg.hwnd, kCharacterKey | ch);
+    if (DispatchKey(msg.hwnd, kCharacterKey | ch)) return true;
+    // Typing on a table edits its active cell, starting with what was typed.
+    Control* c = FindControl(panel, control);
+    return c && c->def->kind == ControlKind::Table && msg.hwnd == c->window &&
+           TypeIntoTable(panel, *c, ch);
   }
   if (const int special = SpecialKey(msg.wParam)) {
     if (DispatchKey(msg.hwnd, special)) return true;
@@ -423,9 +543,29 @@ bool PreTranslateKey(MSG& msg) {
   } else {
     return false;
   }
+  // Enter and Escape end a cell's edit (its editor's own handling).
+  if (Control* c = FindControl(panel, control);
+      c && c->buddy == msg.hwnd && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE))
+    return false;
   // Tab moves between the window's controls, Enter and Escape go to the window.
   HWND top = GetAncestor(msg.hwnd, GA_ROOT);
-  return top && IsDialogMessageW(top, &msg);
+  if (!top || !IsDialogMessageW(top, &msg)) return false;
+  if (Panel* p = FindPanel(PanelOf(top))) ScrollIntoView(*p, GetFocus());
+  return true;
+}
+
+void ScrollIntoView(Panel& p, HWND child) {
+  if (!child || !(GetWindowLongW(p.window, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL))) return;
+  while (child && GetParent(child) != p.window) child = GetParent(child);
+  if (!child) return;
+  RECT place{}, client{};
+  GetWindowRect(child, &place);
+  MapWindowPoints(nullptr, p.window, reinterpret_cast<POINT*>(&place), 2);
+  GetClientRect(p.window, &client);
+  if (place.bottom > client.bottom) ScrollTo(p, SB_VERT, p.scrollY + place.bottom - client.bottom);
+  if (place.top < 0) ScrollTo(p, SB_VERT, p.scrollY + place.top);
+  if (place.right > client.right) ScrollTo(p, SB_HORZ, p.scrollX + place.right - client.right);
+  if (place.left < 0) ScrollTo(p, SB_HORZ, p.scrollX + place.left);
 }
 
 void DiscardAllPanels() {
@@ -465,14 +605,16 @@ int LoadPanelFromDefinition(const PanelDef& def) {
   p.dropCallback = def.dropCallback && g_program.resolvePanelCallback
                        ? g_program.resolvePanelCallback(def.dropCallback)
                        : nullptr;
-  const DWORD style = def.resizable ? WS_OVERLAPPEDWINDOW
-                                    : (WS_OVERLAPPEDWINDOW & ~WS_THICKFRAME & ~WS_MAXIMIZEBOX);
-  const SIZE size = OuterSize(def, style);
+  DWORD style = def.resizable ? WS_OVERLAPPEDWINDOW
+                              : (WS_OVERLAPPEDWINDOW & ~WS_THICKFRAME & ~WS_MAXIMIZEBOX);
+  const SIZE size = OuterSize(def, &style);
   p.window =
       CreateWindowExW(WS_EX_CONTROLPARENT | (p.dropCallback ? WS_EX_ACCEPTFILES : 0), kPanelClass,
                       W(def.title).c_str(), style | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
                       size.cx, size.cy, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   for (const ControlDef& d : def.controls) BuildControl(handle, p, d);
+  OrderTabStops(p);
+  UpdateScrollBars(p);
   for (const ControlDef& d : def.controls)
     if (d.kind == ControlKind::Table) ShowRowCounts(p, d.id);
   return handle;
@@ -731,6 +873,7 @@ int SetActiveCtrl(int panel, int control) {
   Control* c = FindControl(panel, control);
   if (!c || !c->window) return PLAT_ERR_BAD_HANDLE;
   SetFocus(c->window);
+  ScrollIntoView(*FindPanel(panel), c->window);
   return PLAT_OK;
 }
 

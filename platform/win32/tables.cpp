@@ -122,6 +122,13 @@ void BeginEdit(int panel, Control& c, int column, int row, const std::wstring* t
 
 }  // namespace
 
+bool TypeIntoTable(int panel, Control& c, wchar_t ch) {
+  if (c.buddy || c.dimmed || c.activeRow < 1) return false;
+  const std::wstring typed(1, ch);
+  BeginEdit(panel, c, std::max(1, c.activeColumn), c.activeRow, &typed);
+  return c.buddy != nullptr;
+}
+
 HWND MakeTable(int /*panel*/, Panel& p, const ControlDef& d) {
   HWND table = CreateWindowExW(
       WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",

@@ -46,6 +46,10 @@ struct Panel {
   PanelCallbackPtr dropCallback = nullptr;
   HWND window = nullptr;
   std::map<int, Control> controls;
+  HWND firstStop = nullptr;  // where Tab starts: the first control on screen
+  HWND focus = nullptr;      // the control that had the focus when the window lost it
+  // A window larger than the screen scrolls: how far its content is moved.
+  int scrollX = 0, scrollY = 0;
 };
 
 std::map<int, Panel>& Panels();
@@ -63,7 +67,23 @@ void DropFiles(int panel, std::vector<std::string> files);
 bool PreTranslateKey(MSG& msg);
 void DiscardAllPanels();
 
+// keyboard.cpp
+// Tab visits the window's controls in the order they stand on screen.
+void OrderTabStops(Panel& p);
+// The control that takes the focus when the window opens.
+HWND FirstFocus(const Panel& p);
+// A key press that is one of the window definition's shortcuts acts and gives
+// true; the key goes no further then.
+bool RunShortcut(int panel, const MSG& msg);
+
+// panels.cpp
+// Scrolls a window that the screen cannot hold so that the child shows whole.
+void ScrollIntoView(Panel& p, HWND child);
+
 // tables.cpp
+// A character typed on a table (not in its cell editor) starts the edit of
+// the active cell with that character; false when there is no cell to edit.
+bool TypeIntoTable(int panel, Control& c, wchar_t ch);
 HWND MakeTable(int panel, Panel& p, const ControlDef& d);
 bool TableNotify(int panel, Panel& p, const NMHDR* n, LRESULT* result);
 // The text messages that count a table's rows ("12 / 255") show its count now.

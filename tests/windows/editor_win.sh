@@ -8,9 +8,10 @@ here="$(cd "$(dirname "$0")" && pwd)"
 export WINEPREFIX="${TALVORN_WINEPREFIX:-$here/../../build/windows/wineprefix}"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-cp "$mss" "$dir/Bloc Morvane 3.mss"
+# A name with diacritics: the command line reaches the program whole.
+cp "$mss" "$dir/Stefanescu-Ştefan.mss"
 "$here/../../scripts/wine-run.sh" cmd /c exit 0 >/dev/null 2>&1
-file=$(WINEDEBUG=-all winepath -w "$dir/Bloc Morvane 3.mss")
+file=$(WINEDEBUG=-all winepath -w "$dir/Stefanescu-Ştefan.mss")
 # A prefix's server that outlived an earlier display would put the windows
 # there: wait for it to end before this display, and after it.
 wait_server() { WINEPREFIX="${TALVORN_WINEPREFIX:-$here/../../build/windows/wineprefix}" \
@@ -21,6 +22,6 @@ out=$(TALVORN_STARTUP_REPORT=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
 wait_server
 out=${out//$'\r'/}
 echo "$out"
-grep -qx "editor shown: Gestionare Baza de date - Bloc Morvane 3.mss" <<<"$out"
+grep -qx "editor shown: Gestionare Baza de date - Stefanescu-Ştefan.mss" <<<"$out"
 grep -qx "residents: $residents rows ($residents / 255)" <<<"$out"
 grep -qx "codes: $codes rows ($codes / 1000)" <<<"$out"
