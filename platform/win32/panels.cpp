@@ -589,6 +589,7 @@ int InitPlatform(int /*argc*/, char** /*argv*/) {
 }
 
 void ClosePlatform() {
+  StopHandOver();
   DiscardAllPanels();
   CloseAllComPorts();
   ForgetPendingEvents();
@@ -952,6 +953,7 @@ int DispatchPanelEvent(int panel, int event, int eventData1, int eventData2) {
 }
 
 void ResetPlatformForTesting() {
+  StopHandOver();
   DiscardAllPanels();
   CloseAllComPorts();
   ForgetPendingEvents();

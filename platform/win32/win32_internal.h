@@ -79,6 +79,11 @@ void DeliverPendingInterrupt();
 int FileFailed(DWORD error);
 void ResetFilesForTesting();
 
+// ---- one program per user (handover.cpp) -------------------------------------
+
+// Takes no more arguments from later starts; a later start runs alone then.
+void StopHandOver();
+
 // ---- traffic trace (trace.cpp) ---------------------------------------------------
 
 class TrafficTrace {

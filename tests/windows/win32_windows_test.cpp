@@ -4,10 +4,13 @@
 // edits its active cell, the program's key callbacks see Delete and the Ctrl
 // chords, and a window larger than the screen scrolls. Real windows under
 // wine; keys are posted to the focused window as the keyboard would send them.
+// A later start of the real talvorn.exe hands its file to this program.
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -321,6 +324,81 @@ TEST_F(Win32Windows, AWindowLargerThanTheScreenScrollsToEveryControl) {
   MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&button), 2);
   EXPECT_GE(button.top, 0);
   EXPECT_LE(button.bottom, client.bottom);
+}
+
+std::vector<std::string> g_handed;
+void Handed(const char* argument, void*) { g_handed.push_back(argument); }
+
+std::wstring WideOf(const std::string& s) {
+  std::wstring w(s.size() + 1, L'\0');
+  w.resize(MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, w.data(), static_cast<int>(w.size())) -
+           1);
+  return w;
+}
+
+// `talvorn.exe ARGUMENT` started in `folder` beside this program: its exit
+// status, or -1 when it kept running (it is ended then). This program's
+// messages are handled meanwhile, as the running program's would be.
+int SecondStart(const std::wstring& argument, const std::wstring& folder) {
+  std::string exe = std::getenv("TALVORN_EXE") ? std::getenv("TALVORN_EXE") : "";
+  if (!exe.empty() && exe[0] == '/') {  // a Linux path: the prefix's drive Z: is the root
+    std::replace(exe.begin(), exe.end(), '/', '\\');
+    exe = "Z:" + exe;
+  }
+  std::wstring command = L"\"" + WideOf(exe) + L"\"";
+  if (!argument.empty()) command += L" \"" + argument + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                      &startup, &process)) {
+    ADD_FAILURE() << "talvorn.exe did not start: " << exe;
+    return -2;
+  }
+  const DWORD deadline = GetTickCount() + 30000;
+  while (MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 100, QS_ALLINPUT) !=
+             WAIT_OBJECT_0 &&
+         GetTickCount() < deadline) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  DWORD status = 0;
+  if (WaitForSingleObject(process.hProcess, 0) != WAIT_OBJECT_0) {
+    TerminateProcess(process.hProcess, 1);
+    status = static_cast<DWORD>(-1);
+  } else {
+    GetExitCodeProcess(process.hProcess, &status);
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return static_cast<int>(status);
+}
+
+TEST_F(Win32Windows, ALaterStartHandsItsFileToTheRunningProgramAndEnds) {
+  g_handed.clear();
+  ASSERT_EQ(HandOverToRunningProgram("", Handed, nullptr), 0) << "this program runs first";
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  std::wstring folder = std::wstring(temp) + L"talvorn_handover_\u015etefan";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::string folderUtf8 = [&] {
+    std::string s(4 * folder.size() + 1, '\0');
+    s.resize(WideCharToMultiByte(CP_UTF8, 0, folder.c_str(), -1, s.data(),
+                                 static_cast<int>(s.size()), nullptr, nullptr) -
+             1);
+    return s;
+  }();
+
+  EXPECT_EQ(SecondStart(L"C:\\Baze\\Stefanescu-\u015etefan.mss", folder), 0);
+  EXPECT_EQ(SecondStart(L"Bloc 3.mss", folder), 0);  // taken from its own folder
+  EXPECT_EQ(SecondStart(L"", folder), 0);
+  Pump();
+  EXPECT_EQ(g_handed, (std::vector<std::string>{"C:\\Baze\\Stefanescu-Ştefan.mss",
+                                                folderUtf8 + "\\Bloc 3.mss", ""}));
+  RemoveDirectoryW(folder.c_str());
 }
 
 }  // namespace
