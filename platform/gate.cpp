@@ -13,7 +13,7 @@
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
-#include "platform/platform_testing.h"
+#include "platform/platform_testing_qt.h"
 
 namespace platform_detail {
 namespace {

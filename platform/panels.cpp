@@ -10,7 +10,7 @@
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
-#include "platform/platform_testing.h"
+#include "platform/platform_testing_qt.h"
 
 namespace platform_detail {
 namespace {

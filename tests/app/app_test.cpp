@@ -22,7 +22,7 @@
 #include "editor/editor_state.h"
 #include "link/d2xx_testing.h"
 #include "platform/platform.h"
-#include "platform/platform_testing.h"
+#include "platform/platform_testing_qt.h"
 #include "tests/support/full_database.h"
 #include "tests/support/pty.h"
 #include "transfer/link_record.h"

@@ -28,7 +28,7 @@
 #include "editor/editor_state.h"
 #include "editor/undo.h"
 #include "platform/platform.h"
-#include "platform/platform_testing.h"
+#include "platform/platform_testing_qt.h"
 #include "tests/support/full_database.h"
 #include "ui/main_panel.h"
 #include "ui/talvorn_ui.h"

@@ -3,10 +3,6 @@
 // keys and real files.
 
 #include <gtest/gtest.h>
-#include <QAccessible>
-#include <QLineEdit>
-#include <QTableWidget>
-#include <QTest>
 
 #include <set>
 #include <string>
@@ -49,18 +45,17 @@ TEST(NewApartmentTest, TheNextNumberWhileItIsFreeOtherwiseTheLowestFree) {
 
 TEST_F(EditorDailyTest, DeleteRemovesTheSelectedResidentRowsAsOneStep) {
   Open(WriteFile("full.mss", FileBytes(MODEL_MORVANE, FullMorvaneImage())));
-  QTableWidget* t = Table(TABLE);
   ClickCell(TABLE, 1, 3);
-  ClickCell(TABLE, 1, 5, Qt::ShiftModifier);
-  ClickCell(TABLE, 2, 9, Qt::ControlModifier);
-  QTest::keyClick(t, Qt::Key_Delete);
+  ClickCell(TABLE, 1, 5, KEYMOD_SHIFT);
+  ClickCell(TABLE, 2, 9, KEYMOD_CTRL);
+  Key(TABLE, VKEY_DELETE);
   ASSERT_EQ(Rows(TABLE), 251);
   EXPECT_EQ(Number(TABLE, 1, 2), 2);
   EXPECT_EQ(Number(TABLE, 1, 3), 6);
   EXPECT_EQ(Number(TABLE, 1, 5), 8);
   EXPECT_EQ(Number(TABLE, 1, 6), 10);
 
-  QTest::keyClick(t, Qt::Key_Z, Qt::ControlModifier);
+  Key(TABLE, 'z', KEYMOD_CTRL);
   ASSERT_EQ(Rows(TABLE), 255);
   for (int row : {3, 4, 5, 9}) EXPECT_EQ(Number(TABLE, 1, row), row);
   EXPECT_EQ(g_editor.modified, 0);
@@ -72,18 +67,14 @@ TEST_F(EditorDailyTest, NamesShowWithoutTheirPaddingAndTheFileKeepsItsBytes) {
   EXPECT_EQ(Name(1), "Ionescu");
   // End then goes to the name's end, and what is typed there follows it.
   ClickCell(TABLE, 2, 1);
-  QTableWidget* t = Table(TABLE);
-  QTest::keyClick(t, Qt::Key_F2);
-  auto* cellEditor = qobject_cast<QLineEdit*>(t->indexWidget(t->currentIndex()));
-  ASSERT_NE(cellEditor, nullptr);
-  QTest::keyClick(cellEditor, Qt::Key_End);
-  QTest::keyClicks(cellEditor, "-Pop");
-  const QModelIndex cell = t->currentIndex();
-  QTest::keyClick(cellEditor, Qt::Key_Return);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return t->indexWidget(cell) == nullptr; }, kDeadlineMs));
+  Key(TABLE, FunctionKey(2));
+  ASSERT_TRUE(CellEditorOpen(editor(), TABLE));
+  Key(TABLE, VKEY_END);
+  TypeText(editor(), TABLE, "-Pop");
+  EndEditing(TABLE);
   EXPECT_EQ(Name(1), "Ionescu-Pop");
 
-  QTest::keyClick(t, Qt::Key_Z, Qt::ControlModifier);
+  Key(TABLE, 'z', KEYMOD_CTRL);
   ASSERT_EQ(Name(1), "Ionescu");
   Save(Path("again.mss"));
   EXPECT_EQ(ReadFile(Path("again.mss")), ReadFile(path));
@@ -101,8 +92,7 @@ TEST(MatchOrderTest, AWholeNumberFindsItsExactCellsFirst) {
 TEST_F(EditorDailyTest, TheFindCountFollowsEditsAndUndo) {
   // Residents 1, 2 and 17; codes 1193046, 0 and 16777215.
   Open(WriteFile("bloc12.mss", MorvaneFile()));
-  QWidget* box = ControlWidget(editor(), FIND_TEXT);
-  const auto find = [&] { QTest::keyClick(box, Qt::Key_Return); };
+  const auto find = [&] { Key(FIND_TEXT, VKEY_ENTER); };
   const auto active = [&](int table) {
     Point p{};
     GetActiveTableCell(editor(), table, &p);
@@ -113,7 +103,7 @@ TEST_F(EditorDailyTest, TheFindCountFollowsEditsAndUndo) {
     GetCtrlVal(editor(), FIND_RESULT, &t);
     return t;
   };
-  QTest::keyClicks(box, "0");
+  TypeText(editor(), FIND_TEXT, "0");
   find();  // the code 0 before 1193046, which holds a 0 further up
   EXPECT_EQ(active(LISTA_TAG), 2);
   EXPECT_EQ(result(), "1 din 2");
@@ -121,38 +111,28 @@ TEST_F(EditorDailyTest, TheFindCountFollowsEditsAndUndo) {
   EXPECT_EQ(active(LISTA_TAG), 1);
   EXPECT_EQ(result(), "2 din 2");
 
-  QTest::keySequence(box, QKeySequence::SelectAll);
-  QTest::keyClicks(box, "1");
+  Key(FIND_TEXT, 'a', KEYMOD_CTRL);  // select all
+  TypeText(editor(), FIND_TEXT, "1");
   find();
   EXPECT_EQ(active(TABLE), 1);
   EXPECT_EQ(result(), "1 din 4");
   ClickCell(TABLE, 1, 3);  // apartment 17 goes
-  QTest::keyClick(Table(TABLE), Qt::Key_Delete);
+  Key(TABLE, VKEY_DELETE);
   EXPECT_EQ(result(), "1 din 3");
-  QTest::keyClick(Table(TABLE), Qt::Key_Z, Qt::ControlModifier);
+  Key(TABLE, 'z', KEYMOD_CTRL);
   EXPECT_EQ(result(), "1 din 4");
   TypeInCell(TABLE, 1, 1, "5");  // the match shown is one no more
   EXPECT_EQ(result(), "3 rezultate");
 }
 
-// What a screen reader says for each node under an interface, names and descriptions.
-void SpokenTexts(QAccessibleInterface* node, std::vector<std::string>* texts, int depth = 0) {
-  if (!node || depth > 12) return;
-  texts->push_back(node->text(QAccessible::Name).toStdString());
-  texts->push_back(node->text(QAccessible::Description).toStdString());
-  for (int i = 0; i < node->childCount(); ++i) SpokenTexts(node->child(i), texts, depth + 1);
-}
-
-std::string SpokenName(QWidget* widget) {
-  return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name).toStdString();
-}
+std::string SpokenName(int panel, int control) { return AccessibleOf(panel, control).name; }
 
 TEST_F(EditorDailyTest, ScreenReadersHearTheTablesAndCellsByNameAndNoInternalName) {
   Open(WriteFile("bloc12.mss", MorvaneFile()));
-  EXPECT_EQ(SpokenName(ControlWidget(editor(), TABLE)), "Locatari");
-  EXPECT_EQ(SpokenName(ControlWidget(editor(), LISTA_TAG)), "Coduri de acces");
-  EXPECT_EQ(SpokenName(ControlWidget(editor(), cell_ctrls[11])), "Textul adresei, pozitia 12");
-  EXPECT_EQ(SpokenName(ControlWidget(editor(), cell_ctrls[32])), "Textul reclamei, pozitia 1");
+  EXPECT_EQ(SpokenName(editor(), TABLE), "Locatari");
+  EXPECT_EQ(SpokenName(editor(), LISTA_TAG), "Coduri de acces");
+  EXPECT_EQ(SpokenName(editor(), cell_ctrls[11]), "Textul adresei, pozitia 12");
+  EXPECT_EQ(SpokenName(editor(), cell_ctrls[32]), "Textul reclamei, pozitia 1");
 
   std::set<std::string> internal;
   for (int window : {ui::BAZA_DATE, ui::PANEL})
@@ -160,8 +140,7 @@ TEST_F(EditorDailyTest, ScreenReadersHearTheTablesAndCellsByNameAndNoInternalNam
       internal.insert(d.constant);
   ASSERT_TRUE(internal.count("SAVE_DB"));
   for (int panel : {editor(), main_panel}) {
-    std::vector<std::string> texts;
-    SpokenTexts(QAccessible::queryAccessibleInterface(PanelWidget(panel)), &texts);
+    const std::vector<std::string> texts = AccessibleTexts(panel);
     EXPECT_GT(texts.size(), 40u);  // the walk reached the controls
     for (const std::string& text : texts) EXPECT_FALSE(internal.count(text)) << text;
   }

@@ -4,13 +4,7 @@
 // folder, and clicks and keys on the editor's controls as a user gives them.
 
 #include <gtest/gtest.h>
-#include <QFile>
-#include <QLineEdit>
-#include <QTableWidget>
-#include <QTemporaryDir>
-#include <QTest>
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -19,6 +13,8 @@
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
 #include "tests/support/full_database.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/temp_folder.h"
 #include "transfer/link_record.h"
 #include "ui/main_panel.h"
 #include "ui/talvorn_ui.h"
@@ -50,72 +46,50 @@ inline std::vector<std::uint8_t> MorvaneFile() {
   return {bytes.begin(), bytes.end()};
 }
 
-class EditorFixture : public ::testing::Test {
+class EditorFixture : public ::testing::Test, protected ScriptedDialogs {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(folder.ok());
     g_editor = {};
     g_link = {};
     main_panel = LoadPanel(0, ui::kResource, ui::PANEL);
     DisplayPanel(main_panel);
-    SetProjectDirForTesting(folder.path().toStdString());
+    SetProjectDirForTesting(folder.path());
     AnswerDialogs();
   }
   // Dialogs are answered from `answers` and recorded in `asked`.
-  void AnswerDialogs() {
-    SetDialogResponder([this](const DialogRequest& r) {
-      asked.push_back(r);
-      if (answers.empty()) return DialogAnswer{};  // cancel, or "no"
-      DialogAnswer a = answers.front();
-      answers.pop_front();
-      return a;
-    });
-  }
+  void AnswerDialogs() { Install(); }
   void TearDown() override {
     ResetPlatformForTesting();
     main_panel = 0;
     g_editor = {};
   }
 
-  std::string Path(const char* name) { return folder.filePath(name).toStdString(); }
+  std::string Path(const char* name) { return folder.filePath(name); }
   std::string WriteFile(const char* name, const std::vector<std::uint8_t>& bytes) {
-    QFile f(folder.filePath(name));
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    EXPECT_TRUE(WriteBytes(Path(name), bytes));
     return Path(name);
   }
   std::string WriteFile(const char* name, const std::string& text) {
     return WriteFile(name, std::vector<std::uint8_t>(text.begin(), text.end()));
   }
-  std::vector<std::uint8_t> ReadFile(const std::string& path) {
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray b = f.readAll();
-    return {b.begin(), b.end()};
-  }
+  std::vector<std::uint8_t> ReadFile(const std::string& path) { return ReadBytes(path); }
 
   int editor() const { return g_editor.editor_panel; }
-  QTableWidget* Table(int table) {
-    return static_cast<QTableWidget*>(ControlWidget(editor(), table));
-  }
-  void Click(int panel, int control) {
-    QTest::mouseClick(ControlWidget(panel, control), Qt::LeftButton);
-  }
+  void Click(int panel, int control) { ::Click(panel, control); }
   void Click(int control) { Click(editor(), control); }
-  void Key(int control, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-    QTest::keyClick(ControlWidget(editor(), control), key, modifiers);
+  void Key(int control, int key, int modifiers = KEYMOD_NONE) {
+    PressKey(editor(), control, key, modifiers);
   }
 
   // Shortcuts act in the active window only, as on a desktop.
   void Activate(int panel) {
-    QWidget* window = PanelWidget(panel);
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }, kDeadlineMs));
+    ActivateWindow(panel);
+    ASSERT_TRUE(SettleUntil([&] { return WindowActive(panel); }, kDeadlineMs));
   }
 
-  void Keys(int panel, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-    QWidget* window = PanelWidget(panel);
-    QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, key, modifiers);
-  }
+  // A key to the window's focused control (its shortcuts included).
+  void Keys(int panel, int key, int modifiers = KEYMOD_NONE) { PressKey(panel, 0, key, modifiers); }
 
   // "Deschide" with the file dialog answered by a path (empty: cancelled).
   void Open(const std::string& path) {
@@ -129,24 +103,21 @@ class EditorFixture : public ::testing::Test {
   }
 
   // A plain click on a table cell (column, row from 1).
-  void ClickCell(int table, int column, int row, Qt::KeyboardModifiers modifiers = {}) {
-    QTableWidget* t = Table(table);
-    t->scrollToItem(t->item(row - 1, column - 1));
-    const QRect r = t->visualRect(t->model()->index(row - 1, column - 1));
-    QTest::mouseClick(t->viewport(), Qt::LeftButton, modifiers, r.center());
+  void ClickCell(int table, int column, int row, int modifiers = KEYMOD_NONE) {
+    ::ClickCell(editor(), table, MakePoint(column, row), modifiers);
   }
   // Types a cell's new text as a user does: the first key starts editing in
   // place, Return ends it.
-  void TypeInCell(int table, int column, int row, const QString& text) {
-    ClickCell(table, column, row);
-    QTableWidget* t = Table(table);
-    QTest::keyClick(t, text[0].toLatin1());
-    auto* cellEditor = qobject_cast<QLineEdit*>(t->indexWidget(t->currentIndex()));
-    ASSERT_NE(cellEditor, nullptr);
-    QTest::keyClicks(cellEditor, text.mid(1));
-    const QModelIndex cell = t->currentIndex();
-    QTest::keyClick(cellEditor, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return t->indexWidget(cell) == nullptr; }, kDeadlineMs));
+  void TypeInCell(int table, int column, int row, const std::string& text) {
+    ASSERT_TRUE(EditCell(editor(), table, MakePoint(column, row), text));
+  }
+
+  // Enter in the cell being edited: the table takes its text once the key has
+  // been handled.
+  void EndEditing(int table) {
+    ASSERT_TRUE(CellEditorOpen(editor(), table));
+    Key(table, VKEY_ENTER);
+    ASSERT_TRUE(SettleUntil([&] { return !CellEditorOpen(editor(), table); }, kDeadlineMs));
   }
 
   int Rows(int table) {
@@ -160,27 +131,5 @@ class EditorFixture : public ::testing::Test {
     return v;
   }
 
-  // The boxes and questions asked, file dialogs left out.
-  std::vector<DialogRequest> Messages() {
-    std::vector<DialogRequest> m;
-    for (const DialogRequest& r : asked)
-      if (r.kind != DialogRequest::FileSelect) m.push_back(r);
-    return m;
-  }
-  // The same as "title: text" lines.
-  std::vector<std::string> MessageLines() {
-    std::vector<std::string> m;
-    for (const DialogRequest& r : Messages()) m.push_back(r.title + ": " + r.text);
-    return m;
-  }
-  std::vector<DialogRequest> FileDialogs() {
-    std::vector<DialogRequest> f;
-    for (const DialogRequest& r : asked)
-      if (r.kind == DialogRequest::FileSelect) f.push_back(r);
-    return f;
-  }
-
-  QTemporaryDir folder;
-  std::deque<DialogAnswer> answers;
-  std::vector<DialogRequest> asked;
+  TempFolder folder;
 };

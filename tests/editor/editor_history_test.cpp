@@ -4,13 +4,6 @@
 // the test.
 
 #include <gtest/gtest.h>
-#include <QApplication>
-#include <QClipboard>
-#include <QFile>
-#include <QLineEdit>
-#include <QTableWidget>
-#include <QTemporaryDir>
-#include <QTest>
 
 #include <deque>
 #include <string>
@@ -40,14 +33,13 @@ class EditorHistoryTest : public EditorFixture {
     asked.clear();
   }
   void Paste(int table, const char* text) {
-    QApplication::clipboard()->setText(QString::fromUtf8(text));
-    Key(table, Qt::Key_V, Qt::ControlModifier);
+    SetClipboardText(text);
+    Key(table, 'v', KEYMOD_CTRL);
   }
   // The tooltip of a marked cell, "" for an unmarked one.
   std::string Mark(int table, int row) {
-    QTableWidgetItem* item = Table(table)->item(row - 1, 0);
-    if (!item || !item->data(Qt::BackgroundRole).isValid()) return "";
-    return item->toolTip().toStdString();
+    std::string tooltip;
+    return TableCellMarked(editor(), table, MakePoint(1, row), &tooltip) ? tooltip : "";
   }
 };
 
@@ -94,45 +86,44 @@ TEST_F(EditorHistoryTest, EveryKindOfChangeIsUndoneAndRedoneAndTheSavedStateIsCl
   changed();
   TypeInCell(TABLE, 2, 2, "Marin");  // a name
   changed();
-  QTest::keyClick(ControlWidget(editor(), cell_ctrls[0]), 'Q');  // a character cell
+  Key(cell_ctrls[0], 'Q');  // a character cell
   changed();
-  Key(NUMERIC_ACCESS, Qt::Key_Up);  // a parameter
+  Key(NUMERIC_ACCESS, VKEY_UP);  // a parameter
   changed();
   Click(NEW_INH);  // a row added
   changed();
   ClickCell(TABLE, 1, 1);
-  Key(TABLE, Qt::Key_Delete);  // a resident row deleted
+  Key(TABLE, VKEY_DELETE);  // a resident row deleted
   changed();
-  ClickCell(LISTA_TAG, 1, 2, Qt::ControlModifier);
-  Key(LISTA_TAG, Qt::Key_Delete);  // a code row deleted
+  ClickCell(LISTA_TAG, 1, 2, KEYMOD_CTRL);
+  Key(LISTA_TAG, VKEY_DELETE);  // a code row deleted
   changed();
   for (std::size_t i = 1; i < states.size(); ++i)
     ASSERT_NE(states[i], states[i - 1]) << "change " << i;
   EXPECT_EQ(g_editor.modified, 1);
 
   for (std::size_t i = states.size() - 1; i > 0; --i) {
-    Key(LISTA_TAG, Qt::Key_Z, Qt::ControlModifier);
+    Key(LISTA_TAG, 'z', KEYMOD_CTRL);
     EXPECT_EQ(CaptureEditor(editor()), states[i - 1]) << "undo to " << i - 1;
   }
-  EXPECT_EQ(g_editor.modified, 0);             // back where the file was opened
-  Key(TABLE, Qt::Key_Z, Qt::ControlModifier);  // nothing older: nothing changes
+  EXPECT_EQ(g_editor.modified, 0);  // back where the file was opened
+  Key(TABLE, 'z', KEYMOD_CTRL);     // nothing older: nothing changes
   EXPECT_EQ(CaptureEditor(editor()), states[0]);
 
   for (std::size_t i = 1; i < states.size(); ++i) {
-    Key(TABLE, i % 2 ? Qt::Key_Y : Qt::Key_Z,
-        i % 2 ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+    Key(TABLE, i % 2 ? 'y' : 'z', i % 2 ? KEYMOD_CTRL : KEYMOD_CTRL | KEYMOD_SHIFT);
     EXPECT_EQ(CaptureEditor(editor()), states[i]) << "redo to " << i;
   }
   EXPECT_EQ(g_editor.modified, 1);
 
   // The saved state is the clean one: one undo marks the database changed,
   // the redo back clears the mark, and the close then asks nothing.
-  answers.push_back({.result = 2, .path = folder.filePath("saved.mss").toStdString()});
+  answers.push_back({.result = 2, .path = folder.filePath("saved.mss")});
   Click(SAVE_DB);
   EXPECT_EQ(g_editor.modified, 0);
-  Key(TABLE, Qt::Key_Z, Qt::ControlModifier);
+  Key(TABLE, 'z', KEYMOD_CTRL);
   EXPECT_EQ(g_editor.modified, 1);
-  Key(TABLE, Qt::Key_Y, Qt::ControlModifier);
+  Key(TABLE, 'y', KEYMOD_CTRL);
   EXPECT_EQ(g_editor.modified, 0);
   asked.clear();
   DispatchPanelEvent(editor(), EVENT_CLOSE, 0, 0);
@@ -142,12 +133,12 @@ TEST_F(EditorHistoryTest, EveryKindOfChangeIsUndoneAndRedoneAndTheSavedStateIsCl
 
 TEST_F(EditorHistoryTest, WhileACellIsTypedCtrlZUndoesTheTypingOnly) {
   ClickCell(TABLE, 2, 1);
-  QTableWidget* t = Table(TABLE);
-  QTest::keyClick(t, 'X');
-  auto* cellEditor = qobject_cast<QLineEdit*>(t->indexWidget(t->currentIndex()));
-  ASSERT_NE(cellEditor, nullptr);
-  QTest::keyClick(cellEditor, Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(cellEditor->text().trimmed(), "Ionescu");  // the editor's own undo of the typed X
+  Key(TABLE, 'X');
+  ASSERT_TRUE(CellEditorOpen(editor(), TABLE));
+  Key(TABLE, 'z', KEYMOD_CTRL);
+  std::string typed = CellEditorText(editor(), TABLE);
+  typed.erase(typed.find_last_not_of(' ') + 1);
+  EXPECT_EQ(typed, "Ionescu");  // the editor's own undo of the typed X
   EXPECT_EQ(Rows(TABLE), 3);
 }
 
@@ -163,13 +154,13 @@ TEST_F(EditorHistoryTest, DuplicatesAreMarkedAsTheyAppearAndClearedAsTheyGo) {
   EXPECT_EQ(Mark(TABLE, 2), "Apartamentul 17 apare si pe randurile 1, 3");
 
   ClickCell(TABLE, 1, 3);
-  Key(TABLE, Qt::Key_Delete);  // a deletion moves the rows under it up
+  Key(TABLE, VKEY_DELETE);  // a deletion moves the rows under it up
   EXPECT_EQ(Mark(TABLE, 1), "Apartamentul 17 apare si pe randul 2");
-  Key(TABLE, Qt::Key_Z, Qt::ControlModifier);
-  Key(TABLE, Qt::Key_Z, Qt::ControlModifier);
+  Key(TABLE, 'z', KEYMOD_CTRL);
+  Key(TABLE, 'z', KEYMOD_CTRL);
   EXPECT_EQ(Mark(TABLE, 2), "");
   EXPECT_EQ(Mark(TABLE, 1), "Apartamentul 17 apare si pe randul 3");
-  Key(TABLE, Qt::Key_Z, Qt::ControlModifier);
+  Key(TABLE, 'z', KEYMOD_CTRL);
   for (int row = 1; row <= 3; ++row) EXPECT_EQ(Mark(TABLE, row), "") << row;
 
   Paste(LISTA_TAG, "16777215\n");  // codes come in by paste
@@ -196,7 +187,7 @@ TEST_F(EditorHistoryTest, ACsvImportReplacesTheListInOneStepAndARefusalChangesNo
   ASSERT_EQ(Rows(TABLE), 2);
   EXPECT_EQ(Number(TABLE, 1, 2), 5);
   EXPECT_EQ(g_editor.modified, 1);
-  Key(TABLE, Qt::Key_Z, Qt::ControlModifier);
+  Key(TABLE, 'z', KEYMOD_CTRL);
   EXPECT_EQ(Rows(TABLE), 3);
   EXPECT_EQ(Number(TABLE, 1, 3), 17);
   EXPECT_EQ(g_editor.modified, 0);
@@ -207,7 +198,7 @@ TEST_F(EditorHistoryTest, PastedRowsAreCheckedAsAnImportAndAddedInOneStep) {
   Paste(TABLE, "8\tAvram\n9\tBarbu\t\n");
   ASSERT_EQ(Rows(TABLE), 5);
   EXPECT_EQ(Number(TABLE, 1, 5), 9);
-  Key(TABLE, Qt::Key_Z, Qt::ControlModifier);
+  Key(TABLE, 'z', KEYMOD_CTRL);
   EXPECT_EQ(Rows(TABLE), 3);
 
   Paste(LISTA_TAG, "12\nxyz\n");
@@ -218,13 +209,13 @@ TEST_F(EditorHistoryTest, PastedRowsAreCheckedAsAnImportAndAddedInOneStep) {
 }
 
 TEST_F(EditorHistoryTest, ExportWritesTheListAsTheToolDoes) {
-  const std::string path = folder.filePath("codes.csv").toStdString();
+  const std::string path = folder.filePath("codes.csv");
   answers.push_back({.result = 2, .path = path});
   Click(EXPORT_CODES);
-  QFile f(QString::fromStdString(path));
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const std::vector<std::uint8_t> written = ReadFile(path);
+  ASSERT_FALSE(written.empty());
   const std::uint32_t codes[] = {1193046, 0, 16777215};
-  EXPECT_EQ(f.readAll().toStdString(), CodesToCsv(codes));
+  EXPECT_EQ(std::string(written.begin(), written.end()), CodesToCsv(codes));
   EXPECT_EQ(asked.at(0).defaultPattern, "*.csv");
 }
 

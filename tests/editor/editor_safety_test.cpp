@@ -4,12 +4,7 @@
 // in a text box acting on the box. Offscreen, with real keys and real files.
 
 #include <gtest/gtest.h>
-#include <QApplication>
-#include <QClipboard>
-#include <QDate>
-#include <QLineEdit>
-#include <QTableWidget>
-#include <QTest>
+#include <ctime>
 
 #include <functional>
 #include <memory>
@@ -36,7 +31,7 @@ class EditorSafetyTest : public EditorFixture {
     return t;
   }
   void CloseEditor() { DispatchPanelEvent(editor(), EVENT_CLOSE, 0, 0); }
-  std::string Folder() { return folder.path().toStdString() + "/"; }
+  std::string Folder() { return folder.path() + "/"; }
 };
 
 // ---- the names the file dialogs suggest ----------------------------------------------
@@ -44,7 +39,12 @@ class EditorSafetyTest : public EditorFixture {
 TEST_F(EditorSafetyTest, SaveDialogsSuggestTheFileBeingEditedNeverTheLastOneTouched) {
   const std::string bloc12 = WriteFile("bloc12.mss", MorvaneFile());
   const std::string plin = WriteFile("bloc_plin.mss", MorvaneFile());
-  const std::string today = QDate::currentDate().toString("yyyy-MM-dd").toStdString();
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char day[16];
+  std::strftime(day, sizeof day, "%Y-%m-%d", &local);
+  const std::string today = day;
   WriteFile(("Morvane_" + today + ".mss").c_str(), MorvaneFile());  // read earlier today
   // From now on the remembered value names bloc12.mss.
   Open(bloc12);
@@ -94,10 +94,10 @@ TEST_F(EditorSafetyTest, CtrlSWritesTheFileBeingEditedWithoutADialogAndSaysWhere
   const std::string path = WriteFile("bloc12.mss", MorvaneFile());
   Open(path);
   asked.clear();
-  Key(NUMERIC_ACCESS, Qt::Key_Up);  // 12 -> 13
+  Key(NUMERIC_ACCESS, VKEY_UP);  // 12 -> 13
   ASSERT_EQ(g_editor.modified, 1);
   Activate(editor());
-  Keys(editor(), Qt::Key_S, Qt::ControlModifier);
+  Keys(editor(), 's', KEYMOD_CTRL);
   EXPECT_TRUE(asked.empty());
   EXPECT_EQ(ReadParameters(DecodeMssFile(ReadFile(path)).image).lock_time, 13);
   EXPECT_EQ(g_editor.modified, 0);
@@ -105,12 +105,12 @@ TEST_F(EditorSafetyTest, CtrlSWritesTheFileBeingEditedWithoutADialogAndSaysWhere
 
   // "Salveaza B.D." keeps its dialog; what it writes becomes the file of Ctrl+S.
   const std::string copy = Path("copie.mss");
-  Key(NUMERIC_ACCESS, Qt::Key_Up);
+  Key(NUMERIC_ACCESS, VKEY_UP);
   Save(copy);
   ASSERT_EQ(FileDialogs().size(), 1u);
   EXPECT_EQ(FileDialogs()[0].startLocation, path);
-  Key(NUMERIC_ACCESS, Qt::Key_Up);
-  Keys(editor(), Qt::Key_S, Qt::ControlModifier);
+  Key(NUMERIC_ACCESS, VKEY_UP);
+  Keys(editor(), 's', KEYMOD_CTRL);
   EXPECT_EQ(FileDialogs().size(), 1u);
   EXPECT_EQ(ReadParameters(DecodeMssFile(ReadFile(copy)).image).lock_time, 15);
   EXPECT_EQ(ReadParameters(DecodeMssFile(ReadFile(path)).image).lock_time, 13);
@@ -122,11 +122,11 @@ TEST_F(EditorSafetyTest, CtrlSOnANewDatabaseAsksOnceForItsFile) {
   Click(editor(), ui::panel_type::KESTRIN_PANEL);
   Activate(editor());
   answers.push_back({.result = 2, .path = Path("nou.mss")});
-  Keys(editor(), Qt::Key_S, Qt::ControlModifier);
+  Keys(editor(), 's', KEYMOD_CTRL);
   ASSERT_EQ(FileDialogs().size(), 1u);
   EXPECT_EQ(DecodeMssFile(ReadFile(Path("nou.mss"))).model, MODEL_KESTRIN);
-  Key(NUMERIC_ACCESS, Qt::Key_Up);
-  Keys(editor(), Qt::Key_S, Qt::ControlModifier);
+  Key(NUMERIC_ACCESS, VKEY_UP);
+  Keys(editor(), 's', KEYMOD_CTRL);
   EXPECT_EQ(FileDialogs().size(), 1u);
   EXPECT_EQ(ReadParameters(DecodeMssFile(ReadFile(Path("nou.mss"))).image).lock_time, 6);
   EXPECT_EQ(g_editor.modified, 0);
@@ -164,7 +164,7 @@ TEST_F(EditorSafetyTest, AnImportAsksWhetherItsRowsReplaceTheListOrFollowIt) {
 
   import(2);  // "Adaugati"
   EXPECT_EQ(codes(), (std::vector<long long>{1193046, 0, 16777215, 7, 8}));
-  Key(LISTA_TAG, Qt::Key_Z, Qt::ControlModifier);  // one step
+  Key(LISTA_TAG, 'z', KEYMOD_CTRL);  // one step
   EXPECT_EQ(Rows(LISTA_TAG), 3);
   EXPECT_EQ(g_editor.modified, 0);
 
@@ -197,24 +197,28 @@ TEST_F(EditorSafetyTest, AnImportIntoAnEmptyListAsksNothing) {
 
 TEST_F(EditorSafetyTest, CtrlZInTheFindBoxUndoesTheTypingNotTheDatabase) {
   Open(WriteFile("bloc.mss", MorvaneFile()));
-  QApplication::clipboard()->setText("11\n12\n13\n");
-  Key(LISTA_TAG, Qt::Key_V, Qt::ControlModifier);
+  SetClipboardText("11\n12\n13\n");
+  Key(LISTA_TAG, 'v', KEYMOD_CTRL);
   ASSERT_EQ(Rows(LISTA_TAG), 6);
-  auto* find = static_cast<QLineEdit*>(ControlWidget(editor(), FIND_TEXT));
-  find->setFocus();
-  QTest::keyClicks(find, "abc");
-  QTest::keyClick(find, Qt::Key_Z, Qt::ControlModifier);
+  const auto find = [&] {
+    std::string text;
+    GetCtrlVal(editor(), FIND_TEXT, &text);
+    return text;
+  };
+  SetActiveCtrl(editor(), FIND_TEXT);
+  TypeText(editor(), FIND_TEXT, "abc");
+  Key(FIND_TEXT, 'z', KEYMOD_CTRL);
   EXPECT_EQ(Rows(LISTA_TAG), 6);
-  EXPECT_NE(find->text(), "abc");
-  QTest::keyClick(find, Qt::Key_Y, Qt::ControlModifier);
-  EXPECT_EQ(find->text(), "abc");
+  EXPECT_NE(find(), "abc");
+  Key(FIND_TEXT, 'y', KEYMOD_CTRL);
+  EXPECT_EQ(find(), "abc");
   EXPECT_EQ(Rows(LISTA_TAG), 6);
 
   // From the table the database's own undo acts.
   ClickCell(LISTA_TAG, 1, 1);
-  Key(LISTA_TAG, Qt::Key_Z, Qt::ControlModifier);
+  Key(LISTA_TAG, 'z', KEYMOD_CTRL);
   EXPECT_EQ(Rows(LISTA_TAG), 3);
-  EXPECT_EQ(find->text(), "abc");
+  EXPECT_EQ(find(), "abc");
 }
 
 TEST(SavedTextTest, ALongPathLosesItsFirstFoldersNeverTheFileName) {

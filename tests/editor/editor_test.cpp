@@ -32,6 +32,7 @@
 #include "editor/tables.h"
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
+#include "platform/platform_testing_qt.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/full_database.h"
 #include "tests/support/modal_box.h"
@@ -79,6 +80,20 @@ PanelImage KestrinFixture() {
 
 class EditorTest : public EditorFixture {
  protected:
+  // The widgets themselves, for the cases still driven through Qt directly.
+  QTableWidget* Table(int table) {
+    return static_cast<QTableWidget*>(ControlWidget(editor(), table));
+  }
+  void QtKeys(int panel, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    QWidget* window = PanelWidget(panel);
+    QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, key, modifiers);
+  }
+  void QtClickCell(int table, int column, int row, Qt::KeyboardModifiers modifiers) {
+    QTableWidget* t = Table(table);
+    t->scrollToItem(t->item(row - 1, column - 1));
+    const QRect r = t->visualRect(t->model()->index(row - 1, column - 1));
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, modifiers, r.center());
+  }
   void NewDatabase(int modelControl) {
     Click(main_panel, main_window::NEW_DB);
     Click(g_editor.editor_panel, modelControl);
@@ -423,7 +438,7 @@ TEST_F(EditorTest, OpeningResetsTheLoadedFileDisplayUnlessTheFileIsRefused) {
   badModel[1] = 0xF3;
   std::vector<std::uint8_t> shortFile = FileBytes(MODEL_MORVANE, MorvaneFixture());
   shortFile.resize(8709);
-  const std::string folderPath = folder.path().toStdString();
+  const std::string folderPath = folder.path();
   struct Case {
     const char* name;
     std::string path;
@@ -863,7 +878,7 @@ TEST_F(EditorTest, DeleteInTheCodeTableRemovesExactlyTheSelectedRows) {
     Open(file);
     for (const Step& step : c.steps) {
       if (step.row)
-        ClickCell(LISTA_TAG, 1, step.row, step.modifiers);
+        QtClickCell(LISTA_TAG, 1, step.row, step.modifiers);
       else
         QTest::keyClick(Table(LISTA_TAG), step.arrow, step.modifiers);
     }
@@ -888,7 +903,7 @@ TEST_F(EditorTest, DeleteInTheCodeTableRemovesExactlyTheSelectedRows) {
   // While a code is being edited, Delete edits its text and no selected row goes.
   Open(file);
   ClickCell(LISTA_TAG, 1, 2);
-  ClickCell(LISTA_TAG, 1, 4, kShift);
+  QtClickCell(LISTA_TAG, 1, 4, kShift);
   QLineEdit* cellEditor = EditActiveCell(LISTA_TAG);
   ASSERT_NE(cellEditor, nullptr);
   EXPECT_EQ(cellEditor->text(), "50332");
@@ -1203,7 +1218,7 @@ TEST_F(EditorTest, TheTitleNamesTheFileAndMarksUnsavedChangesAndTheCountsFollowT
   EXPECT_EQ(Text(editor(), RESIDENT_COUNT), "3 / 255");
   EXPECT_EQ(Text(editor(), CODE_COUNT), "3 / 1000");
   ClickCell(LISTA_TAG, 1, 1);
-  ClickCell(LISTA_TAG, 1, 2, Qt::ShiftModifier);
+  QtClickCell(LISTA_TAG, 1, 2, Qt::ShiftModifier);
   QTest::keyClick(Table(LISTA_TAG), Qt::Key_Delete);
   EXPECT_EQ(Text(editor(), CODE_COUNT), "1 / 1000");
   EXPECT_EQ(title(), "Gestionare Baza de date - *fixture.mss");
@@ -1243,11 +1258,11 @@ TEST_F(EditorTest, TabVisitsTheControlsInTheOrderTheyStandOnScreen) {
     SetActiveCtrl(panel, c.order.front());
     std::vector<int> forward{FocusedControl(panel)}, back{FocusedControl(panel)};
     for (std::size_t i = 0; i < c.order.size(); ++i) {
-      Keys(panel, Qt::Key_Tab);
+      QtKeys(panel, Qt::Key_Tab);
       forward.push_back(FocusedControl(panel));
     }
     for (std::size_t i = 0; i < c.order.size(); ++i) {
-      Keys(panel, Qt::Key_Backtab, Qt::ShiftModifier);
+      QtKeys(panel, Qt::Key_Backtab, Qt::ShiftModifier);
       back.push_back(FocusedControl(panel));
     }
     std::vector<int> expected = c.order;
@@ -1280,25 +1295,25 @@ TEST_F(EditorTest, ButtonsArePressedAndShortcutsActFromTheKeyboard) {
   // Main window: Ctrl+O asks for a file as "Deschide" does, F1 is "Ajutor",
   // Ctrl+N is "Creaza"; in the model choice Space picks the focused model.
   Activate(main_panel);
-  Keys(main_panel, Qt::Key_O, Qt::ControlModifier);
+  QtKeys(main_panel, Qt::Key_O, Qt::ControlModifier);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].kind, DialogRequest::FileSelect);
   EXPECT_EQ(asked[0].buttonCode, 3);
-  Keys(main_panel, Qt::Key_F1);
+  QtKeys(main_panel, Qt::Key_F1);
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].text, "Fisierul de ajutor nu exista.");
-  Keys(main_panel, Qt::Key_N, Qt::ControlModifier);
+  QtKeys(main_panel, Qt::Key_N, Qt::ControlModifier);
   ASSERT_NE(editor(), 0);
   Activate(editor());
   EXPECT_EQ(FocusedControl(editor()), model_dialog::MORVANE_PANEL);
-  Keys(editor(), Qt::Key_Space);
+  QtKeys(editor(), Qt::Key_Space);
   ASSERT_EQ(g_editor.model, MODEL_MORVANE);
 
   // Editor: Space presses the focused "Locatar nou"; Ctrl+S saves with the name
   // still being typed; F1 is help here too; Ctrl+W is the close box.
   Activate(editor());
   SetActiveCtrl(editor(), NEW_INH);
-  Keys(editor(), Qt::Key_Space);
+  QtKeys(editor(), Qt::Key_Space);
   EXPECT_EQ(Rows(TABLE), 1);
   QTableWidget* t = Table(TABLE);
   QTest::keyClick(t, 'A');
@@ -1306,17 +1321,17 @@ TEST_F(EditorTest, ButtonsArePressedAndShortcutsActFromTheKeyboard) {
   ASSERT_NE(cellEditor, nullptr);
   QTest::keyClicks(cellEditor, "na");  // still typing
   answers.push_back({.result = 2, .path = Path("keys.mss")});
-  Keys(editor(), Qt::Key_S, Qt::ControlModifier);
+  QtKeys(editor(), Qt::Key_S, Qt::ControlModifier);
   const std::vector<Resident> saved =
       ReadResidents(DecodeMssFile(ReadFile(Path("keys.mss"))).image);
   ASSERT_EQ(saved.size(), 3u);
   EXPECT_EQ(std::string(saved[0].name.begin(), saved[0].name.begin() + 4), "Ana ");
   EXPECT_EQ(g_editor.modified, 0);
-  Keys(editor(), Qt::Key_F1);
+  QtKeys(editor(), Qt::Key_F1);
   EXPECT_EQ(Messages().back().text, "Fisierul de ajutor nu exista.");
   Click(editor(), NEW_INH);
   const std::size_t before = Messages().size();
-  Keys(editor(), Qt::Key_W, Qt::ControlModifier);  // asks; the answer is no
+  QtKeys(editor(), Qt::Key_W, Qt::ControlModifier);  // asks; the answer is no
   ASSERT_EQ(Messages().size(), before + 1);
   EXPECT_EQ(Messages().back().text, kCloseQuestionText);
   EXPECT_EQ(editor(), 0);
@@ -1327,7 +1342,7 @@ TEST_F(EditorTest, FindGoesForwardAndBackThroughNamesApartmentsAndCodes) {
   // Residents: 1 Ioneşti, 2 ZZZZZZZZZZZZZZZZ, 17 Ioneşti; codes 1193046, 0, 16777215.
   Open(WriteFile("fixture.mss", FileBytes(MODEL_MORVANE, MorvaneFixture())));
   Activate(editor());
-  Keys(editor(), Qt::Key_F, Qt::ControlModifier);
+  QtKeys(editor(), Qt::Key_F, Qt::ControlModifier);
   ASSERT_EQ(FocusedControl(editor()), FIND_TEXT);
   QTest::keyClicks(ControlWidget(editor(), FIND_TEXT), "IONESTI");
   struct Step {
@@ -1339,7 +1354,7 @@ TEST_F(EditorTest, FindGoesForwardAndBackThroughNamesApartmentsAndCodes) {
   };
   const auto walk = [&](const char* query, std::initializer_list<Step> steps) {
     for (const Step& s : steps) {
-      Keys(editor(), s.key, s.modifiers);
+      QtKeys(editor(), s.key, s.modifiers);
       const Point p = Active(s.table);
       EXPECT_EQ(std::pair(p.x, p.y), std::pair(s.cell.x, s.cell.y)) << query << " " << s.result;
       EXPECT_EQ(Text(editor(), FIND_RESULT), s.result) << query;
@@ -1352,7 +1367,7 @@ TEST_F(EditorTest, FindGoesForwardAndBackThroughNamesApartmentsAndCodes) {
                    {Qt::Key_F3, Qt::ShiftModifier, TABLE, {2, 3}, "2 din 2"},
                    {Qt::Key_F3, Qt::ShiftModifier, TABLE, {2, 1}, "1 din 2"}});
 
-  Keys(editor(), Qt::Key_F, Qt::ControlModifier);  // selects the text: typing replaces it
+  QtKeys(editor(), Qt::Key_F, Qt::ControlModifier);  // selects the text: typing replaces it
   QTest::keyClicks(ControlWidget(editor(), FIND_TEXT), "1");
   walk("1", {{Qt::Key_Return, {}, TABLE, {1, 1}, "1 din 4"},
              {Qt::Key_Return, {}, TABLE, {1, 3}, "2 din 4"},
@@ -1361,7 +1376,7 @@ TEST_F(EditorTest, FindGoesForwardAndBackThroughNamesApartmentsAndCodes) {
              {Qt::Key_Return, {}, TABLE, {1, 1}, "1 din 4"},
              {Qt::Key_F3, Qt::ShiftModifier, LISTA_TAG, {1, 3}, "4 din 4"}});
 
-  Keys(editor(), Qt::Key_F, Qt::ControlModifier);
+  QtKeys(editor(), Qt::Key_F, Qt::ControlModifier);
   QTest::keyClicks(ControlWidget(editor(), FIND_TEXT), "Popescu");
   walk("Popescu", {{Qt::Key_Return, {}, LISTA_TAG, {1, 3}, kFindNothingText}});
 }

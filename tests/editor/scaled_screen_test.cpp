@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include "platform/platform_testing_qt.h"
 #include "tests/editor/editor_fixture.h"
 #include "ui/window_defs.h"
 
@@ -56,7 +57,7 @@ TEST_F(ScaledScreenTest, BothWindowsFitTheScreenAndScrollWhatItCannotHold) {
 
   // Keys still reach what scrolled away: Ctrl+F brings the find box into view.
   Activate(editor());
-  Keys(editor(), Qt::Key_F, Qt::ControlModifier);
+  Keys(editor(), 'f', KEYMOD_CTRL);
   QWidget* find = ControlWidget(editor(), ui::baza_date::FIND_TEXT);
   EXPECT_TRUE(find->hasFocus());
 }

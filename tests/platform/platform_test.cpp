@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/platform_testing.h"
+#include "platform/platform_testing_qt.h"
 #include "tests/support/modal_box.h"
 #include "tests/support/pty.h"
 #include "ui/talvorn_ui.h"
@@ -375,6 +375,65 @@ int FirstCallback(int, int, int event, void*, int, int) {
   QTest::mouseClick(ControlWidget(g_nesting.panel, ui::panel::OPEN_DB), Qt::LeftButton);
   g_nesting.insideFirst = false;
   return 0;
+}
+
+// The seams that program tests drive the windows with: a key reaches the
+// program's callback and the control's own handling, a cell edit ends with the
+// typed value in the cell, the focus and places read back in platform terms.
+int g_seamKey = 0;
+int RecordSeamKey(int, int, int event, void*, int, int data2) {
+  if (event == EVENT_KEYPRESS) g_seamKey = data2;
+  return 0;
+}
+
+TEST_F(PlatformTest, TheSeamsDriveTheControlsAsAUserDoes) {
+  const int panel = LoadPanelFromDefinition(kTestWindow);
+  DisplayPanel(panel);
+  ActivateWindow(panel);  // a click moves the focus in the active window only
+  ASSERT_TRUE(SettleUntil([&] { return WindowActive(panel); }));
+  InsertTableRows(panel, kTable, -1, 3, -1);
+
+  InstallCtrlCallback(panel, kNumber, RecordSeamKey, nullptr);
+  PressKey(panel, kNumber, VKEY_UP);
+  EXPECT_EQ(FocusedControl(panel), kNumber);
+  EXPECT_EQ(GetKeyPressEventVirtualKey(g_seamKey), VKEY_UP);
+  int number = 0;
+  GetCtrlVal(panel, kNumber, &number);
+  EXPECT_EQ(number, 2);  // the box's own arrow handling ran too
+  PressKey(panel, kNumber, 'z', KEYMOD_CTRL);
+  EXPECT_EQ(GetKeyPressEventChord(g_seamKey), 'Z');
+
+  ASSERT_TRUE(EditCell(panel, kTable, MakePoint(2, 2), "Dinu \u0218tefan"));
+  std::string name;
+  GetTableCellVal(panel, kTable, MakePoint(2, 2), &name);
+  EXPECT_EQ(name, "Dinu \u0218tefan");
+  EXPECT_EQ(FocusedControl(panel), kTable);
+  // A number outside the column's range: the editor stays open with the text.
+  EXPECT_FALSE(EditCell(panel, kTable, MakePoint(1, 1), "300"));
+  EXPECT_TRUE(CellEditorOpen(panel, kTable));
+  EXPECT_EQ(CellEditorText(panel, kTable), "300");
+  PressKey(panel, kTable, VKEY_ESCAPE);
+  EXPECT_FALSE(CellEditorOpen(panel, kTable));
+
+  ClickCell(panel, kTable, MakePoint(1, 1));
+  ClickCell(panel, kTable, MakePoint(1, 3), KEYMOD_SHIFT);
+  std::vector<int> rows;
+  GetTableSelectedRows(panel, kTable, &rows);
+  EXPECT_EQ(rows, (std::vector<int>{1, 2, 3}));
+
+  const Rect box = ControlRect(panel, kNumber);
+  EXPECT_EQ(box.left, 150);
+  EXPECT_EQ(box.top, 300);
+  EXPECT_EQ(box.width, 60);
+  EXPECT_TRUE(ControlInsideWindow(panel, kNumber));
+  EXPECT_EQ(WindowRect(panel).width, 400);
+  EXPECT_EQ(TableColumnTitle(panel, kTable, 2), "Nume");
+  EXPECT_EQ(TableColumnWidth(panel, kTable, 1), 59);
+  EXPECT_EQ(AccessibleOf(panel, kNumber).name, "Adresa panoului");
+
+  SetClipboardText("lipit");
+  EXPECT_EQ(GetClipboardText(), "lipit");
+  EXPECT_FALSE(DropFiles(panel, 0, {"/tmp/x.mss"}));  // a window without a drop callback
 }
 
 TEST_F(PlatformTest, ControlEventsThatComeDuringACallbackRunAfterIt) {

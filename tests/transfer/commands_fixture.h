@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 
+#include "platform/platform_testing_qt.h"
 #include "tests/link/link_fixture.h"
 #include "tools/panel_sim/panel_memory.h"
 

@@ -13,7 +13,7 @@
 #include "app/panel_to_panel.h"
 #include "db/mss_file.h"
 #include "editor/editor_state.h"
-#include "platform/platform_testing.h"
+#include "platform/platform_testing_qt.h"
 #include "tests/support/pty.h"
 #include "tests/transfer/commands_fixture.h"
 #include "tools/panel_sim/panel_memory.h"

@@ -16,7 +16,7 @@
 
 #include "db/mss_file.h"
 #include "editor/editor_state.h"
-#include "platform/platform_testing.h"
+#include "platform/platform_testing_qt.h"
 #include "tests/support/message_bytes.h"
 #include "tests/support/pty.h"
 #include "tests/support/sim_memory.h"
