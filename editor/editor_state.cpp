@@ -9,15 +9,6 @@
 
 EditorState g_editor;
 
-namespace {
-
-void ShowEditorTitle() {
-  SetPanelAttribute(g_editor.editor_panel, ATTR_TITLE,
-                    EditorTitle(g_editor.file_path, g_editor.modified));
-}
-
-}  // namespace
-
 std::string EditorTitle(const std::string& file_path, int modified) {
   const std::string name =
       file_path.empty() ? kNewDatabaseName : std::filesystem::path(file_path).filename().string();
@@ -28,11 +19,9 @@ std::string EditedFileName() {
   return std::filesystem::path(g_editor.file_path).filename().string();
 }
 
-// The one place that changes `modified` while the editor is open, so that the
-// title's mark always says what the flag says.
-void SetModified(int modified) {
-  g_editor.modified = modified;
-  ShowEditorTitle();
+void ShowEditorTitle() {
+  SetPanelAttribute(g_editor.editor_panel, ATTR_TITLE,
+                    EditorTitle(g_editor.file_path, g_editor.modified));
 }
 
 const char* ModelLineText(EditorWay way, PanelModel model) {
@@ -49,9 +38,8 @@ void DimKestrinSet(int panel) {
   SetCtrlAttribute(panel, IMPORT_RESIDENTS, ATTR_DIMMED, 1);
   SetCtrlAttribute(panel, EXPORT_RESIDENTS, ATTR_DIMMED, 1);
   for (int control : cell_ctrls) SetCtrlAttribute(panel, control, ATTR_DIMMED, 1);
-  SetCtrlAttribute(panel, NUMERIC_ADD_TIME, ATTR_DIMMED, 1);
-  SetCtrlAttribute(panel, NUMERIC_ADV_TIME, ATTR_DIMMED, 1);
-  SetCtrlAttribute(panel, NUMERIC_PANEL_ADDRESS, ATTR_DIMMED, 1);
+  for (const ParameterDef& p : kParameterDefs)
+    if (p.kestrin_dims) SetCtrlAttribute(panel, p.control, ATTR_DIMMED, 1);
 }
 
 namespace {
