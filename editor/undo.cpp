@@ -48,7 +48,7 @@ void StartEditorHistory(int panel, const EditorSnapshot& document, bool saved) {
 // what the window shows is what is saved.
 const EditorSnapshot& DocumentAsShown(int panel) {
   EditorSnapshot shown = CaptureEditor(panel);
-  if (!(shown == EditorHistory().Present())) {
+  if (shown != EditorHistory().Present()) {
     EditorHistory().ReplacePresent(std::move(shown));
     MarkDuplicates(panel, EditorHistory().Present());
   }
