@@ -14,6 +14,7 @@
 #include "editor/new_database.h"
 #include "editor/tables.h"
 #include "editor/transfer_hooks.h"
+#include "editor/verify.h"
 #include "platform/program.h"
 #include "transfer/link_record.h"
 #include "transfer/panel_commands.h"
@@ -66,6 +67,7 @@ const CtrlEntry kCtrlCallbacks[] = {
     {"btExportResidents", btExportResidents},
     {"btImportCodes", btImportCodes},
     {"btExportCodes", btExportCodes},
+    {"btVerify", btVerify},
 };
 
 const PanelEntry kPanelCallbacks[] = {

@@ -5,7 +5,6 @@
 #include "db/mss_file.h"
 #include "editor/desktop_files.h"
 #include "editor/editor_commands.h"
-#include "editor/editor_image.h"
 #include "editor/editor_state.h"
 #include "editor/undo.h"
 #include "platform/platform.h"
@@ -70,7 +69,6 @@ int btOpenReceived(int, int, int event, void*, int, int) {
   } else if (g_editor.editor_panel > 0) {
     CloseEditorWindow();  // the model choice, open over the main window
   }
-  g_editor.modified = 0;
   OpenReceivedDatabase(decoded.model, decoded.image);
   ResetLoadedFileDisplay();
   ShowEditorSendOffer();
@@ -87,8 +85,9 @@ int btSendFromEditor(int panel, int, int event, void*, int, int) {
   // What the job writes and reads back is the database as it stands now:
   // edits made while it runs go with a later send. The rows a save fills in
   // to reach three are filled here too.
-  const MssFileBytes bytes = EncodeMssFile(g_editor.model, DatabaseOfEditor(panel));
-  KeepEditorContent(panel);
+  PanelImage image;
+  if (!DatabaseToSave(panel, ProblemAction::Send, &image)) return 0;
+  const MssFileBytes bytes = EncodeMssFile(g_editor.model, image);
   // Opening the editor withdrew any loaded file ("Trimite" is dimmed), so the
   // send data is the editor's alone; no file stands behind it to have changed.
   g_link.send_buffer.assign(bytes.begin(), bytes.end());

@@ -21,8 +21,9 @@ bool BlockEnd(int k) { return k == kLastAddressCell || k == kLastCell; }
 
 // Every change the grid makes to a cell comes through here.
 void WriteCell(int panel, int k, const std::string& text) {
-  SetCtrlVal(panel, cell_ctrls[k], text);
-  EditorChanged(panel);
+  EditorSnapshot next = DocumentAsShown(panel);
+  next.cells[k] = text;
+  ChangeDocument(panel, std::move(next));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "editor/csv_io.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -67,25 +68,20 @@ bool TooManyRows(int control, int have, std::size_t added) {
   return true;
 }
 
-// The rows go into the table from first_row on (rows past them are removed
+// The rows go into the list from first_row on (rows past them are dropped
 // first), then the change is one step.
 void PutRows(int panel, int control, int first_row, const ImportedRows& rows) {
-  int have = 0;
-  GetNumTableRows(panel, control, &have);
-  if (have >= first_row) DeleteTableRows(panel, control, first_row, have - first_row + 1);
-  const int count = static_cast<int>(RowCount(control, rows));
-  InsertTableRows(panel, control, -1, count, -1);
-  for (int i = 0; i < count; ++i) {
-    const Point at = MakePoint(1, first_row + i);
-    if (control == TABLE) {
-      SetTableCellVal(panel, control, at, static_cast<long long>(rows.residents[i].apartment));
-      SetTableCellVal(panel, control, MakePoint(2, first_row + i),
-                      DisplayName(rows.residents[i].name));
-    } else {
-      SetTableCellVal(panel, control, at, static_cast<long long>(rows.codes[i]));
-    }
+  EditorSnapshot next = DocumentAsShown(panel);
+  const std::size_t keep = static_cast<std::size_t>(first_row - 1);
+  if (control == TABLE) {
+    next.residents.resize(std::min(keep, next.residents.size()));
+    for (const Resident& r : rows.residents)
+      next.residents.push_back({r.apartment, DisplayName(r.name)});
+  } else {
+    next.codes.resize(std::min(keep, next.codes.size()));
+    next.codes.insert(next.codes.end(), rows.codes.begin(), rows.codes.end());
   }
-  EditorChanged(panel);
+  ChangeDocument(panel, std::move(next));
   if (!rows.warnings.empty()) MessagePopup(kCsvNoticeTitle, ErrorsText(rows.warnings).c_str());
 }
 
@@ -133,20 +129,10 @@ std::string ExportName(int control) {
   return database.substr(0, dot) + (control == TABLE ? "_locatari.csv" : "_coduri.csv");
 }
 
-void ExportFile(int panel, int control) {
-  const EditorSnapshot shown = CaptureEditor(panel);
-  std::string csv;
-  if (control == TABLE) {
-    std::vector<Resident> residents;
-    for (const ResidentRow& r : shown.residents) {
-      const NameBytes name = FormatName(NameBytesOfText(r.name));
-      residents.push_back({static_cast<std::uint16_t>(r.apartment), {name.begin(), name.end()}});
-    }
-    csv = ResidentsToCsv(residents);
-  } else {
-    const std::vector<std::uint32_t> codes(shown.codes.begin(), shown.codes.end());
-    csv = CodesToCsv(codes);
-  }
+void ExportFile(int control) {
+  const EditorSnapshot& document = EditorDocument();
+  const std::string csv = control == TABLE ? ResidentsToCsv(ResidentsOfDocument(document))
+                                           : CodesToCsv(CodesOfDocument(document));
   std::string path;
   if (!ChooseCsvFile(true, &path, ExportName(control))) return;
   if (WriteFileAtomically(path, reinterpret_cast<const unsigned char*>(csv.data()), csv.size()) !=
@@ -191,8 +177,8 @@ int btImportResidents(int panel, int, int event, void*, int, int) {
   return 0;
 }
 
-int btExportResidents(int panel, int, int event, void*, int, int) {
-  if (event == EVENT_COMMIT) ExportFile(panel, TABLE);
+int btExportResidents(int, int, int event, void*, int, int) {
+  if (event == EVENT_COMMIT) ExportFile(TABLE);
   return 0;
 }
 
@@ -201,7 +187,7 @@ int btImportCodes(int panel, int, int event, void*, int, int) {
   return 0;
 }
 
-int btExportCodes(int panel, int, int event, void*, int, int) {
-  if (event == EVENT_COMMIT) ExportFile(panel, LISTA_TAG);
+int btExportCodes(int, int, int event, void*, int, int) {
+  if (event == EVENT_COMMIT) ExportFile(LISTA_TAG);
   return 0;
 }

@@ -23,7 +23,6 @@ void OpenFileFromDesktop(int panel, const std::string& path) {
   } else if (g_editor.editor_panel > 0) {
     CloseEditorWindow();  // the model choice, open over the main window
   }
-  g_editor.modified = 0;
   OpenDatabase(path, decoded);
   ResetLoadedFileDisplay();
 }

@@ -35,13 +35,8 @@ void MarkColumn(int panel, int control, const std::vector<std::string>& tips) {
 }  // namespace
 
 void MarkDuplicates(int panel, const EditorSnapshot& snapshot) {
-  std::vector<Resident> residents;
-  residents.reserve(snapshot.residents.size());
-  for (const ResidentRow& r : snapshot.residents) {
-    const NameBytes name = FormatName(NameBytesOfText(r.name));
-    residents.push_back({static_cast<std::uint16_t>(r.apartment), {name.begin(), name.end()}});
-  }
-  std::vector<std::uint32_t> codes(snapshot.codes.begin(), snapshot.codes.end());
+  const std::vector<Resident> residents = ResidentsOfDocument(snapshot);
+  const std::vector<std::uint32_t> codes = CodesOfDocument(snapshot);
   MarkColumn(panel, TABLE,
              DuplicateTips(DuplicateApartments(residents), residents.size(), "Apartamentul"));
   MarkColumn(panel, LISTA_TAG, DuplicateTips(DuplicateCodes(codes), codes.size(), "Codul"));

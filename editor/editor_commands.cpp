@@ -9,6 +9,7 @@
 #include "editor/editor_state.h"
 #include "editor/transfer_hooks.h"
 #include "editor/undo.h"
+#include "editor/verify.h"
 #include "platform/platform.h"
 #include "ui/file_errors.h"
 #include "ui/folder_memory.h"
@@ -35,25 +36,38 @@ bool ReadDatabaseFile(const std::string& path, MssDecodeResult* decoded) {
   return true;
 }
 
-void OpenDatabase(const std::string& path, const MssDecodeResult& decoded) {
-  g_editor.model = decoded.model;
-  OpenEditorWindow(decoded.model, EditorWay::OpenedFile, path);
-  const std::string notice = ShowDatabase(g_editor.editor_panel, decoded.model, decoded.image);
-  StartEditorHistory(g_editor.editor_panel);
+namespace {
+
+// A fresh editor shows the image's database; the user hears of a parameter
+// brought into its control's range.
+void ShowImage(PanelModel model, EditorWay way, const std::string& path, const PanelImage& image) {
+  g_editor.model = model;
+  OpenEditorWindow(model, way, path);
+  g_editor.file_parameters = ReadParameters(image);
+  StartEditorHistory(g_editor.editor_panel, DocumentOfImage(model, image),
+                     way == EditorWay::OpenedFile);
+  const std::string notice = RangeNoticeText(ParameterChanges(model, *g_editor.file_parameters));
   if (!notice.empty()) MessagePopup(kRangeNoticeTitle, notice.c_str());
 }
 
+}  // namespace
+
+void OpenDatabase(const std::string& path, const MssDecodeResult& decoded) {
+  ShowImage(decoded.model, EditorWay::OpenedFile, path, decoded.image);
+}
+
 void OpenReceivedDatabase(PanelModel model, const PanelImage& image) {
-  g_editor.model = model;
-  OpenEditorWindow(model, EditorWay::NewDatabase);
-  const std::string notice = ShowDatabase(g_editor.editor_panel, model, image);
-  StartUnsavedEditorHistory(g_editor.editor_panel);
-  if (!notice.empty()) MessagePopup(kRangeNoticeTitle, notice.c_str());
+  ShowImage(model, EditorWay::NewDatabase, "", image);
+}
+
+bool DatabaseToSave(int panel, ProblemAction action, PanelImage* image) {
+  if (!GoOnDespiteProblems(DocumentAsShown(panel), action)) return false;
+  *image = ImageOfDocument(g_editor.model, DocumentToSave(panel), g_editor.file_parameters);
+  return true;
 }
 
 int btOpenDB(int, int, int event, void*, int, int) {
   if (event != EVENT_COMMIT) return 0;
-  g_editor.modified = 0;  // no editor window yet: no title to mark
   std::string path;
   if (ChooseMssFile(FileCommand::OpenInEditor, &path)) {
     MssDecodeResult decoded;
@@ -95,13 +109,15 @@ std::string SavedText(const std::string& path) {
   return "Salvat: ..." + path.substr(from);
 }
 
-// The bytes are built before the file is chosen, whatever the user then does:
-// the resident rows added to reach three stay in the table. A cancelled dialog
-// or a failed write leaves `modified` as it was.
+// A database with problems is saved only when the user says so; "Nu" leaves
+// everything as it was. The bytes are built before the file is chosen, whatever
+// the user then does: the resident rows added to reach three stay in the
+// document. A cancelled dialog or a failed write leaves `modified` as it was.
 int btSaveDB(int panel, int, int event, void*, int, int) {
   if (event != EVENT_COMMIT) return 0;
-  const MssFileBytes bytes = EncodeMssFile(g_editor.model, DatabaseOfEditor(panel));
-  KeepEditorContent(panel);
+  PanelImage image;
+  if (!DatabaseToSave(panel, ProblemAction::Save, &image)) return 0;
+  const MssFileBytes bytes = EncodeMssFile(g_editor.model, image);
   std::string path;
   if (!ChooseMssFile(FileCommand::SaveFromEditor, &path, EditedFileName())) return 0;
   WriteDatabase(panel, path, bytes);
@@ -112,8 +128,9 @@ int saveCurrentCB(int panel, int, int event, void*, int, int) {
   if (event != EVENT_COMMIT) return 0;
   if (g_editor.file_path.empty())
     return btSaveDB(panel, ui::baza_date::SAVE_DB, event, nullptr, 0, 0);
-  const MssFileBytes bytes = EncodeMssFile(g_editor.model, DatabaseOfEditor(panel));
-  KeepEditorContent(panel);
+  PanelImage image;
+  if (!DatabaseToSave(panel, ProblemAction::Save, &image)) return 0;
+  const MssFileBytes bytes = EncodeMssFile(g_editor.model, image);
   WriteDatabase(panel, g_editor.file_path, bytes);
   return 0;
 }
@@ -132,7 +149,7 @@ int BazaDate_CB(int panel, int event, void*, int, int eventData2) {
     btSaveDB(panel, ui::baza_date::SAVE_DB, EVENT_COMMIT, nullptr, 0, 0);
     return 0;
   }
-  SetModified(false);
+  EndEditorHistory();
   CloseEditorWindow();
   return 0;
 }

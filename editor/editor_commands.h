@@ -11,11 +11,14 @@
 //   ReadDatabaseFile  a .mss file's database, checked as "Deschide" checks it
 //   OpenDatabase      a checked file's database into a fresh editor
 //   OpenReceivedDatabase  a panel's database, just read, into a fresh editor
+//   DatabaseToSave    the editor's database as it is saved or sent now, asking first when
+//                     it has problems
 //   SavedText         the status line after a save: "Salvat: " and where
 
 #include <string>
 
 #include "db/mss_file.h"
+#include "editor/problems.h"
 
 int btOpenDB(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int btSaveDB(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
@@ -32,6 +35,11 @@ void OpenDatabase(const std::string& path, const MssDecodeResult& decoded);
 // A database read from a panel of `model` into a fresh editor: a new database,
 // unsaved until it is saved to a file.
 void OpenReceivedDatabase(PanelModel model, const PanelImage& image);
+// What the window shows is read in first. False, with nothing changed, after
+// "Nu" to the question about its problems; otherwise the rows a save adds to
+// one or two resident rows are added to the document (without a step of their
+// own) and *image is the database.
+bool DatabaseToSave(int panel, ProblemAction action, PanelImage* image);
 // "Salvat: /home/ana/blocuri/bloc12.mss"; a long path loses its first folders
 // ("Salvat: .../blocuri/bloc12.mss").
 std::string SavedText(const std::string& path);

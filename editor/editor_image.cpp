@@ -1,142 +1,28 @@
 #include "editor/editor_image.h"
 
+#include <algorithm>
 #include <string>
 
 #include "db/charset.h"
-#include "editor/editor_state.h"
-#include "platform/platform.h"
 #include "ui/talvorn_ui.h"
-#include "ui/window_defs.h"
 
 using namespace ui::baza_date;
 
 namespace {
 
-// The four parameters in the order in which the window shows them.
-struct ParameterField {
-  int control;
-  std::uint8_t PanelParameters::*field;
+// The image's field of each entry of kParameterDefs, in the same order.
+constexpr std::uint8_t PanelParameters::*kParameterFields[] = {
+    &PanelParameters::lock_time,
+    &PanelParameters::panel_address,
+    &PanelParameters::address_time,
+    &PanelParameters::advert_time,
 };
-constexpr ParameterField kParameterFields[] = {
-    {NUMERIC_ACCESS, &PanelParameters::lock_time},
-    {NUMERIC_PANEL_ADDRESS, &PanelParameters::panel_address},
-    {NUMERIC_ADD_TIME, &PanelParameters::address_time},
-    {NUMERIC_ADV_TIME, &PanelParameters::advert_time},
-};
+static_assert(std::size(kParameterFields) == kParameterDefs.size());
 
-std::string LabelOf(int control) {
-  for (const ControlDef& d : FindPanelDef(ui::kResource, ui::BAZA_DATE)->controls)
-    if (d.id == control) return d.text;
-  return "";
-}
+int InRange(const ParameterDef& p, int value) { return std::clamp(value, p.minimum, p.maximum); }
 
-bool Dimmed(int panel, int control) {
-  int dimmed = 0;
-  GetCtrlAttribute(panel, control, ATTR_DIMMED, &dimmed);
-  return dimmed != 0;
-}
-
-// Each control brings a value outside its range to the nearest bound. The
-// user is told of that for the controls they can change; a dimmed one is saved
-// back as the file holds it.
-std::vector<ParameterChange> ShowParameters(int panel, const PanelParameters& parameters) {
-  g_editor.file_parameters = parameters;
-  std::vector<ParameterChange> changes;
-  for (const ParameterField& p : kParameterFields) {
-    const int in_file = parameters.*p.field;
-    int shown = in_file;
-    SetCtrlVal(panel, p.control, in_file);
-    GetCtrlVal(panel, p.control, &shown);
-    if (shown != in_file && !Dimmed(panel, p.control))
-      changes.push_back({LabelOf(p.control), in_file, shown});
-  }
-  return changes;
-}
-
-void ShowTexts(int panel, const PanelImage& image) {
-  const AddressText address = ReadAddressText(image);
-  const AdvertText advert = ReadAdvertText(image);
-  for (int k = 0; k < kCellCount; ++k)
-    SetCtrlVal(panel, cell_ctrls[k],
-               CellTextOfByte(k < kAddressCells ? address[k] : advert[k - kAddressCells]));
-}
-
-void ShowResidents(int panel, const PanelImage& image) {
-  const std::vector<Resident> residents = ReadResidents(image);
-  const int rows = static_cast<int>(residents.size());
-  InsertTableRows(panel, TABLE, -1, rows, -1);
-  for (int i = 0; i < rows; ++i) {
-    SetTableCellVal(panel, TABLE, MakePoint(1, i + 1), residents[i].apartment);
-    SetTableCellVal(panel, TABLE, MakePoint(2, i + 1), NameCellText(residents[i].name));
-  }
-}
-
-void ShowAccessCodes(int panel, const PanelImage& image) {
-  const std::vector<std::uint32_t> codes = ReadAccessCodes(image);
-  const int rows = static_cast<int>(codes.size());
-  InsertTableRows(panel, LISTA_TAG, -1, rows, -1);
-  for (int i = 0; i < rows; ++i) SetTableCellVal(panel, LISTA_TAG, MakePoint(1, i + 1), codes[i]);
-}
-
-std::uint8_t ByteOf(int panel, int control) {
-  unsigned value = 0;
-  GetCtrlVal(panel, control, &value);
-  return static_cast<std::uint8_t>(value);
-}
-
-PanelParameters ParametersOf(int panel) {
-  PanelParameters parameters{};
-  const std::optional<PanelParameters>& in_file = g_editor.file_parameters;
-  for (const ParameterField& p : kParameterFields)
-    parameters.*p.field =
-        in_file && Dimmed(panel, p.control) ? (*in_file).*p.field : ByteOf(panel, p.control);
-  return parameters;
-}
-
-void FillResidentRows(int panel) {
-  int rows = 0;
-  GetNumTableRows(panel, TABLE, &rows);
-  const Resident filler = FillerResident();
-  for (std::size_t i = ResidentRowsToFill(rows); i > 0; --i) {
-    InsertTableRows(panel, TABLE, -1, 1, -1);
-    ++rows;
-    SetTableCellVal(panel, TABLE, MakePoint(1, rows), filler.apartment);
-    SetTableCellVal(panel, TABLE, MakePoint(2, rows), NameCellText(filler.name));
-  }
-}
-
-std::uint8_t CellByte(int panel, int k) {
-  std::string text;
-  GetCtrlVal(panel, cell_ctrls[k], &text);
-  // A cell holds one character of the set at most; anything else counts as empty.
-  return ByteOfCellText(text).value_or(' ');
-}
-
-std::vector<Resident> ResidentsOf(int panel) {
-  int rows = 0;
-  GetNumTableRows(panel, TABLE, &rows);
-  std::vector<Resident> residents;
-  for (int row = 1; row <= rows; ++row) {
-    long long apartment = 0;
-    std::string name;
-    GetTableCellVal(panel, TABLE, MakePoint(1, row), &apartment);
-    GetTableCellVal(panel, TABLE, MakePoint(2, row), &name);
-    const NameBytes stored = FormatName(NameBytesOfText(name));
-    residents.push_back({static_cast<std::uint16_t>(apartment), {stored.begin(), stored.end()}});
-  }
-  return residents;
-}
-
-std::vector<std::uint32_t> AccessCodesOf(int panel) {
-  int rows = 0;
-  GetNumTableRows(panel, LISTA_TAG, &rows);
-  std::vector<std::uint32_t> codes;
-  for (int row = 1; row <= rows; ++row) {
-    long long code = 0;
-    GetTableCellVal(panel, LISTA_TAG, MakePoint(1, row), &code);
-    codes.push_back(static_cast<std::uint32_t>(code));
-  }
-  return codes;
+bool Dims(PanelModel model, const ParameterDef& p) {
+  return model == MODEL_KESTRIN && p.kestrin_dims;
 }
 
 }  // namespace
@@ -150,28 +36,85 @@ std::string RangeNoticeText(std::span<const ParameterChange> changes) {
   return text;
 }
 
-std::string ShowDatabase(int panel, PanelModel model, const PanelImage& image) {
-  const std::vector<ParameterChange> changes = ShowParameters(panel, ReadParameters(image));
-  if (model == MODEL_MORVANE) {
-    ShowTexts(panel, image);
-    ShowResidents(panel, image);
-  }
-  ShowAccessCodes(panel, image);
-  return RangeNoticeText(changes);
+EditorSnapshot BlankDocument() {
+  EditorSnapshot document;
+  for (std::size_t i = 0; i < kParameterDefs.size(); ++i)
+    document.parameters[i] = kParameterDefs[i].initial;
+  return document;
 }
 
-PanelImage DatabaseOfEditor(int panel) {
+// Each control shows a value outside its range at the nearest bound.
+EditorSnapshot DocumentOfImage(PanelModel model, const PanelImage& image) {
+  EditorSnapshot document = BlankDocument();
+  const PanelParameters parameters = ReadParameters(image);
+  for (std::size_t i = 0; i < kParameterDefs.size(); ++i)
+    document.parameters[i] = InRange(kParameterDefs[i], parameters.*kParameterFields[i]);
+  if (model == MODEL_MORVANE) {
+    const AddressText address = ReadAddressText(image);
+    const AdvertText advert = ReadAdvertText(image);
+    for (int k = 0; k < kCellCount; ++k)
+      document.cells[k] =
+          CellTextOfByte(k < kAddressCells ? address[k] : advert[k - kAddressCells]);
+    for (const Resident& r : ReadResidents(image))
+      document.residents.push_back({r.apartment, NameCellText(r.name)});
+  }
+  for (std::uint32_t code : ReadAccessCodes(image)) document.codes.push_back(code);
+  return document;
+}
+
+// The user is told of a value brought into range only where they can change it.
+std::vector<ParameterChange> ParameterChanges(PanelModel model, const PanelParameters& in_file) {
+  std::vector<ParameterChange> changes;
+  for (std::size_t i = 0; i < kParameterDefs.size(); ++i) {
+    const ParameterDef& p = kParameterDefs[i];
+    const int value = in_file.*kParameterFields[i];
+    if (InRange(p, value) != value && !Dims(model, p))
+      changes.push_back({p.label, value, InRange(p, value)});
+  }
+  return changes;
+}
+
+EditorSnapshot WithResidentRowsFilled(EditorSnapshot document) {
+  const Resident filler = FillerResident();
+  for (std::size_t i = ResidentRowsToFill(document.residents.size()); i > 0; --i)
+    document.residents.push_back({filler.apartment, NameCellText(filler.name)});
+  return document;
+}
+
+std::vector<Resident> ResidentsOfDocument(const EditorSnapshot& document) {
+  std::vector<Resident> residents;
+  residents.reserve(document.residents.size());
+  for (const ResidentRow& r : document.residents) {
+    const NameBytes stored = FormatName(NameBytesOfText(r.name));
+    residents.push_back({static_cast<std::uint16_t>(r.apartment), {stored.begin(), stored.end()}});
+  }
+  return residents;
+}
+
+std::vector<std::uint32_t> CodesOfDocument(const EditorSnapshot& document) {
+  return {document.codes.begin(), document.codes.end()};
+}
+
+PanelImage ImageOfDocument(PanelModel model, const EditorSnapshot& document,
+                           const std::optional<PanelParameters>& in_file) {
   PanelImage image;
-  FillResidentRows(panel);
-  WriteParameters(image, ParametersOf(panel));
+  PanelParameters parameters{};
+  for (std::size_t i = 0; i < kParameterDefs.size(); ++i)
+    parameters.*kParameterFields[i] = in_file && Dims(model, kParameterDefs[i])
+                                          ? (*in_file).*kParameterFields[i]
+                                          : static_cast<std::uint8_t>(document.parameters[i]);
+  WriteParameters(image, parameters);
   AddressText address;
   AdvertText advert;
+  // A cell holds one character of the set at most; anything else counts as empty.
   for (int k = 0; k < kCellCount; ++k)
-    (k < kAddressCells ? address[k] : advert[k - kAddressCells]) = CellByte(panel, k);
+    (k < kAddressCells ? address[k] : advert[k - kAddressCells]) =
+        ByteOfCellText(document.cells[k]).value_or(' ');
   WriteAddressText(image, address);
   WriteAdvertText(image, advert);
-  WriteResidents(image, ResidentsOf(panel));      // the table holds at most 255 rows
-  WriteAccessCodes(image, AccessCodesOf(panel));  // codes come only from a file: at most 1000
+  // The table holds at most 255 rows; codes come only from a file: at most 1000.
+  WriteResidents(image, ResidentsOfDocument(WithResidentRowsFilled(document)));
+  WriteAccessCodes(image, CodesOfDocument(document));
   return image;
 }
 

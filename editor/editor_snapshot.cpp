@@ -6,10 +6,6 @@ using namespace ui::baza_date;
 
 namespace {
 
-// In the order of PanelParameters' fields as the window shows them.
-constexpr int kParameterCtrls[] = {NUMERIC_ACCESS, NUMERIC_PANEL_ADDRESS, NUMERIC_ADD_TIME,
-                                   NUMERIC_ADV_TIME};
-
 void SetRowCount(int panel, int control, int have, int want) {
   if (want > have) InsertTableRows(panel, control, -1, want - have, -1);
   if (want < have) DeleteTableRows(panel, control, want + 1, have - want);
@@ -17,11 +13,10 @@ void SetRowCount(int panel, int control, int have, int want) {
 
 }  // namespace
 
-// Writes only what differs between the state the controls show and the target.
 void ShowSnapshot(int panel, const EditorSnapshot& from, const EditorSnapshot& to) {
   for (int i = 0; i < 4; ++i)
     if (from.parameters[i] != to.parameters[i])
-      SetCtrlVal(panel, kParameterCtrls[i], to.parameters[i]);
+      SetCtrlVal(panel, kParameterDefs[i].control, to.parameters[i]);
   for (int k = 0; k < kCellCount; ++k)
     if (from.cells[k] != to.cells[k]) SetCtrlVal(panel, cell_ctrls[k], to.cells[k]);
   SetRowCount(panel, TABLE, static_cast<int>(from.residents.size()),
@@ -43,7 +38,7 @@ void ShowSnapshot(int panel, const EditorSnapshot& from, const EditorSnapshot& t
 
 EditorSnapshot CaptureEditor(int panel) {
   EditorSnapshot s;
-  for (int i = 0; i < 4; ++i) GetCtrlVal(panel, kParameterCtrls[i], &s.parameters[i]);
+  for (int i = 0; i < 4; ++i) GetCtrlVal(panel, kParameterDefs[i].control, &s.parameters[i]);
   for (int k = 0; k < kCellCount; ++k) GetCtrlVal(panel, cell_ctrls[k], &s.cells[k]);
   int rows = 0;
   GetNumTableRows(panel, TABLE, &rows);

@@ -1,11 +1,14 @@
 #pragma once
-// What the editor shows, as plain values: the four parameters, the 96
-// character cells and both tables. Undo keeps one per step; the duplicate
-// marks, the export and the benchmarks read the present one.
+// The editor's document: the four parameters, the 96 character cells and both
+// tables, as plain values. The editor window is its view: the controls are
+// written from it in one place and read into it in one place. Undo keeps one
+// document per step; saving, sending, find, the duplicate marks, the checks
+// and the export read the present one.
 //
-//   EditorSnapshot   the editor's content
-//   CaptureEditor    the snapshot of the editor window's controls
-//   ShowSnapshot     the controls brought from one snapshot to another, writing only what differs
+//   EditorSnapshot   the document
+//   CaptureEditor    the document that the editor window's controls show (the one read)
+//   ShowSnapshot     the controls brought from one document to another, writing only what
+//                    differs (the one write)
 
 #include <array>
 #include <string>
@@ -15,13 +18,13 @@
 
 struct ResidentRow {
   long long apartment = 0;
-  std::string name;  // UTF-8, as the cell shows it
+  std::string name;  // UTF-8, as the cell shows it: without the spaces that pad it
   bool operator==(const ResidentRow&) const = default;
 };
 
 struct EditorSnapshot {
-  std::array<int, 4> parameters{};
-  std::array<std::string, ui::baza_date::kCellCount> cells;
+  std::array<int, 4> parameters{};  // in the order of ui::baza_date::kParameterDefs
+  std::array<std::string, ui::baza_date::kCellCount> cells;  // "" for an empty cell
   std::vector<ResidentRow> residents;
   std::vector<long long> codes;
   bool operator==(const EditorSnapshot&) const = default;

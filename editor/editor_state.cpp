@@ -11,15 +11,6 @@ EditorState g_editor;
 
 namespace {
 
-void ShowEditorTitle() {
-  SetPanelAttribute(g_editor.editor_panel, ATTR_TITLE,
-                    EditorTitle(g_editor.file_path, g_editor.modified));
-}
-
-}  // namespace
-
-namespace {
-
 // The name of a UTF-8 path's file, in UTF-8 (a path made from a plain string
 // would take the system's code page on Windows).
 std::string FileNameOf(const std::string& path) {
@@ -37,11 +28,9 @@ std::string EditorTitle(const std::string& file_path, int modified) {
 
 std::string EditedFileName() { return FileNameOf(g_editor.file_path); }
 
-// The one place that changes `modified` while the editor is open, so that the
-// title's mark always says what the flag says.
-void SetModified(int modified) {
-  g_editor.modified = modified;
-  ShowEditorTitle();
+void ShowEditorTitle() {
+  SetPanelAttribute(g_editor.editor_panel, ATTR_TITLE,
+                    EditorTitle(g_editor.file_path, g_editor.modified));
 }
 
 const char* ModelLineText(EditorWay way, PanelModel model) {
@@ -58,9 +47,8 @@ void DimKestrinSet(int panel) {
   SetCtrlAttribute(panel, IMPORT_RESIDENTS, ATTR_DIMMED, 1);
   SetCtrlAttribute(panel, EXPORT_RESIDENTS, ATTR_DIMMED, 1);
   for (int control : cell_ctrls) SetCtrlAttribute(panel, control, ATTR_DIMMED, 1);
-  SetCtrlAttribute(panel, NUMERIC_ADD_TIME, ATTR_DIMMED, 1);
-  SetCtrlAttribute(panel, NUMERIC_ADV_TIME, ATTR_DIMMED, 1);
-  SetCtrlAttribute(panel, NUMERIC_PANEL_ADDRESS, ATTR_DIMMED, 1);
+  for (const ParameterDef& p : kParameterDefs)
+    if (p.kestrin_dims) SetCtrlAttribute(panel, p.control, ATTR_DIMMED, 1);
 }
 
 namespace {

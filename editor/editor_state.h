@@ -10,7 +10,7 @@
 //   DimKestrinSet      dims the controls that a Kestrin database does not use
 //   CloseEditorWindow  discards the editor (or the model dialog) and shows the main window
 //   ResetLoadedFileDisplay  the main window forgets the loaded file's display and "Trimite"
-//   SetModified        the one writer of `modified`; the editor's title follows it
+//   ShowEditorTitle    the editor's title as `modified` and the file's path say
 //   EditorTitle        the editor's title: its name, the file's name (or that the database
 //                      is new) and a mark while there are unsaved changes
 //   TableRunState      whether a table's cell text is being typed (VAL_EDIT_STATE) or not
@@ -23,8 +23,8 @@
 
 struct EditorState {
   PanelModel model = MODEL_NONE;  // of the database in the editor
-  int modified = 0;               // changed since it was created, opened or saved: set
-                                  // only through SetModified while the editor window is open
+  int modified = 0;               // changed since it was created, opened or saved: the
+                                  // undo history's mark (undo.h), written by it alone
   int editor_panel = 0;           // the model dialog while it is open, then the editor window
   // The parameters as the opened file holds them (none for a new database):
   // a parameter that the model dims is saved back from here, unchanged.
@@ -42,7 +42,7 @@ void OpenEditorWindow(PanelModel model, EditorWay way, const std::string& file_p
 void DimKestrinSet(int panel);
 void CloseEditorWindow();
 void ResetLoadedFileDisplay();
-void SetModified(int modified);
+void ShowEditorTitle();
 
 inline constexpr char kEditorTitle[] = "Gestionare Baza de date";
 inline constexpr char kNewDatabaseName[] = "baza de date noua";

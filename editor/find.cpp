@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "editor/document.h"
 #include "platform/platform.h"
 #include "ui/talvorn_ui.h"
 
@@ -46,30 +47,23 @@ struct Searchable {
   std::vector<std::string> texts;
 };
 
-Searchable SearchableCells(int panel) {
+Searchable SearchableCells(const EditorSnapshot& document) {
   Searchable s;
-  int residents = 0, codes = 0;
-  GetNumTableRows(panel, TABLE, &residents);
-  GetNumTableRows(panel, LISTA_TAG, &codes);
-  s.places.reserve(2 * residents + codes);
-  s.texts.reserve(2 * residents + codes);
-  const auto add = [&](int table, Point cell, std::string text) {
+  const std::size_t cells = 2 * document.residents.size() + document.codes.size();
+  s.places.reserve(cells);
+  s.texts.reserve(cells);
+  const auto add = [&](int table, Point cell, std::string_view text) {
     s.places.push_back({table, cell});
     s.texts.push_back(FoldForFind(text));
   };
-  for (int row = 1; row <= residents; ++row) {
-    long long apartment = 0;
-    std::string name;
-    GetTableCellVal(panel, TABLE, MakePoint(1, row), &apartment);
-    GetTableCellVal(panel, TABLE, MakePoint(2, row), &name);
-    add(TABLE, MakePoint(1, row), std::to_string(apartment));
-    add(TABLE, MakePoint(2, row), name);
+  int row = 0;
+  for (const ResidentRow& r : document.residents) {
+    ++row;
+    add(TABLE, MakePoint(1, row), std::to_string(r.apartment));
+    add(TABLE, MakePoint(2, row), r.name);
   }
-  for (int row = 1; row <= codes; ++row) {
-    long long code = 0;
-    GetTableCellVal(panel, LISTA_TAG, MakePoint(1, row), &code);
-    add(LISTA_TAG, MakePoint(1, row), std::to_string(code));
-  }
+  row = 0;
+  for (long long code : document.codes) add(LISTA_TAG, MakePoint(1, ++row), std::to_string(code));
   return s;
 }
 
@@ -91,7 +85,7 @@ std::string FoldedQuery(int panel) {
 void FindStep(int panel, bool forward) {
   const std::string query = FoldedQuery(panel);
   if (query.empty()) return;
-  const Searchable s = SearchableCells(panel);
+  const Searchable s = SearchableCells(EditorDocument());
   const std::vector<int> order = MatchOrder(s.texts, query);
   const int found = NextMatch(s.texts, query, IndexOf(s, g_place), forward);
   const auto at = std::find(order.begin(), order.end(), found);
@@ -165,7 +159,7 @@ void ShowFindCount(int panel) {
   GetCtrlVal(panel, FIND_RESULT, &shown);
   const std::string query = FoldedQuery(panel);
   if (shown.empty() || query.empty()) return;
-  const Searchable s = SearchableCells(panel);
+  const Searchable s = SearchableCells(EditorDocument());
   const std::vector<int> order = MatchOrder(s.texts, query);
   const auto at = std::find(order.begin(), order.end(), IndexOf(s, g_place));
   const int matches = static_cast<int>(order.size());

@@ -1,5 +1,6 @@
 #include "editor/new_database.h"
 
+#include "editor/editor_image.h"
 #include "editor/editor_state.h"
 #include "editor/undo.h"
 #include "platform/platform.h"
@@ -13,7 +14,7 @@ void NewDatabase(PanelModel model) {
   g_editor.model = model;
   DiscardPanel(g_editor.editor_panel);
   OpenEditorWindow(model, EditorWay::NewDatabase);
-  StartEditorHistory(g_editor.editor_panel);
+  StartEditorHistory(g_editor.editor_panel, BlankDocument(), true);
 }
 
 }  // namespace
@@ -24,7 +25,6 @@ int btNewDB(int, int, int event, void*, int, int) {
   if (g_editor.editor_panel > 0) DiscardPanel(g_editor.editor_panel);
   g_editor.editor_panel = LoadPanel(0, ui::kResource, ui::PANEL_TYPE);
   DisplayPanel(g_editor.editor_panel);
-  g_editor.modified = 0;  // no editor window yet: no title to mark
   return 0;
 }
 

@@ -44,42 +44,39 @@ std::vector<int> ResidentRowsToDelete(int run_state, int active_row,
 
 int btNewInh(int panel, int, int event, void*, int, int) {
   if (event != EVENT_COMMIT) return 0;
-  int rows = 0;
-  GetNumTableRows(panel, TABLE, &rows);
+  EditorSnapshot next = DocumentAsShown(panel);
+  const int rows = static_cast<int>(next.residents.size());
   if (rows >= static_cast<int>(kMaxResidents)) {
     MessagePopup(kResidentLimitTitle, kResidentLimitText);
-  } else {
-    std::vector<long long> apartments(rows);
-    for (int row = 1; row <= rows; ++row)
-      GetTableCellVal(panel, TABLE, MakePoint(1, row), &apartments[row - 1]);
-    InsertTableRows(panel, TABLE, -1, 1, -1);
-    SetTableCellVal(panel, TABLE, MakePoint(1, rows + 1), NewApartment(apartments));
-    SetCtrlAttribute(panel, TABLE, ATTR_FIRST_VISIBLE_ROW, rows + 1);
-    SetActiveTableCell(panel, TABLE, MakePoint(2, rows + 1));
-    SetActiveCtrl(panel, TABLE);
-    EditorChanged(panel);
+    MarkUnsaved();  // the press counts as a change, as an added row would
+    return 0;
   }
-  if (rows >= static_cast<int>(kMaxResidents)) SetModified(true);  // also when the row was refused
+  std::vector<long long> apartments;
+  apartments.reserve(rows);
+  for (const ResidentRow& r : next.residents) apartments.push_back(r.apartment);
+  next.residents.push_back({NewApartment(apartments), ""});
+  ChangeDocument(panel, std::move(next));
+  SetCtrlAttribute(panel, TABLE, ATTR_FIRST_VISIBLE_ROW, rows + 1);
+  SetActiveTableCell(panel, TABLE, MakePoint(2, rows + 1));
+  SetActiveCtrl(panel, TABLE);
   return 0;
 }
 
 namespace {
 
-// A name shows what the panel stores: the characters without a byte never get
-// in (the cell refuses them), and a comma-below ș or ț becomes the set's ş or ţ
-// as soon as the cell is left.
-void KeepStorableName(int panel, int row) {
-  std::string name;
-  GetTableCellVal(panel, TABLE, MakePoint(2, row), &name);
-  const std::string storable = BytesToUtf8(NameBytesOfText(name));
-  if (storable != name) SetTableCellVal(panel, TABLE, MakePoint(2, row), storable);
-}
-
-// Every edit of a cell's text in either table comes through here.
+// Every edit of a cell's text in either table comes through here. A name
+// shows what the panel stores: the characters without a byte never get in (the
+// cell refuses them), and a comma-below ș or ț becomes the set's ş or ţ as soon
+// as the cell is left.
 void CellEdited(int panel, int control, int row, int column) {
-  if (control == TABLE && column == 2) KeepStorableName(panel, row);
   SetCtrlVal(panel, STATUS_LINE, "");
-  EditorChanged(panel);
+  EditorChanged(panel, [&](EditorSnapshot& edited) {
+    if (control != TABLE || column != 2 || row < 1 ||
+        row > static_cast<int>(edited.residents.size()))
+      return;
+    std::string& name = edited.residents[row - 1].name;
+    name = BytesToUtf8(NameBytesOfText(name));
+  });
 }
 
 // Said beside the table while the typed number stays in the cell's editor.

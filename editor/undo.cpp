@@ -1,100 +1,113 @@
 #include "editor/undo.h"
 
 #include "editor/duplicate_marks.h"
+#include "editor/editor_image.h"
 #include "editor/editor_state.h"
 #include "editor/find.h"
 #include "platform/platform.h"
 
 using namespace ui::baza_date;
 
-// ---- the history -------------------------------------------------------------
-
-void UndoHistory::Reset(EditorSnapshot start) {
-  states_.assign(1, std::move(start));
-  at_ = clean_ = 0;
-}
-
-bool UndoHistory::Push(EditorSnapshot next) {
-  if (next == states_[at_]) return false;
-  states_.resize(at_ + 1);
-  if (clean_ != kNoClean && clean_ > at_) clean_ = kNoClean;
-  states_.push_back(std::move(next));
-  ++at_;
-  if (states_.size() > kMaxSteps + 1) {
-    states_.erase(states_.begin());
-    --at_;
-    clean_ = clean_ == 0 || clean_ == kNoClean ? kNoClean : clean_ - 1;
-  }
-  return true;
-}
-
-void UndoHistory::ReplacePresent(EditorSnapshot now) { states_[at_] = std::move(now); }
-
-bool UndoHistory::Undo() {
-  if (at_ == 0) return false;
-  --at_;
-  return true;
-}
-
-bool UndoHistory::Redo() {
-  if (at_ + 1 >= states_.size()) return false;
-  ++at_;
-  return true;
-}
-
 // ---- the editor's controls ---------------------------------------------------------
 
 namespace {
 
-UndoHistory g_history;
+// The one writer of `modified`: it says whether the present state is saved.
+void ShowUnsavedMark() {
+  g_editor.modified = EditorHistory().Clean() ? 0 : 1;
+  ShowEditorTitle();
+}
 
 // What the editor says about its content follows every change of it.
 void ShowMarks(int panel) {
-  SetModified(!g_history.Clean());
-  MarkDuplicates(panel, g_history.Present());
+  ShowUnsavedMark();
+  MarkDuplicates(panel, EditorHistory().Present());
   ShowFindCount(panel);
+}
+
+// The present document replaced without a step, the controls following it.
+void ReviseDocument(int panel, EditorSnapshot revised) {
+  if (revised == EditorHistory().Present()) return;
+  const EditorSnapshot from = EditorHistory().Present();
+  EditorHistory().ReplacePresent(std::move(revised));
+  ShowSnapshot(panel, from, EditorHistory().Present());
+  MarkDuplicates(panel, EditorHistory().Present());
 }
 
 }  // namespace
 
-void StartEditorHistory(int panel) {
-  g_history.Reset(CaptureEditor(panel));
+void StartEditorHistory(int panel, const EditorSnapshot& document, bool saved) {
+  ShowSnapshot(panel, CaptureEditor(panel), document);
+  EditorHistory().Reset(document);
+  if (!saved) EditorHistory().ForgetClean();
   ShowMarks(panel);
 }
 
-void StartUnsavedEditorHistory(int panel) {
-  g_history.Reset(CaptureEditor(panel));
-  g_history.ForgetClean();
-  ShowMarks(panel);
+// Every value the program puts into the controls comes from the document, so
+// they differ only where something wrote them without telling the editor;
+// what the window shows is what is saved.
+const EditorSnapshot& DocumentAsShown(int panel) {
+  EditorSnapshot shown = CaptureEditor(panel);
+  if (shown != EditorHistory().Present()) {
+    EditorHistory().ReplacePresent(std::move(shown));
+    MarkDuplicates(panel, EditorHistory().Present());
+  }
+  return EditorHistory().Present();
 }
 
 void EditorChanged(int panel) {
-  g_history.Push(CaptureEditor(panel));
+  EditorHistory().Push(CaptureEditor(panel));
   ShowMarks(panel);
 }
 
-void KeepEditorContent(int panel) {
-  g_history.ReplacePresent(CaptureEditor(panel));
-  MarkDuplicates(panel, g_history.Present());
+void EditorChanged(int panel, const std::function<void(EditorSnapshot&)>& keep) {
+  const EditorSnapshot shown = CaptureEditor(panel);
+  EditorSnapshot next = shown;
+  keep(next);
+  EditorHistory().Push(std::move(next));
+  ShowSnapshot(panel, shown, EditorHistory().Present());
+  ShowMarks(panel);
+}
+
+void ChangeDocument(int panel, EditorSnapshot next) {
+  const EditorSnapshot from = EditorHistory().Present();
+  if (!EditorHistory().Push(std::move(next))) return;
+  ShowSnapshot(panel, from, EditorHistory().Present());
+  ShowMarks(panel);
+}
+
+const EditorSnapshot& DocumentToSave(int panel) {
+  ReviseDocument(panel, WithResidentRowsFilled(EditorDocument()));
+  return EditorHistory().Present();
 }
 
 void EditorSaved() {
-  g_history.MarkClean();
-  SetModified(false);
+  EditorHistory().MarkClean();
+  ShowUnsavedMark();
+}
+
+void MarkUnsaved() {
+  EditorHistory().ForgetClean();
+  ShowUnsavedMark();
+}
+
+void EndEditorHistory() {
+  EditorHistory().Reset({});
+  ShowUnsavedMark();
 }
 
 bool UndoStep(int panel) {
-  const EditorSnapshot& from = g_history.Present();
-  if (!g_history.Undo()) return false;
-  ShowSnapshot(panel, from, g_history.Present());
+  const EditorSnapshot& from = EditorHistory().Present();
+  if (!EditorHistory().Undo()) return false;
+  ShowSnapshot(panel, from, EditorHistory().Present());
   ShowMarks(panel);
   return true;
 }
 
 bool RedoStep(int panel) {
-  const EditorSnapshot& from = g_history.Present();
-  if (!g_history.Redo()) return false;
-  ShowSnapshot(panel, from, g_history.Present());
+  const EditorSnapshot& from = EditorHistory().Present();
+  if (!EditorHistory().Redo()) return false;
+  ShowSnapshot(panel, from, EditorHistory().Present());
   ShowMarks(panel);
   return true;
 }

@@ -3,12 +3,17 @@
 // answers them in place of a window.
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTranslator>
+#include <QVBoxLayout>
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
@@ -109,6 +114,44 @@ int GenericMessagePopup(const char* title, const char* message, const char* butt
     box.exec();
     if (box.clickedButton() == first) return 1;
     return box.clickedButton() == second ? 2 : 3;
+  });
+}
+
+int ListSelectPopup(const char* title, const char* message, const std::vector<std::string>& lines,
+                    const char* chooseButton) {
+  if (g_responder) {
+    DialogRequest r = Asked(DialogRequest::List, title, message);
+    r.lines = lines;
+    r.buttons = {chooseButton};
+    return Modal([&] {
+      const int chosen = g_responder(r).result;
+      return chosen >= 1 && chosen <= static_cast<int>(lines.size()) ? chosen - 1 : -1;
+    });
+  }
+  if (lines.empty()) return -1;
+  return Modal([&] {
+    QDialog box(DialogParent());
+    box.setWindowTitle(QString::fromUtf8(title));
+    auto* layout = new QVBoxLayout(&box);
+    auto* text = new QLabel(QString::fromUtf8(message), &box);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    auto* list = new QListWidget(&box);
+    list->setAccessibleName(QString::fromUtf8(title));
+    for (const std::string& line : lines) list->addItem(QString::fromUtf8(line.c_str()));
+    list->setCurrentRow(0);
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(&box);
+    QPushButton* choose =
+        buttons->addButton(QString::fromUtf8(chooseButton), QDialogButtonBox::AcceptRole);
+    buttons->addButton("Inchide", QDialogButtonBox::RejectRole);
+    choose->setDefault(true);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemActivated, &box, &QDialog::accept);
+    box.resize(520, 360);
+    return box.exec() == QDialog::Accepted ? list->currentRow() : -1;
   });
 }
 

@@ -43,6 +43,7 @@
 //   DismissibleConfirmPopup  a yes/no question that Escape leaves unanswered
 //   CautiousConfirmPopup     a yes/no question whose default button is "Nu"
 //   GenericMessagePopup   a question with three buttons of the program's words
+//   ListSelectPopup       a list of lines, one of which the user may choose
 // Serial ports (numbered from 1; a number maps to a device path)
 //   SetComPortDevice      register the device path of a port number
 //   OpenCom / OpenComConfig / CloseCom   a port held for this process alone (the device locked)
@@ -331,6 +332,12 @@ int CautiousConfirmPopup(const char* title, const char* message);
 // button answer 3, the way out.
 int GenericMessagePopup(const char* title, const char* message, const char* button1,
                         const char* button2, const char* button3);
+// Shows the lines under the message, the first one selected; the user chooses
+// one with chooseButton (the default button), Enter or a double click. Returns
+// the chosen line's index from 0, or -1 when the box was closed without a
+// choice ("Inchide", Escape, the close button) or there are no lines.
+int ListSelectPopup(const char* title, const char* message, const std::vector<std::string>& lines,
+                    const char* chooseButton);
 // Returns 0 when nothing was chosen (*chosenPath is untouched then), 1 for an
 // existing file, 2 for a new one.
 int FileSelectPopup(const char* startLocation, const char* defaultPattern, const char* typeList,

@@ -16,11 +16,12 @@
 struct PanelDef;
 
 struct DialogRequest {
-  enum Kind { Message, Confirm, FileSelect, Choice } kind = Message;
+  enum Kind { Message, Confirm, FileSelect, Choice, List } kind = Message;
   std::string title;
   std::string text;
   bool defaultNo = false;            // Confirm: Enter answers "Nu"
-  std::vector<std::string> buttons;  // Choice only: the three buttons' texts
+  std::vector<std::string> buttons;  // Choice: the three buttons' texts; List: the choose button
+  std::vector<std::string> lines;    // List only
   // FileSelect only:
   std::string startLocation;
   std::string defaultPattern;
@@ -34,7 +35,8 @@ struct DialogRequest {
 
 struct DialogAnswer {
   int result = 0;          // ConfirmPopup: nonzero = yes; FileSelectPopup: 0 = cancelled;
-                           // Choice: the button's number (0 is taken as 3)
+                           // Choice: the button's number (0 is taken as 3);
+                           // List: the chosen line's number from 1, 0 = closed
   std::string path;        // FileSelectPopup: the chosen path
   bool dismissed = false;  // Confirm: Escape or the close button (ConfirmPopup takes it as no)
 };

@@ -86,6 +86,7 @@ enum : int {
   EXPORT_CODES,
   STATUS_LINE,    // what the last save did, or why a typed value was refused
   SEND_TO_PANEL,  // "Trimite in panou": the editor's database into the connected panel
+  VERIFY,         // "Verifica": the database's problems, with a jump to each
 };
 
 // The apartment column takes 0 to this when typed; a larger number from a file
@@ -99,6 +100,24 @@ inline constexpr int kAddressCells = 32;  // cells 0 to 31; 32 to 95 hold the ad
 // the only link between a cell index and a control. Made by the same loop that
 // defines the cells (editor_window.cpp).
 extern const std::array<int, kCellCount>& cell_ctrls;
+
+// The four parameters in the order of the image's fields (lock time, panel
+// address, address time, advertisement time): their controls take and show
+// these ranges, and a file's value outside one is brought to its nearest
+// bound. A Kestrin panel has no use for the ones it dims: a database of it
+// keeps them as its file holds them.
+struct ParameterDef {
+  int control;
+  const char* label;
+  int initial, minimum, maximum;
+  bool kestrin_dims;
+};
+inline constexpr std::array<ParameterDef, 4> kParameterDefs{{
+    {NUMERIC_ACCESS, "Temporizare yala (secunde)", 5, 1, 20, false},
+    {NUMERIC_PANEL_ADDRESS, "Adresa panoului", 1, 1, 4, true},
+    {NUMERIC_ADD_TIME, "Timp ecran adresa (secunde)", 5, 1, 15, true},
+    {NUMERIC_ADV_TIME, "Timp ecran reclama (secunde)", 5, 1, 15, true},
+}};
 }  // namespace baza_date
 
 namespace panel_type {

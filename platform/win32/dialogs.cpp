@@ -185,6 +185,54 @@ int GenericMessagePopup(const char* title, const char* message, const char* butt
   });
 }
 
+// The lines as the task dialog's radio buttons, the first one chosen; without
+// the task dialog the message box shows them and nothing is chosen.
+int ListSelectPopup(const char* title, const char* message, const std::vector<std::string>& lines,
+                    const char* chooseButton) {
+  if (g_responder) {
+    DialogRequest r = Asked(DialogRequest::List, title, message);
+    r.lines = lines;
+    r.buttons = {chooseButton};
+    return Modal([&] {
+      const int chosen = g_responder(r).result;
+      return chosen >= 1 && chosen <= static_cast<int>(lines.size()) ? chosen - 1 : -1;
+    });
+  }
+  if (lines.empty()) return -1;
+  const std::wstring caption = win32::Wide(title), text = win32::Wide(message);
+  const std::wstring choose = win32::Wide(chooseButton);
+  std::vector<std::wstring> words;
+  for (const std::string& line : lines) words.push_back(win32::Wide(line));
+  return Modal([&] {
+    if (const TaskDialogIndirectPtr taskDialog = TaskDialogCall()) {
+      constexpr int kFirstLine = 100;  // radio button ids, apart from the buttons'
+      std::vector<TASKDIALOG_BUTTON> radios;
+      for (std::size_t i = 0; i < words.size(); ++i)
+        radios.push_back({kFirstLine + static_cast<int>(i), words[i].c_str()});
+      const TASKDIALOG_BUTTON buttons[] = {{IDOK, choose.c_str()}, {IDCANCEL, L"Inchide"}};
+      TASKDIALOGCONFIG config{};
+      config.cbSize = sizeof config;
+      config.hwndParent = Owner();
+      config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+      config.pszWindowTitle = caption.c_str();
+      config.pszContent = text.c_str();
+      config.cButtons = 2;
+      config.pButtons = buttons;
+      config.nDefaultButton = IDOK;
+      config.cRadioButtons = static_cast<UINT>(radios.size());
+      config.pRadioButtons = radios.data();
+      config.nDefaultRadioButton = kFirstLine;
+      int pressed = 0, radio = 0;
+      if (SUCCEEDED(taskDialog(&config, &pressed, &radio, nullptr)))
+        return pressed == IDOK && radio >= kFirstLine ? radio - kFirstLine : -1;
+    }
+    std::wstring all = text;
+    for (const std::wstring& line : words) all += L"\n" + line;
+    MessageBoxW(Owner(), all.c_str(), caption.c_str(), MB_OK);
+    return -1;
+  });
+}
+
 int FileSelectPopup(const char* startLocation, const char* defaultPattern, const char* typeList,
                     const char* title, int buttonCode, int restrictDirectory, int restrictExtension,
                     int allowCancel, int allowMakeDirectory, std::string* chosenPath) {

@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -638,6 +639,85 @@ TEST_F(PlatformTest, AThreeButtonQuestionGivesTheNumberOfTheButtonPressed) {
         << c.name;
     EXPECT_EQ(shown.size(), 3) << c.name;
   }
+}
+
+// A list of lines, the first one selected: the choose button, Enter or a double
+// click gives the selected line; "Inchide", Escape and the close button none.
+TEST_F(PlatformTest, AListPopupGivesTheChosenLineOrNone) {
+  const std::vector<std::string> lines = {"Apartamentul 5 apare pe randurile 1, 3",
+                                          "Codul 7 apare pe randurile 2, 4", "Randul 9"};
+  const auto inList = [](const std::function<void(QDialog*, QListWidget*)>& act) {
+    auto* poll = new QTimer(QApplication::instance());
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+      auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!box) return;
+      poll->stop();
+      poll->deleteLater();
+      act(box, box->findChild<QListWidget*>());
+    });
+    poll->start();
+  };
+  const auto press = [](const char* text) {
+    return [text](QDialog* box, QListWidget*) {
+      for (QPushButton* b : box->findChildren<QPushButton*>())
+        if (b->text() == text) b->click();
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<void(QDialog*, QListWidget*)> act;
+    int expected;
+  } cases[] = {
+      {"Arata on the first line", press("Arata"), 0},
+      {"Enter on the second line",
+       [](QDialog*, QListWidget* list) {
+         list->setCurrentRow(1);
+         QTest::keyClick(list, Qt::Key_Return);
+       },
+       1},
+      {"a double click on the last line",
+       [](QDialog*, QListWidget* list) {
+         list->setCurrentRow(2);
+         emit list->itemActivated(list->item(2));
+       },
+       2},
+      {"Inchide", press("Inchide"), -1},
+      {"Escape", [](QDialog* box, QListWidget*) { QTest::keyClick(box, Qt::Key_Escape); }, -1},
+      {"close button", [](QDialog* box, QListWidget*) { box->close(); }, -1},
+  };
+  for (const auto& c : cases) {
+    QStringList shown;
+    inList([&](QDialog* box, QListWidget* list) {
+      ASSERT_NE(list, nullptr);
+      for (int i = 0; i < list->count(); ++i) shown << list->item(i)->text();
+      EXPECT_EQ(list->currentRow(), 0);
+      EXPECT_EQ(box->windowTitle(), "Verifica");
+      c.act(box, list);
+    });
+    EXPECT_EQ(ListSelectPopup("Verifica", "Alegeti", lines, "Arata"), c.expected) << c.name;
+    EXPECT_EQ(shown.size(), 3) << c.name;
+  }
+  EXPECT_EQ(ListSelectPopup("Verifica", "Alegeti", {}, "Arata"), -1);
+
+  // A responder gets the lines and the button, and answers by a line's number from 1.
+  std::vector<DialogRequest> asked;
+  int answer = 2;
+  SetDialogResponder([&](const DialogRequest& r) {
+    asked.push_back(r);
+    return DialogAnswer{.result = answer};
+  });
+  EXPECT_EQ(ListSelectPopup("Verifica", "Alegeti", lines, "Arata"), 1);
+  answer = 0;
+  EXPECT_EQ(ListSelectPopup("Verifica", "Alegeti", lines, "Arata"), -1);
+  answer = 4;
+  EXPECT_EQ(ListSelectPopup("Verifica", "Alegeti", lines, "Arata"), -1);
+  SetDialogResponder({});
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[0].kind, DialogRequest::List);
+  EXPECT_EQ(asked[0].lines, lines);
+  EXPECT_EQ(asked[0].buttons, std::vector<std::string>{"Arata"});
+  EXPECT_EQ(asked[0].text, "Alegeti");
 }
 
 TEST_F(PlatformTest, FirstVisibleRowScrollsTheTable) {
