@@ -1,12 +1,30 @@
 #!/usr/bin/env bash
 # Figures of a paced read of small_morvane through the Windows programs under
-# wine, beside the Linux tool: the whole run of `talvorn-mss read` and of
-# talvorn.exe's "Citeste" (from the start report of a read), and from the
-# simulator's log the per-line turnaround (the panel's last byte of a line to
-# the next MSG_READ reaching it). Prints figures only.
+# wine, beside the Linux tool: the whole run of `talvorn-mss read`; talvorn.exe's
+# "Citeste" (pressed by tests/bench/press_button.cpp, "Citire de control" off)
+# from the first MSG_READ to the panel's last byte; and from the simulator's
+# log the per-line turnaround (the panel's last byte of a line to the next
+# MSG_READ reaching it). Needs xvfb-run for talvorn.exe. Prints figures only.
 #   wine_read_bench.sh LINUX_BUILD WINDOWS_BUILD [ROUNDS]
 set -uo pipefail
 linux_build=$1 windows_build=$2 rounds=${3:-3}
+if [ "$linux_build" = --on-display ]; then
+  # talvorn.exe against the simulator behind COM$4: the read pressed once
+  # the program polls the panel; ends when the read is over.
+  shift; windows_build=$1 sim_log=$2 com=$3
+  wine_run="$(cd "$(dirname "$0")/../.." && pwd)/scripts/wine-run.sh"
+  TALVORN_ADAPTER_TTY=COM$com "$wine_run" "$windows_build/talvorn.exe" >/dev/null 2>&1 &
+  for _ in $(seq 300); do grep -q '> 1C E3 3E' "$sim_log" 2>/dev/null && break; sleep 0.1; done
+  press() { "$wine_run" "$windows_build/tests/windows/press_button.exe" "TALVORN V1.0" "$1"; }
+  press "Citire de control" && sleep 1 && press "Citeste" || exit 1
+  for _ in $(seq 600); do
+    [ "$(grep -c '> 1C 1E 1E' "$sim_log")" -ge 257 ] && break
+    sleep 0.1
+  done
+  sleep 1
+  WINEPREFIX=$TALVORN_WINEPREFIX "$(dirname "$(command -v wine64 || echo /usr/lib/wine/wine64)")/wineserver" -k
+  exit 0
+fi
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 wine_run=$root/scripts/wine-run.sh
 seeds=$root/tests/fuzz/seeds/fuzz_mss_decode
@@ -20,7 +38,7 @@ com=29
 dir=$(mktemp -d)
 sim_pid=
 stop_sim() { [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; sim_pid=; }
-trap 'stop_sim; rm -f "$prefix/dosdevices/com$com"; rm -rf "$dir"' EXIT
+trap 'stop_sim; rm -f "$prefix/dosdevices/com$com" "$bench_prefix/dosdevices/com$com"; rm -rf "$dir"' EXIT
 start_sim() {
   stop_sim
   rm -f "$dir/tty" "$dir/sim.log"
@@ -32,9 +50,13 @@ start_sim() {
   for _ in $(seq 100); do [ -e "$dir/tty" ] && return 0; sleep 0.1; done
   echo "the simulator did not start"; exit 1
 }
+wineserver="$(dirname "$(command -v wine64 || echo /usr/lib/wine/wine64)")/wineserver"
+bench_prefix=$windows_build/wineprefix-bench
+TALVORN_WINEPREFIX=$bench_prefix "$wine_run" cmd /c exit 0 || { echo "no wine prefix"; exit 1; }
 ln -sfn "$dir/tty" "$prefix/dosdevices/com$com"
+ln -sfn "$dir/tty" "$bench_prefix/dosdevices/com$com"
 
-# The panel's last byte before each request to the request's arrival, in ms.
+# The panel's last byte before each MSG_READ to the request's arrival, in ms.
 turnaround() {
   python3 - "$dir/sim.log" <<'PY'
 import statistics, sys
@@ -44,10 +66,32 @@ last, d = None, []
 for line in open(sys.argv[1]):
     p = line.split()
     if p[1] == '<': last = ms(p[0])
-    elif last is not None: d.append(ms(p[0]) - last); last = None
+    else:
+        if last is not None and p[2:5] == ['1C', '1E', '1E']: d.append(ms(p[0]) - last)
+        last = None
+        if len(d) == 256: break  # one read: the first MSG_READ has no line before it
 d.sort()
 print(f"turnaround median {statistics.median(d):.0f} ms, mean {statistics.mean(d):.1f} ms, "
       f"p90 {d[int(len(d) * .9)]:.0f} ms, max {d[-1]:.0f} ms over {len(d)} lines")
+PY
+}
+
+# The read's span in the simulator's log: its first MSG_READ to the panel's
+# last byte before the next request after the 257th MSG_READ.
+read_span() {
+  python3 - "$dir/sim.log" <<'PY'
+import sys
+def ms(t):
+    h, m, s = t.split(':'); return (int(h) * 3600 + int(m) * 60 + float(s)) * 1000
+first = last = None; reads = 0
+for line in open(sys.argv[1]):
+    p = line.split(); t = ms(p[0]); request = p[1] == '>'
+    if request and reads >= 257: break
+    if request and p[2:5] == ['1C', '1E', '1E']:
+        reads += 1
+        if first is None: first = t
+    elif not request and first is not None: last = t
+print(f"{(last - first) / 1000:6.2f} s from the first MSG_READ to the panel's last byte ({reads} requests)")
 PY
 }
 
@@ -65,4 +109,22 @@ for _ in $(seq "$rounds"); do
   timed "talvorn-mss (Linux)" "$linux" read --port "$dir/tty" -o "$dir/l.mss"
   timed "talvorn-mss.exe (wine)" "$wine_run" "$windows_build/talvorn-mss.exe" read --port "COM$com" -o "$dir/w.mss"
   cmp -s "$dir/l.mss" "$dir/w.mss" || echo "the two reads differ"
+  start_sim
+  "$linux" read --port "$dir/tty" -o "$dir/l.mss" >/dev/null 2>&1
+  printf "%-28s " "talvorn-mss (Linux)"; read_span
+  if command -v xvfb-run >/dev/null; then
+    start_sim
+    # talvorn.exe finds the adapter by its port's name (discovery asks the
+    # system whether COMn exists): wine makes the devices of the ports that its
+    # registry names when its server starts. A server of the prefix from
+    # before would also keep the windows off this display.
+    WINEPREFIX=$bench_prefix "$wineserver" -k 2>/dev/null || true
+    TALVORN_WINEPREFIX=$bench_prefix "$wine_run" reg add 'HKLM\Software\Wine\Ports' /v "COM$com" \
+      /d "$(readlink -f "$dir/tty")" /f >/dev/null 2>&1
+    WINEPREFIX=$bench_prefix "$wineserver" -w 2>/dev/null || true
+    TALVORN_WINEPREFIX=$bench_prefix xvfb-run -a -s "-screen 0 1280x1024x24" \
+      "$0" --on-display "$windows_build" "$dir/sim.log" "$com" >/dev/null 2>&1
+    printf "%-28s " "talvorn.exe Citeste (wine)"; read_span
+    printf "%-28s " ""; turnaround
+  fi
 done
