@@ -1,7 +1,7 @@
 // Presses a button of a running Windows program, as a click would: the
-// top-level window by its title, the button by its text. For benches that
-// time what a button starts.
-//   press_button.exe "WINDOW TITLE" "BUTTON TEXT"
+// top-level window by its title, the button by its text; with "off", a check
+// box only when it is checked. For benches that time what a button starts.
+//   press_button.exe "WINDOW TITLE" "BUTTON TEXT" [off]
 #include <windows.h>
 
 #include <cstdio>
@@ -35,8 +35,8 @@ BOOL CALLBACK Visit(HWND window, LPARAM data) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: press_button.exe \"WINDOW TITLE\" \"BUTTON TEXT\"\n");
+  if (argc != 3 && !(argc == 4 && std::string(argv[3]) == "off")) {
+    std::fprintf(stderr, "usage: press_button.exe \"WINDOW TITLE\" \"BUTTON TEXT\" [off]\n");
     return 2;
   }
   const HWND top = FindWindowW(nullptr, Wide(argv[1]).c_str());
@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no enabled button \"%s\"\n", argv[2]);
     return 1;
   }
+  if (argc == 4 && SendMessageW(search.found, BM_GETCHECK, 0, 0) != BST_CHECKED) return 0;
   PostMessageW(search.found, BM_CLICK, 0, 0);
   return 0;
 }

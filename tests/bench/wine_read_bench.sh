@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Figures of a paced read of small_morvane through the Windows programs under
-# wine, beside the Linux tool: the whole run of `talvorn-mss read`; talvorn.exe's
-# "Citeste" (pressed by tests/bench/press_button.cpp, "Citire de control" off)
-# from the first MSG_READ to the panel's last byte; and from the simulator's
-# log the per-line turnaround (the panel's last byte of a line to the next
-# MSG_READ reaching it). Needs xvfb-run for talvorn.exe. Prints figures only.
+# wine, beside the Linux tool: the whole run of `talvorn-mss read`, and its
+# read from the first MSG_READ to the panel's last byte; the same span of
+# talvorn.exe's "Citeste" (pressed by tests/bench/press_button.cpp, "Citire de
+# control" off); and from the simulator's log the per-line turnaround (the
+# panel's last byte of a line to the next MSG_READ reaching it). Needs xvfb-run for talvorn.exe. Prints figures only.
 #   wine_read_bench.sh LINUX_BUILD WINDOWS_BUILD [ROUNDS]
 set -uo pipefail
 linux_build=$1 windows_build=$2 rounds=${3:-3}
@@ -15,8 +15,8 @@ if [ "$linux_build" = --on-display ]; then
   wine_run="$(cd "$(dirname "$0")/../.." && pwd)/scripts/wine-run.sh"
   TALVORN_ADAPTER_TTY=COM$com "$wine_run" "$windows_build/talvorn.exe" >/dev/null 2>&1 &
   for _ in $(seq 300); do grep -q '> 1C E3 3E' "$sim_log" 2>/dev/null && break; sleep 0.1; done
-  press() { "$wine_run" "$windows_build/tests/windows/press_button.exe" "TALVORN V1.0" "$1"; }
-  press "Citire de control" && sleep 1 && press "Citeste" || exit 1
+  press() { "$wine_run" "$windows_build/tests/windows/press_button.exe" "TALVORN V1.0" "$@"; }
+  press "Citire de control" off && sleep 1 && press "Citeste" || exit 1
   for _ in $(seq 600); do
     [ "$(grep -c '> 1C 1E 1E' "$sim_log")" -ge 257 ] && break
     sleep 0.1
@@ -62,14 +62,17 @@ turnaround() {
 import statistics, sys
 def ms(t):
     h, m, s = t.split(':'); return (int(h) * 3600 + int(m) * 60 + float(s)) * 1000
-last, d = None, []
+last, d, reads = None, [], 0
 for line in open(sys.argv[1]):
     p = line.split()
     if p[1] == '<': last = ms(p[0])
     else:
-        if last is not None and p[2:5] == ['1C', '1E', '1E']: d.append(ms(p[0]) - last)
+        if p[2:5] == ['1C', '1E', '1E']:
+            reads += 1
+            # The first MSG_READ follows a status answer, not a line.
+            if reads > 1 and last is not None: d.append(ms(p[0]) - last)
         last = None
-        if len(d) == 256: break  # one read: the first MSG_READ has no line before it
+        if len(d) == 256: break  # one read
 d.sort()
 print(f"turnaround median {statistics.median(d):.0f} ms, mean {statistics.mean(d):.1f} ms, "
       f"p90 {d[int(len(d) * .9)]:.0f} ms, max {d[-1]:.0f} ms over {len(d)} lines")
@@ -102,6 +105,7 @@ timed() {  # label command...
   t0=$(date +%s.%N); "$@" >/dev/null 2>&1; t1=$(date +%s.%N)
   awk -v a="$t0" -v b="$t1" -v l="$label" 'BEGIN { printf "%-28s %6.2f s  ", l, b - a }'
   turnaround
+  printf "%-28s " ""; read_span
 }
 
 echo "paced read of small_morvane (wire time 10.41 s), $rounds rounds; load $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -109,9 +113,6 @@ for _ in $(seq "$rounds"); do
   timed "talvorn-mss (Linux)" "$linux" read --port "$dir/tty" -o "$dir/l.mss"
   timed "talvorn-mss.exe (wine)" "$wine_run" "$windows_build/talvorn-mss.exe" read --port "COM$com" -o "$dir/w.mss"
   cmp -s "$dir/l.mss" "$dir/w.mss" || echo "the two reads differ"
-  start_sim
-  "$linux" read --port "$dir/tty" -o "$dir/l.mss" >/dev/null 2>&1
-  printf "%-28s " "talvorn-mss (Linux)"; read_span
   if command -v xvfb-run >/dev/null; then
     start_sim
     # talvorn.exe finds the adapter by its port's name (discovery asks the
