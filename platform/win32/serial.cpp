@@ -90,8 +90,8 @@ bool ReadOnce(ComPort* p, OVERLAPPED* ov, char* buffer, DWORD size, DWORD* got) 
 // Reads until the port closes or the device goes away. Each wait is a read of
 // one byte, which completes the moment a byte arrives (the timeouts bound it,
 // so an idle port just reads again); whatever came with it is taken at once.
-// The driver's event wait (WaitCommEvent) answered several milliseconds late
-// under wine, on every line of a transfer.
+// Wine's event wait (WaitCommEvent) goes through a thread of its own and
+// answered a few milliseconds later per line on a busy machine.
 void ReadUntilStopped(ComPort* p) {
   OVERLAPPED ov{};
   ov.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
