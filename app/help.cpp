@@ -2,10 +2,11 @@
 
 #include <filesystem>
 
+#include "db/utf8_path.h"
 #include "platform/platform.h"
 
 std::string HelpPagePath() {
-  return (std::filesystem::path(GetProjectDir()) / "Ajutor" / "TALVORN.htm").string();
+  return Utf8FromPath(PathFromUtf8(GetProjectDir()) / "Ajutor" / "TALVORN.htm");
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "app/callbacks.h"
 #include "app/startup_report.h"
+#include "db/utf8_path.h"
 #include "editor/desktop_files.h"
 #include "platform/platform.h"
 #include "transfer/link_record.h"
@@ -25,14 +26,10 @@ void OpenFileOfLaterStart(const char* path, void*) { OpenHandedOverFile(path); }
 
 // The running program has another current folder.
 std::string AbsolutePath(const char* path) {
-  // In UTF-8 both ways: a plain string would take the system's code page on Windows.
   const std::string text(path);
   std::error_code error;
-  const std::filesystem::path absolute =
-      std::filesystem::absolute(std::u8string(text.begin(), text.end()), error);
-  if (error) return text;
-  const std::u8string result = absolute.u8string();
-  return std::string(result.begin(), result.end());
+  const std::filesystem::path absolute = std::filesystem::absolute(PathFromUtf8(text), error);
+  return error ? text : Utf8FromPath(absolute);
 }
 
 void ReportEditorAndQuit(void*) {

@@ -1,8 +1,7 @@
 #include "editor/editor_state.h"
 
-#include <filesystem>
-
 #include "db/charset.h"
+#include "db/utf8_path.h"
 #include "platform/platform.h"
 #include "ui/main_panel.h"
 #include "ui/talvorn_ui.h"
@@ -11,12 +10,8 @@ EditorState g_editor;
 
 namespace {
 
-// The name of a UTF-8 path's file, in UTF-8 (a path made from a plain string
-// would take the system's code page on Windows).
 std::string FileNameOf(const std::string& path) {
-  const std::u8string name =
-      std::filesystem::path(std::u8string(path.begin(), path.end())).filename().u8string();
-  return std::string(name.begin(), name.end());
+  return Utf8FromPath(PathFromUtf8(path).filename());
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ packages=(
   xvfb xauth dbus-daemon at-spi2-core python3-pyatspi
   librsvg2-bin dpkg-dev file desktop-file-utils appstream python3 scdoc lintian
   shared-mime-info clang-format
-  g++-mingw-w64-x86-64-posix wine wine64 nsis icoutils x11-utils unzip
+  g++-mingw-w64-x86-64-posix wine wine64 nsis icoutils x11-utils x11-apps unzip
 )
 
 missing=()

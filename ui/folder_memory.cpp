@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "db/utf8_path.h"
 #include "platform/platform.h"
 
 namespace {
@@ -28,7 +29,7 @@ void WriteFolderMemory(const std::string& text) {
 namespace {
 
 std::filesystem::path FolderOf(const std::string& remembered) {
-  const std::filesystem::path path(remembered);
+  const std::filesystem::path path = PathFromUtf8(remembered);
   std::error_code error;
   if (remembered.empty() || std::filesystem::is_directory(path, error)) return path;
   return path.parent_path();
@@ -39,15 +40,16 @@ std::filesystem::path FolderOf(const std::string& remembered) {
 // The remembered value names the last file touched, often another building's:
 // only its folder is used, so that Enter never overwrites that file.
 std::string DialogStart(const std::string& remembered, const std::string& suggestedName) {
-  return (FolderOf(remembered) / suggestedName).string();
+  return Utf8FromPath(FolderOf(remembered) / PathFromUtf8(suggestedName));
 }
 
 std::string FreshName(const std::string& folder, const std::string& wished) {
-  const std::filesystem::path name(wished);
+  const std::filesystem::path name = PathFromUtf8(wished);
   std::string candidate = wished;
-  for (int n = 2; FileExists((std::filesystem::path(folder) / candidate).string(), nullptr) == 1;
-       ++n)
-    candidate = name.stem().string() + "_" + std::to_string(n) + name.extension().string();
+  for (int n = 2;
+       FileExists(Utf8FromPath(PathFromUtf8(folder) / PathFromUtf8(candidate)), nullptr) == 1; ++n)
+    candidate =
+        Utf8FromPath(name.stem()) + "_" + std::to_string(n) + Utf8FromPath(name.extension());
   return candidate;
 }
 
@@ -57,7 +59,7 @@ bool ChooseMssFile(FileCommand command, std::string* chosenPath, const std::stri
   const bool open = command == FileCommand::OpenInEditor;
   const int buttonCode = open ? 3 : command == FileCommand::LoadForSending ? 2 : 1;
   const std::string name = command == FileCommand::SaveReceived && !suggestedName.empty()
-                               ? FreshName(FolderOf(remembered).string(), suggestedName)
+                               ? FreshName(Utf8FromPath(FolderOf(remembered)), suggestedName)
                                : suggestedName;
   const std::string start = DialogStart(remembered, name);
   std::string chosen;

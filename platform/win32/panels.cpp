@@ -609,10 +609,12 @@ int LoadPanelFromDefinition(const PanelDef& def) {
   DWORD style = def.resizable ? WS_OVERLAPPEDWINDOW
                               : (WS_OVERLAPPEDWINDOW & ~WS_THICKFRAME & ~WS_MAXIMIZEBOX);
   const SIZE size = OuterSize(def, &style);
+  // Not WS_CLIPCHILDREN: a frame is a child that draws only its edge, and
+  // the window's own background must fill the inside of it.
   p.window =
       CreateWindowExW(WS_EX_CONTROLPARENT | (p.dropCallback ? WS_EX_ACCEPTFILES : 0), kPanelClass,
-                      W(def.title).c_str(), style | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
-                      size.cx, size.cy, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+                      W(def.title).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, size.cx, size.cy,
+                      nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   for (const ControlDef& d : def.controls) BuildControl(handle, p, d);
   OrderTabStops(p);
   UpdateScrollBars(p);

@@ -1,5 +1,5 @@
 // COM ports of the Win32 platform. Each open port has a reader thread that
-// waits for the driver's news of arrived bytes and hands what arrives to the UI thread
+// waits on a read of the port and hands what arrives to the UI thread
 // (a message to the hidden window); the UI thread keeps the port's input
 // queue, so GetInQLen, ComRd and FlushInQ see one queue, and it alone runs the
 // event-character notification, through the one-at-a-time gate. While the gate
@@ -70,55 +70,54 @@ void PostNews(ComPort& p) {
                               static_cast<WPARAM>(p.number), 0) != 0;
 }
 
-// Takes whatever the driver holds, without waiting; false when the device
-// answers with an error (an unplugged adapter).
-bool ReadWaiting(ComPort* p, OVERLAPPED* ov) {
+// One read on the port, waited for until it completes or the port closes;
+// false when the device answers with an error (an unplugged adapter) or the
+// port is closing.
+bool ReadOnce(ComPort* p, OVERLAPPED* ov, char* buffer, DWORD size, DWORD* got) {
+  ResetEvent(ov->hEvent);
+  *got = 0;
+  if (ReadFile(p->handle, buffer, size, got, ov)) return true;
+  if (GetLastError() != ERROR_IO_PENDING) return false;
+  const HANDLE waits[] = {ov->hEvent, p->stop};
+  if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+    CancelIoEx(p->handle, ov);
+    GetOverlappedResult(p->handle, ov, got, TRUE);
+    return false;
+  }
+  return GetOverlappedResult(p->handle, ov, got, FALSE) != 0;
+}
+
+// Reads until the port closes or the device goes away. Each wait is a read of
+// one byte, which completes the moment a byte arrives (the timeouts bound it,
+// so an idle port just reads again); whatever came with it is taken at once.
+// Wine's event wait (WaitCommEvent) goes through a thread of its own and
+// answered a few milliseconds later per line on a busy machine.
+void ReadUntilStopped(ComPort* p) {
+  OVERLAPPED ov{};
+  ov.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   char buffer[4096];
-  for (;;) {
-    ResetEvent(ov->hEvent);
-    DWORD got = 0;
-    BOOL ok = ReadFile(p->handle, buffer, sizeof buffer, &got, ov);
-    if (!ok && GetLastError() == ERROR_IO_PENDING)
-      ok = GetOverlappedResult(p->handle, ov, &got, TRUE);
-    if (!ok) return false;
-    if (got == 0) return true;
+  DWORD got = 0;
+  while (ReadOnce(p, &ov, buffer, 1, &got)) {
+    if (got == 0) continue;
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (ClearCommError(p->handle, &errors, &status) && status.cbInQue > 0) {
+      DWORD more = 0;
+      const DWORD wanted = std::min<DWORD>(status.cbInQue, sizeof buffer - 1);
+      if (!ReadOnce(p, &ov, buffer + 1, wanted, &more)) break;
+      got += more;
+    }
     {
       std::lock_guard<std::mutex> lock(p->mutex);
       p->arrived.append(buffer, got);
     }
     PostNews(*p);
   }
-}
-
-// Waits for bytes until the port closes or the device goes away: the driver
-// reports each arrival (EV_RXCHAR), and the reads themselves never wait. A
-// read that waits with timeouts never completed under wine.
-void ReadUntilStopped(ComPort* p) {
-  OVERLAPPED wait{}, read{};
-  wait.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  read.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  bool ok = SetCommMask(p->handle, EV_RXCHAR | EV_ERR) != 0;
-  while (ok && ReadWaiting(p, &read)) {
-    ResetEvent(wait.hEvent);
-    DWORD events = 0, unused = 0;
-    ok = WaitCommEvent(p->handle, &events, &wait) != 0;
-    if (!ok && GetLastError() == ERROR_IO_PENDING) {
-      const HANDLE waits[] = {wait.hEvent, p->stop};
-      if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
-        CancelIoEx(p->handle, &wait);
-        GetOverlappedResult(p->handle, &wait, &unused, TRUE);
-        break;
-      }
-      ok = GetOverlappedResult(p->handle, &wait, &unused, FALSE) != 0;
-    }
-    if (WaitForSingleObject(p->stop, 0) == WAIT_OBJECT_0) break;
-  }
   if (WaitForSingleObject(p->stop, 0) != WAIT_OBJECT_0) {
     p->lost = true;
     PostNews(*p);
   }
-  CloseHandle(wait.hEvent);
-  CloseHandle(read.hEvent);
+  CloseHandle(ov.hEvent);
 }
 
 // Moves what the reader has received into the port's queue.
@@ -177,13 +176,13 @@ int Configure(HANDLE handle, long baudRate, int parity, int dataBits, int stopBi
   return SetCommState(handle, &dcb) ? PLAT_OK : PLAT_ERR_FAILED;
 }
 
-// A read takes what is there and never waits; a write may take as long as
-// its bytes need on the wire.
+// A read returns as soon as a byte is there, or empty after a second of
+// silence; a write may take as long as its bytes need on the wire.
 bool SetTimeouts(HANDLE handle) {
   COMMTIMEOUTS t{};
   t.ReadIntervalTimeout = MAXDWORD;
-  t.ReadTotalTimeoutMultiplier = 0;
-  t.ReadTotalTimeoutConstant = 0;
+  t.ReadTotalTimeoutMultiplier = MAXDWORD;
+  t.ReadTotalTimeoutConstant = 1000;
   t.WriteTotalTimeoutMultiplier = 0;
   t.WriteTotalTimeoutConstant = 0;
   return SetCommTimeouts(handle, &t) != 0;
@@ -255,7 +254,6 @@ int CloseCom(int number) {
   std::unique_ptr<ComPort> p = std::move(it->second);
   g_ports.erase(it);
   SetEvent(p->stop);
-  SetCommMask(p->handle, 0);  // ends a wait for the driver's news
   CancelIoEx(p->handle, nullptr);
   if (p->reader.joinable()) p->reader.join();
   CloseHandle(p->handle);

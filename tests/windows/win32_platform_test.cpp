@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "db/utf8_path.h"
 #include "link/d2xx.h"
 #include "link/ftdi_comms.h"
 #include "link/windows_ports.h"
 #include "platform/platform.h"
+#include "ui/folder_memory.h"
 
 namespace {
 
@@ -108,6 +110,23 @@ TEST(Win32Files, NamesWithDiacriticsReachTheDiskWhole) {
   EXPECT_EQ(size, 4);
   EXPECT_EQ(Read(path), "baza");
   EXPECT_EQ(FileExists(Folder() + "\\sub", &size), 0);  // a folder is no file
+}
+
+// A remembered folder and a received panel's name with diacritics: the file
+// dialog starts in that folder with that name, and a name already taken there
+// is seen and not offered again.
+TEST(Win32Paths, FolderAndFileNamedWithDiacriticsKeepTheirNames) {
+  const std::string folder = Folder() + "\\Bloc Ş";
+  const std::string taken = folder + "\\Stefanescu-Ştefan.mss";
+  ASSERT_EQ(MakeFolder(folder), PLAT_OK);
+  ASSERT_EQ(Write(taken, "baza"), PLAT_OK) << LastFileErrorText();
+
+  EXPECT_EQ(PathFromUtf8(taken).wstring(), Wide(taken));
+  EXPECT_EQ(Utf8FromPath(PathFromUtf8(taken).filename()), "Stefanescu-Ştefan.mss");
+  EXPECT_EQ(DialogStart(taken, "Scara Ţ.mss"), folder + "\\Scara Ţ.mss");
+  EXPECT_EQ(DialogStart(folder, "Scara Ţ.mss"), folder + "\\Scara Ţ.mss");
+  EXPECT_EQ(FreshName(folder, "Stefanescu-Ştefan.mss"), "Stefanescu-Ştefan_2.mss");
+  EXPECT_EQ(FreshName(folder, "Scara Ţ.mss"), "Scara Ţ.mss");
 }
 
 TEST(Win32Files, AtomicWriteReplacesAndLeavesNoTemporaryFile) {
