@@ -145,6 +145,8 @@ bool ControlInsideWindow(int panel, int control);
 std::string TableColumnTitle(int panel, int control, int column);
 int TableColumnWidth(int panel, int control, int column);
 bool TableCellShown(int panel, int control, Point cell);
+// The text that a table's cell shows, numbers as the user reads them.
+std::string TableCellText(int panel, int control, Point cell);
 // Whether a table's cell is shown marked (SetTableCellMark), its tooltip into
 // *tooltip when it is.
 bool TableCellMarked(int panel, int control, Point cell, std::string* tooltip);

@@ -340,6 +340,12 @@ bool TableCellShown(int panel, int control, Point cell) {
   return !shown.isEmpty() && t->viewport()->rect().contains(shown);
 }
 
+std::string TableCellText(int panel, int control, Point cell) {
+  QTableWidget* t = TableOf(panel, control);
+  QTableWidgetItem* item = t ? t->item(cell.y - 1, cell.x - 1) : nullptr;
+  return item ? item->text().toStdString() : std::string();
+}
+
 bool TableCellMarked(int panel, int control, Point cell, std::string* tooltip) {
   QTableWidget* t = TableOf(panel, control);
   QTableWidgetItem* item = t ? t->item(cell.y - 1, cell.x - 1) : nullptr;

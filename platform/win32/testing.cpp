@@ -360,6 +360,18 @@ bool ControlInsideWindow(int panel, int control) {
          r.bottom <= client.bottom;
 }
 
+std::string TableCellText(int panel, int control, Point cell) {
+  Control* c = ControlOf(panel, control);
+  if (!IsTable(c) || cell.x < 1 || cell.y < 1) return {};
+  wchar_t text[512] = {};
+  LVITEMW item{};
+  item.iSubItem = cell.x - 1;
+  item.pszText = text;
+  item.cchTextMax = 511;
+  SendMessageW(c->window, LVM_GETITEMTEXTW, cell.y - 1, reinterpret_cast<LPARAM>(&item));
+  return Utf8(text);
+}
+
 std::string TableColumnTitle(int panel, int control, int column) {
   Control* c = ControlOf(panel, control);
   if (!IsTable(c)) return {};
