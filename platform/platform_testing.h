@@ -173,10 +173,15 @@ struct AccessibleInfo {
   bool pressable = false;  // it offers the press action
   double value = 0;        // sliders and number boxes: their current value
   bool hasValue = false;
+  bool disabled = false;  // unavailable (dimmed)
+  bool readOnly = false;  // text that the user cannot change
+  int actions = 0;        // how many actions it offers, the press among them
 };
 AccessibleInfo AccessibleOf(int panel, int control);
 // The press action done as assistive technology does it.
 void PressAccessibly(int panel, int control);
+// A new value set as assistive technology sets it (where the control takes one).
+void SetValueAccessibly(int panel, int control, double value);
 // Every name and description that a window's accessible tree gives, in order.
 std::vector<std::string> AccessibleTexts(int panel);
 

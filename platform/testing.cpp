@@ -379,8 +379,12 @@ AccessibleInfo AccessibleOf(int panel, int control) {
   info.role = RoleOf(a->role());
   info.name = a->text(QAccessible::Name).toStdString();
   info.description = a->text(QAccessible::Description).toStdString();
-  if (QAccessibleActionInterface* actions = a->actionInterface())
+  info.disabled = a->state().disabled;
+  info.readOnly = a->state().readOnly;
+  if (QAccessibleActionInterface* actions = a->actionInterface()) {
     info.pressable = actions->actionNames().contains(QAccessibleActionInterface::pressAction());
+    info.actions = static_cast<int>(actions->actionNames().size());
+  }
   if (QAccessibleValueInterface* value = a->valueInterface()) {
     info.value = value->currentValue().toDouble();
     info.hasValue = true;
@@ -393,6 +397,12 @@ void PressAccessibly(int panel, int control) {
   QAccessibleInterface* a = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
   if (a && a->actionInterface())
     a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+void SetValueAccessibly(int panel, int control, double value) {
+  QWidget* w = ControlWidget(panel, control);
+  QAccessibleInterface* a = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+  if (a && a->valueInterface()) a->valueInterface()->setCurrentValue(value);
 }
 
 std::vector<std::string> AccessibleTexts(int panel) {

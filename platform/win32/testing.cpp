@@ -442,16 +442,50 @@ AccessibleInfo AccessibleOf(int panel, int control) {
   AccessibleInfo info;
   Control* c = ControlOf(panel, control);
   if (!c) return info;
+  info.disabled = !IsWindowEnabled(c->window);
   switch (c->def->kind) {
     case ControlKind::CommandButton:
       info.role = AccessibleInfo::Button;
-      info.pressable = true;
+      // A disabled button's default action cannot be done.
+      info.pressable = !info.disabled;
+      info.actions = info.pressable ? 1 : 0;
       break;
+    case ControlKind::OptionButton:
+      info.role = AccessibleInfo::CheckBox;
+      info.pressable = !info.disabled;
+      info.actions = info.pressable ? 1 : 0;
+      break;
+    case ControlKind::String:
+      info.role = AccessibleInfo::EditableText;
+      info.readOnly =
+          c->def->displayOnly || (GetWindowLongW(c->window, GWL_STYLE) & ES_READONLY) != 0;
+      break;
+    case ControlKind::TextMessage: info.role = AccessibleInfo::StaticText; break;
+    case ControlKind::Slide:
+    case ControlKind::Numeric: {
+      info.role =
+          c->def->kind == ControlKind::Slide ? AccessibleInfo::Slider : AccessibleInfo::SpinBox;
+      double value = 0;
+      info.hasValue = GetCtrlVal(panel, control, &value) == PLAT_OK;
+      info.value = value;
+      break;
+    }
     case ControlKind::Table: info.role = AccessibleInfo::Table; break;
     default: break;
   }
   info.name = c->def->accessibleName ? c->def->accessibleName : WindowText(c->window);
   return info;
+}
+
+void SetValueAccessibly(int panel, int control, double value) {
+  // The system's accessibility offers no value to set for a progress bar or a
+  // number shown only; a number box takes it as typed text does.
+  Control* c = ControlOf(panel, control);
+  if (!c || c->def->kind != ControlKind::Numeric || c->def->displayOnly ||
+      !IsWindowEnabled(c->window))
+    return;
+  SetCtrlVal(panel, control, static_cast<int>(value));
+  Pump();
 }
 
 void PressAccessibly(int panel, int control) {
