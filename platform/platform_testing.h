@@ -185,6 +185,22 @@ void SetValueAccessibly(int panel, int control, double value);
 // Every name and description that a window's accessible tree gives, in order.
 std::vector<std::string> AccessibleTexts(int panel);
 
+// ---- the screen --------------------------------------------------------------------
+
+// The part of the screen that windows may take (task bars left out), in the
+// windows' pixels, and how many of the device's pixels make one of those.
+Rect ScreenWorkArea();
+double ScreenScale();
+// The window with its frame, on the screen.
+Rect WindowFrameRect(int panel);
+// The part of the window that shows its controls (inside any scroll bars), on the screen.
+Rect WindowViewRect(int panel);
+// Scrolls a window that is smaller than its controls so that the control is
+// in view (its top left, when it is larger than the view).
+void ScrollControlIntoView(int panel, int control);
+// A control's place on the screen.
+Rect ControlScreenRect(int panel, int control);
+
 // ---- real modal dialogs ------------------------------------------------------------
 
 // For tests that drive a real message box instead of a responder: once the

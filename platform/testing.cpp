@@ -20,6 +20,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -409,6 +411,42 @@ std::vector<std::string> AccessibleTexts(int panel) {
   std::vector<std::string> texts;
   if (QWidget* w = Window(panel)) Texts(QAccessible::queryAccessibleInterface(w), &texts, 0);
   return texts;
+}
+
+// ---- the screen --------------------------------------------------------------------------
+
+Rect ScreenWorkArea() { return RectOf(QGuiApplication::primaryScreen()->availableGeometry()); }
+
+double ScreenScale() { return QGuiApplication::primaryScreen()->devicePixelRatio(); }
+
+Rect WindowFrameRect(int panel) {
+  QWidget* w = Window(panel);
+  return w ? RectOf(w->frameGeometry()) : Rect{};
+}
+
+Rect WindowViewRect(int panel) {
+  QWidget* w = Window(panel);
+  if (!w) return {};
+  QWidget* view = w;
+  if (auto* area = w->findChild<QScrollArea*>()) view = area->viewport();
+  return RectOf(QRect(view->mapToGlobal(QPoint(0, 0)), view->size()));
+}
+
+void ScrollControlIntoView(int panel, int control) {
+  QWidget* window = Window(panel);
+  QWidget* w = ControlWidget(panel, control);
+  auto* area = window ? window->findChild<QScrollArea*>() : nullptr;
+  if (!w || !area) return;
+  const QSize room = area->viewport()->size();
+  if (w->height() <= room.height() && w->width() <= room.width())
+    area->ensureWidgetVisible(w, 0, 0);
+  else
+    area->ensureVisible(w->x(), w->y(), 0, 0);
+}
+
+Rect ControlScreenRect(int panel, int control) {
+  QWidget* w = ControlWidget(panel, control);
+  return w ? RectOf(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())) : Rect{};
 }
 
 // ---- real modal dialogs ------------------------------------------------------------------

@@ -507,6 +507,50 @@ std::vector<std::string> AccessibleTexts(int panel) {
   return texts;
 }
 
+// ---- the screen --------------------------------------------------------------------------
+
+Rect ScreenWorkArea() {
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  return RectOf(work);
+}
+
+double ScreenScale() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  return dpi / 96.0;
+}
+
+Rect WindowFrameRect(int panel) {
+  HWND w = WindowOf(panel);
+  RECT r{};
+  if (!w || !GetWindowRect(w, &r)) return {};
+  return RectOf(r);
+}
+
+Rect WindowViewRect(int panel) {
+  HWND w = WindowOf(panel);
+  RECT r{};
+  if (!w || !GetClientRect(w, &r)) return {};
+  MapWindowPoints(w, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  return RectOf(r);
+}
+
+void ScrollControlIntoView(int panel, int control) {
+  Panel* p = FindPanel(panel);
+  Control* c = ControlOf(panel, control);
+  if (p && c) ScrollIntoView(*p, c->window);
+  Pump();
+}
+
+Rect ControlScreenRect(int panel, int control) {
+  Control* c = ControlOf(panel, control);
+  RECT r{};
+  if (!c || !GetWindowRect(c->window, &r)) return {};
+  return RectOf(r);
+}
+
 // ---- real modal dialogs ------------------------------------------------------------------
 
 void DismissNextMessageBox(BoxDismissal how, std::string* text) {
