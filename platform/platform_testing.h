@@ -147,6 +147,8 @@ bool ControlInsideWindow(int panel, int control);
 std::string TableColumnTitle(int panel, int control, int column);
 int TableColumnWidth(int panel, int control, int column);
 bool TableCellShown(int panel, int control, Point cell);
+// The text that a table's cell shows, numbers as the user reads them.
+std::string TableCellText(int panel, int control, Point cell);
 // Whether a table's cell is shown marked (SetTableCellMark), its tooltip into
 // *tooltip when it is.
 bool TableCellMarked(int panel, int control, Point cell, std::string* tooltip);
@@ -173,12 +175,33 @@ struct AccessibleInfo {
   bool pressable = false;  // it offers the press action
   double value = 0;        // sliders and number boxes: their current value
   bool hasValue = false;
+  bool disabled = false;  // unavailable (dimmed)
+  bool readOnly = false;  // text that the user cannot change
+  int actions = 0;        // how many actions it offers, the press among them
 };
 AccessibleInfo AccessibleOf(int panel, int control);
 // The press action done as assistive technology does it.
 void PressAccessibly(int panel, int control);
+// A new value set as assistive technology sets it (where the control takes one).
+void SetValueAccessibly(int panel, int control, double value);
 // Every name and description that a window's accessible tree gives, in order.
 std::vector<std::string> AccessibleTexts(int panel);
+
+// ---- the screen --------------------------------------------------------------------
+
+// The part of the screen that windows may take (task bars left out), in the
+// windows' pixels, and how many of the device's pixels make one of those.
+Rect ScreenWorkArea();
+double ScreenScale();
+// The window with its frame, on the screen.
+Rect WindowFrameRect(int panel);
+// The part of the window that shows its controls (inside any scroll bars), on the screen.
+Rect WindowViewRect(int panel);
+// Scrolls a window that is smaller than its controls so that the control is
+// in view (its top left, when it is larger than the view).
+void ScrollControlIntoView(int panel, int control);
+// A control's place on the screen.
+Rect ControlScreenRect(int panel, int control);
 
 // ---- real modal dialogs ------------------------------------------------------------
 

@@ -20,6 +20,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -340,6 +342,12 @@ bool TableCellShown(int panel, int control, Point cell) {
   return !shown.isEmpty() && t->viewport()->rect().contains(shown);
 }
 
+std::string TableCellText(int panel, int control, Point cell) {
+  QTableWidget* t = TableOf(panel, control);
+  QTableWidgetItem* item = t ? t->item(cell.y - 1, cell.x - 1) : nullptr;
+  return item ? item->text().toStdString() : std::string();
+}
+
 bool TableCellMarked(int panel, int control, Point cell, std::string* tooltip) {
   QTableWidget* t = TableOf(panel, control);
   QTableWidgetItem* item = t ? t->item(cell.y - 1, cell.x - 1) : nullptr;
@@ -373,8 +381,12 @@ AccessibleInfo AccessibleOf(int panel, int control) {
   info.role = RoleOf(a->role());
   info.name = a->text(QAccessible::Name).toStdString();
   info.description = a->text(QAccessible::Description).toStdString();
-  if (QAccessibleActionInterface* actions = a->actionInterface())
+  info.disabled = a->state().disabled;
+  info.readOnly = a->state().readOnly;
+  if (QAccessibleActionInterface* actions = a->actionInterface()) {
     info.pressable = actions->actionNames().contains(QAccessibleActionInterface::pressAction());
+    info.actions = static_cast<int>(actions->actionNames().size());
+  }
   if (QAccessibleValueInterface* value = a->valueInterface()) {
     info.value = value->currentValue().toDouble();
     info.hasValue = true;
@@ -389,10 +401,52 @@ void PressAccessibly(int panel, int control) {
     a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
 }
 
+void SetValueAccessibly(int panel, int control, double value) {
+  QWidget* w = ControlWidget(panel, control);
+  QAccessibleInterface* a = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+  if (a && a->valueInterface()) a->valueInterface()->setCurrentValue(value);
+}
+
 std::vector<std::string> AccessibleTexts(int panel) {
   std::vector<std::string> texts;
   if (QWidget* w = Window(panel)) Texts(QAccessible::queryAccessibleInterface(w), &texts, 0);
   return texts;
+}
+
+// ---- the screen --------------------------------------------------------------------------
+
+Rect ScreenWorkArea() { return RectOf(QGuiApplication::primaryScreen()->availableGeometry()); }
+
+double ScreenScale() { return QGuiApplication::primaryScreen()->devicePixelRatio(); }
+
+Rect WindowFrameRect(int panel) {
+  QWidget* w = Window(panel);
+  return w ? RectOf(w->frameGeometry()) : Rect{};
+}
+
+Rect WindowViewRect(int panel) {
+  QWidget* w = Window(panel);
+  if (!w) return {};
+  QWidget* view = w;
+  if (auto* area = w->findChild<QScrollArea*>()) view = area->viewport();
+  return RectOf(QRect(view->mapToGlobal(QPoint(0, 0)), view->size()));
+}
+
+void ScrollControlIntoView(int panel, int control) {
+  QWidget* window = Window(panel);
+  QWidget* w = ControlWidget(panel, control);
+  auto* area = window ? window->findChild<QScrollArea*>() : nullptr;
+  if (!w || !area) return;
+  const QSize room = area->viewport()->size();
+  if (w->height() <= room.height() && w->width() <= room.width())
+    area->ensureWidgetVisible(w, 0, 0);
+  else
+    area->ensureVisible(w->x(), w->y(), 0, 0);
+}
+
+Rect ControlScreenRect(int panel, int control) {
+  QWidget* w = ControlWidget(panel, control);
+  return w ? RectOf(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())) : Rect{};
 }
 
 // ---- real modal dialogs ------------------------------------------------------------------

@@ -360,6 +360,18 @@ bool ControlInsideWindow(int panel, int control) {
          r.bottom <= client.bottom;
 }
 
+std::string TableCellText(int panel, int control, Point cell) {
+  Control* c = ControlOf(panel, control);
+  if (!IsTable(c) || cell.x < 1 || cell.y < 1) return {};
+  wchar_t text[512] = {};
+  LVITEMW item{};
+  item.iSubItem = cell.x - 1;
+  item.pszText = text;
+  item.cchTextMax = 511;
+  SendMessageW(c->window, LVM_GETITEMTEXTW, cell.y - 1, reinterpret_cast<LPARAM>(&item));
+  return Utf8(text);
+}
+
 std::string TableColumnTitle(int panel, int control, int column) {
   Control* c = ControlOf(panel, control);
   if (!IsTable(c)) return {};
@@ -430,16 +442,50 @@ AccessibleInfo AccessibleOf(int panel, int control) {
   AccessibleInfo info;
   Control* c = ControlOf(panel, control);
   if (!c) return info;
+  info.disabled = !IsWindowEnabled(c->window);
   switch (c->def->kind) {
     case ControlKind::CommandButton:
       info.role = AccessibleInfo::Button;
-      info.pressable = true;
+      // A disabled button's default action cannot be done.
+      info.pressable = !info.disabled;
+      info.actions = info.pressable ? 1 : 0;
       break;
+    case ControlKind::OptionButton:
+      info.role = AccessibleInfo::CheckBox;
+      info.pressable = !info.disabled;
+      info.actions = info.pressable ? 1 : 0;
+      break;
+    case ControlKind::String:
+      info.role = AccessibleInfo::EditableText;
+      info.readOnly =
+          c->def->displayOnly || (GetWindowLongW(c->window, GWL_STYLE) & ES_READONLY) != 0;
+      break;
+    case ControlKind::TextMessage: info.role = AccessibleInfo::StaticText; break;
+    case ControlKind::Slide:
+    case ControlKind::Numeric: {
+      info.role =
+          c->def->kind == ControlKind::Slide ? AccessibleInfo::Slider : AccessibleInfo::SpinBox;
+      double value = 0;
+      info.hasValue = GetCtrlVal(panel, control, &value) == PLAT_OK;
+      info.value = value;
+      break;
+    }
     case ControlKind::Table: info.role = AccessibleInfo::Table; break;
     default: break;
   }
   info.name = c->def->accessibleName ? c->def->accessibleName : WindowText(c->window);
   return info;
+}
+
+void SetValueAccessibly(int panel, int control, double value) {
+  // The system's accessibility offers no value to set for a progress bar or a
+  // number shown only; a number box takes it as typed text does.
+  Control* c = ControlOf(panel, control);
+  if (!c || c->def->kind != ControlKind::Numeric || c->def->displayOnly ||
+      !IsWindowEnabled(c->window))
+    return;
+  SetCtrlVal(panel, control, static_cast<int>(value));
+  Pump();
 }
 
 void PressAccessibly(int panel, int control) {
@@ -459,6 +505,50 @@ std::vector<std::string> AccessibleTexts(int panel) {
     texts.push_back("");
   }
   return texts;
+}
+
+// ---- the screen --------------------------------------------------------------------------
+
+Rect ScreenWorkArea() {
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  return RectOf(work);
+}
+
+double ScreenScale() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  return dpi / 96.0;
+}
+
+Rect WindowFrameRect(int panel) {
+  HWND w = WindowOf(panel);
+  RECT r{};
+  if (!w || !GetWindowRect(w, &r)) return {};
+  return RectOf(r);
+}
+
+Rect WindowViewRect(int panel) {
+  HWND w = WindowOf(panel);
+  RECT r{};
+  if (!w || !GetClientRect(w, &r)) return {};
+  MapWindowPoints(w, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  return RectOf(r);
+}
+
+void ScrollControlIntoView(int panel, int control) {
+  Panel* p = FindPanel(panel);
+  Control* c = ControlOf(panel, control);
+  if (p && c) ScrollIntoView(*p, c->window);
+  Pump();
+}
+
+Rect ControlScreenRect(int panel, int control) {
+  Control* c = ControlOf(panel, control);
+  RECT r{};
+  if (!c || !GetWindowRect(c->window, &r)) return {};
+  return RectOf(r);
 }
 
 // ---- real modal dialogs ------------------------------------------------------------------

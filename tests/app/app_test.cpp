@@ -1,20 +1,15 @@
 // Start-up, the main window, shutdown and help, on the offscreen platform.
 
-#include <sys/stat.h>
-#include <QAccessible>
-#include <QAccessibleActionInterface>
-#include <QAccessibleValueInterface>
-
 #include <gtest/gtest.h>
-#include <QApplication>
-#include <QFile>
-#include <QPushButton>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <tuple>
 #include <vector>
 
 #include "app/startup.h"
@@ -22,9 +17,12 @@
 #include "editor/editor_state.h"
 #include "link/d2xx_testing.h"
 #include "platform/platform.h"
-#include "platform/platform_testing_qt.h"
+#include "platform/platform_testing.h"
 #include "tests/support/full_database.h"
+#ifndef _WIN32
 #include "tests/support/pty.h"
+#endif
+#include "tests/support/temp_folder.h"
 #include "transfer/link_record.h"
 #include "ui/talvorn_ui.h"
 
@@ -56,10 +54,33 @@ class AppTest : public ::testing::Test {
       return DialogAnswer{};
     });
     SetDocumentOpener([this](const std::string& path) { rec.opened.push_back(path); });
-    SetProjectDirForTesting(folder.path().toStdString());
+    SetProjectDirForTesting(folder.path());
   }
 
-  void Click(int control) { QTest::mouseClick(ControlWidget(main_panel, control), Qt::LeftButton); }
+  void Click(int control) { ::Click(main_panel, control); }
+  static bool Shown(int panel) {
+    int visible = 0;
+    return GetPanelAttribute(panel, ATTR_VISIBLE, &visible) == PLAT_OK && visible;
+  }
+  static std::string Title(int panel) {
+    std::string title;
+    GetPanelAttribute(panel, ATTR_TITLE, &title);
+    return title;
+  }
+  // The help page beside the program: its path.
+  std::string WriteHelpPage() {
+    std::error_code error;
+    std::filesystem::create_directories(folder.filePath("Ajutor"), error);
+    EXPECT_FALSE(error) << error.message();
+    const std::string page = folder.path() + "/Ajutor/TALVORN.htm";
+    EXPECT_TRUE(WriteBytes(page, {}));
+    return page;
+  }
+  static std::string Canonical(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::canonical(path, error);
+    return error ? std::string() : canonical.string();
+  }
 
   std::string Text(int control) {
     std::string t;
@@ -74,16 +95,15 @@ class AppTest : public ::testing::Test {
   }
 
   Recorded rec;
-  QTemporaryDir folder;
+  TempFolder folder;
 };
 
 TEST_F(AppTest, StartUpWithoutAdapterShowsTheWindowInItsInitialState) {
   StartWithSeams();
-  QWidget* window = PanelWidget(main_panel);
-  ASSERT_NE(window, nullptr);
-  EXPECT_TRUE(window->isVisible());
-  EXPECT_EQ(window->windowTitle(), "TALVORN V1.0");
-  EXPECT_EQ(window->size(), QSize(442, 553));
+  ASSERT_TRUE(Shown(main_panel));
+  EXPECT_EQ(Title(main_panel), "TALVORN V1.0");
+  const Rect window = WindowRect(main_panel);
+  EXPECT_EQ(std::pair(window.width, window.height), std::pair(442, 553));
 
   EXPECT_EQ(Text(COM_STATUS), "Interfata seriala neconectata");
   EXPECT_LT(g_link.com_port, 1);
@@ -108,7 +128,8 @@ TEST_F(AppTest, StartUpWithoutAdapterShowsTheWindowInItsInitialState) {
   for (const Button& b : buttons) {
     EXPECT_EQ(Text(b.control), b.text);
     EXPECT_EQ(Dimmed(b.control), b.dimmed) << b.text;
-    EXPECT_EQ(ControlWidget(main_panel, b.control)->size(), QSize(b.width, 25)) << b.text;
+    const Rect r = ControlRect(main_panel, b.control);
+    EXPECT_EQ(std::pair(r.width, r.height), std::pair(b.width, 25)) << b.text;
   }
   struct Message {
     int control;
@@ -142,32 +163,27 @@ TEST_F(AppTest, StartUpWithoutAdapterShowsTheWindowInItsInitialState) {
 
 TEST_F(AppTest, HelpOpensThePageBesideTheProgram) {
   StartWithSeams();
-  ASSERT_TRUE(QDir(folder.path()).mkpath("Ajutor"));
-  QFile page(folder.path() + "/Ajutor/TALVORN.htm");
-  ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-  page.close();
+  const std::string page = WriteHelpPage();
 
   Click(HELP);
   ASSERT_EQ(rec.opened.size(), 1u);
-  EXPECT_EQ(QFileInfo(QString::fromStdString(rec.opened[0])).canonicalFilePath(),
-            QFileInfo(page).canonicalFilePath());
+  EXPECT_EQ(Canonical(rec.opened[0]), Canonical(page));
+  EXPECT_NE(Canonical(page), "");
   EXPECT_TRUE(rec.dialogs.empty());
 }
 
+#ifndef _WIN32  // the desktop's viewer is xdg-open on PATH only here
 // The real opener: xdg-open found on PATH, started with the page as its one
 // argument; without it, "Eroare" says where the page is.
 TEST_F(AppTest, HelpWithoutADesktopViewerSaysWhereThePageIs) {
   StartWithSeams();
   SetDocumentOpener(nullptr);
-  ASSERT_TRUE(QDir(folder.path()).mkpath("Ajutor"));
-  const QString page = folder.path() + "/Ajutor/TALVORN.htm";
-  QFile file(page);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.close();
-  QTemporaryDir bin;
-  const QByteArray oldPath = qgetenv("PATH");
+  const std::string page = WriteHelpPage();
+  TempFolder bin;
+  ASSERT_TRUE(bin.ok());
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
 
-  qputenv("PATH", bin.path().toLocal8Bit());  // no xdg-open anywhere
+  setenv("PATH", bin.path().c_str(), 1);  // no xdg-open anywhere
   Click(HELP);
   ASSERT_EQ(rec.dialogs.size(), 1u);
   EXPECT_EQ(rec.dialogs[0].kind, DialogRequest::Message);
@@ -175,25 +191,24 @@ TEST_F(AppTest, HelpWithoutADesktopViewerSaysWhereThePageIs) {
   EXPECT_EQ(rec.dialogs[0].text,
             "Pagina de ajutor nu a putut fi deschisa: nu exista un program care sa o afiseze.\n"
             "Deschideti-o intr-un navigator web: " +
-                page.toStdString());
+                page);
 
   // A viewer that records what it was given.
-  const QString opened = bin.filePath("opened");
-  QFile viewer(bin.filePath("xdg-open"));
-  ASSERT_TRUE(viewer.open(QIODevice::WriteOnly));
-  viewer.write("#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.tmp\" && /bin/mv \"$0.tmp\" " +
-               opened.toLocal8Bit() + "\n");
-  viewer.close();
-  viewer.setPermissions(viewer.permissions() | QFileDevice::ExeOwner);
+  const std::string opened = bin.filePath("opened");
+  const std::string script =
+      "#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.tmp\" && /bin/mv \"$0.tmp\" " + opened + "\n";
+  ASSERT_TRUE(WriteBytes(bin.filePath("xdg-open"), {script.begin(), script.end()}));
+  std::filesystem::permissions(bin.filePath("xdg-open"), std::filesystem::perms::owner_exec,
+                               std::filesystem::perm_options::add);
   Click(HELP);
-  const bool ran = QTest::qWaitFor([&] { return QFile::exists(opened); }, 5000);
-  qputenv("PATH", oldPath);
+  const bool ran = SettleUntil([&] { return std::filesystem::exists(opened); }, 5000);
+  setenv("PATH", oldPath.c_str(), 1);
   ASSERT_TRUE(ran);
-  QFile args(opened);
-  ASSERT_TRUE(args.open(QIODevice::ReadOnly));
-  EXPECT_EQ(args.readAll(), page.toLocal8Bit() + "|");
+  const std::vector<std::uint8_t> args = ReadBytes(opened);
+  EXPECT_EQ(std::string(args.begin(), args.end()), page + "|");
   EXPECT_EQ(rec.dialogs.size(), 1u);
 }
+#endif
 
 TEST_F(AppTest, HelpWithoutThePageSaysSoAndOpensNothing) {
   StartWithSeams();
@@ -214,7 +229,7 @@ TEST_F(AppTest, DimmedButtonGivesNoCallbackAtAll) {
   StartWithSeams();
   SetCtrlAttribute(main_panel, HELP, ATTR_DIMMED, 1);
   Click(HELP);
-  QTest::keyClick(ControlWidget(main_panel, HELP), Qt::Key_Space);
+  PressKey(main_panel, HELP, ' ');
   DispatchCtrlEvent(main_panel, HELP, EVENT_COMMIT, 0, 0);
   EXPECT_TRUE(rec.dialogs.empty());
 
@@ -225,10 +240,9 @@ TEST_F(AppTest, DimmedButtonGivesNoCallbackAtAll) {
 
 TEST_F(AppTest, EnterAndSpaceOnAFocusedButtonCommit) {
   StartWithSeams();
-  QWidget* help = ControlWidget(main_panel, HELP);
-  help->setFocus();
-  QTest::keyClick(help, Qt::Key_Space);
-  QTest::keyClick(help, Qt::Key_Return);
+  SetActiveCtrl(main_panel, HELP);
+  PressKey(main_panel, HELP, ' ');
+  PressKey(main_panel, HELP, VKEY_ENTER);
   EXPECT_EQ(rec.dialogs.size(), 2u);
 }
 
@@ -236,31 +250,35 @@ TEST_F(AppTest, EnterAndSpaceOnAFocusedButtonCommit) {
 // the main window comes up, then the file opens as "Deschide" opens it, or is
 // refused with the usual box, the main window staying.
 TEST_F(AppTest, AFileNamedOnTheCommandLineOpensInTheEditor) {
-  const std::string good = folder.filePath("bloc A3.mss").toStdString();
+  const std::string good = folder.filePath("bloc A3.mss");
   const MssFileBytes bytes = EncodeMssFile(MODEL_MORVANE, FullMorvaneImage());
   ASSERT_EQ(WriteFileAtomically(good, bytes.data(), bytes.size()), PLAT_OK);
-  const std::string missing = folder.filePath("nowhere.mss").toStdString();
-  const std::string fifo = folder.filePath("fifo.mss").toStdString();
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string missing = folder.filePath("nowhere.mss");
   struct Case {
     std::string file;
     bool opens;
-  } cases[] = {{good, true}, {missing, false}, {"/dev/zero", false}, {fifo, false}};
+  };
+  std::vector<Case> cases = {{good, true}, {missing, false}};
+#ifndef _WIN32  // a device and a FIFO as the POSIX systems have them
+  const std::string fifo = folder.filePath("fifo.mss");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  cases.push_back({"/dev/zero", false});
+  cases.push_back({fifo, false});
+#endif
   for (const Case& c : cases) {
     g_editor = {};
     rec = {};
     std::string program = "talvorn", file = c.file;
     char* argv[] = {program.data(), file.data(), nullptr};
     StartWithSeams(2, argv);
-    EXPECT_TRUE(PanelWidget(main_panel)->isVisible());
+    EXPECT_TRUE(Shown(main_panel));
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return g_editor.editor_panel > 0 || !rec.dialogs.empty(); }, 5000))
+        SettleUntil([&] { return g_editor.editor_panel > 0 || !rec.dialogs.empty(); }, 5000))
         << c.file;
     if (c.opens) {
       EXPECT_TRUE(rec.dialogs.empty());
-      EXPECT_EQ(PanelWidget(g_editor.editor_panel)->windowTitle(),
-                "Gestionare Baza de date - bloc A3.mss");
-      EXPECT_FALSE(PanelWidget(main_panel)->isVisible());
+      EXPECT_EQ(Title(g_editor.editor_panel), "Gestionare Baza de date - bloc A3.mss");
+      EXPECT_FALSE(Shown(main_panel));
       int rows = 0;
       GetNumTableRows(g_editor.editor_panel, ui::baza_date::TABLE, &rows);
       EXPECT_EQ(rows, 255);
@@ -269,7 +287,7 @@ TEST_F(AppTest, AFileNamedOnTheCommandLineOpensInTheEditor) {
       EXPECT_EQ(rec.dialogs[0].title, "Eroare");
       EXPECT_NE(rec.dialogs[0].text.find(c.file), std::string::npos);
       EXPECT_EQ(g_editor.editor_panel, 0);
-      EXPECT_TRUE(PanelWidget(main_panel)->isVisible());
+      EXPECT_TRUE(Shown(main_panel));
     }
     ShutDown();
   }
@@ -279,52 +297,43 @@ TEST_F(AppTest, AFileNamedOnTheCommandLineOpensInTheEditor) {
 TEST_F(AppTest, ControlsAreReachableThroughAccessibility) {
   StartWithSeams();
   for (int control : {SAVE_DB, OPEN_DB, NEW_DB, ERASE_PANEL, READ_DB, SEND_DB, HELP, LOAD_DB}) {
-    QAccessibleInterface* a =
-        QAccessible::queryAccessibleInterface(ControlWidget(main_panel, control));
-    ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->role(), QAccessible::Button);
-    EXPECT_EQ(a->text(QAccessible::Name).toStdString(), Text(control));
-    EXPECT_EQ(a->state().disabled, Dimmed(control) == 1);
-    ASSERT_NE(a->actionInterface(), nullptr);
+    const AccessibleInfo a = AccessibleOf(main_panel, control);
+    EXPECT_EQ(a.role, AccessibleInfo::Button);
+    EXPECT_EQ(a.name, Text(control));
+    EXPECT_EQ(a.disabled, Dimmed(control) == 1);
     // A dimmed button offers no action.
-    EXPECT_EQ(
-        a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()),
-        Dimmed(control) == 0);
+    EXPECT_EQ(a.pressable, Dimmed(control) == 0);
   }
-  QAccessibleInterface* path =
-      QAccessible::queryAccessibleInterface(ControlWidget(main_panel, LOAD_PATH));
-  EXPECT_EQ(path->role(), QAccessible::EditableText);
-  EXPECT_EQ(path->text(QAccessible::Name), "Calea catre fisierul incarcat :");
-  EXPECT_TRUE(path->state().readOnly);
+  const AccessibleInfo path = AccessibleOf(main_panel, LOAD_PATH);
+  EXPECT_EQ(path.role, AccessibleInfo::EditableText);
+  EXPECT_EQ(path.name, "Calea catre fisierul incarcat :");
+  EXPECT_TRUE(path.readOnly);
   for (int control : {COM_STATUS, TEXTMSG, TEXTMSG_2, TEXTMSG_6, LOAD_TYPE}) {
     SetCtrlVal(main_panel, COM_STATUS, "Panou neconectat");
-    QAccessibleInterface* a =
-        QAccessible::queryAccessibleInterface(ControlWidget(main_panel, control));
-    EXPECT_EQ(a->role(), QAccessible::StaticText);
-    EXPECT_EQ(a->text(QAccessible::Name).toStdString(), Text(control));
+    const AccessibleInfo a = AccessibleOf(main_panel, control);
+    EXPECT_EQ(a.role, AccessibleInfo::StaticText);
+    EXPECT_EQ(a.name, Text(control));
   }
   // The indicators show their exact value and offer nothing to change it.
   SetCtrlVal(main_panel, NUMERICSLIDE, 99.84);
   SetCtrlVal(main_panel, NUMERIC, 256);
-  for (auto [control, role, value] : {std::tuple{NUMERICSLIDE, QAccessible::Slider, 99.84},
-                                      std::tuple{NUMERIC, QAccessible::SpinBox, 256.0}}) {
-    QAccessibleInterface* a =
-        QAccessible::queryAccessibleInterface(ControlWidget(main_panel, control));
-    EXPECT_EQ(a->role(), role);
-    ASSERT_NE(a->valueInterface(), nullptr);
-    EXPECT_DOUBLE_EQ(a->valueInterface()->currentValue().toDouble(), value);
-    a->valueInterface()->setCurrentValue(3);
-    EXPECT_DOUBLE_EQ(a->valueInterface()->currentValue().toDouble(), value);
-    EXPECT_TRUE(a->actionInterface() == nullptr || a->actionInterface()->actionNames().isEmpty());
+  for (auto [control, role, value] : {std::tuple{NUMERICSLIDE, AccessibleInfo::Slider, 99.84},
+                                      std::tuple{NUMERIC, AccessibleInfo::SpinBox, 256.0}}) {
+    const AccessibleInfo a = AccessibleOf(main_panel, control);
+    EXPECT_EQ(a.role, role);
+    ASSERT_TRUE(a.hasValue);
+    EXPECT_DOUBLE_EQ(a.value, value);
+    SetValueAccessibly(main_panel, control, 3);
+    EXPECT_DOUBLE_EQ(AccessibleOf(main_panel, control).value, value);
+    EXPECT_EQ(a.actions, 0);
   }
 
   // Pressing through accessibility runs the command like a click.
-  QAccessibleInterface* help =
-      QAccessible::queryAccessibleInterface(ControlWidget(main_panel, HELP));
-  help->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-  EXPECT_TRUE(QTest::qWaitFor([this] { return rec.dialogs.size() == 1; }, 2000));
+  PressAccessibly(main_panel, HELP);
+  EXPECT_TRUE(SettleUntil([this] { return rec.dialogs.size() == 1; }, 2000));
 }
 
+#ifndef _WIN32  // the adapter is a pty
 TEST_F(AppTest, ClosingTheMainWindowEndsTheProgramCleanly) {
   TestPty adapter;
   ASSERT_TRUE(adapter.ok());
@@ -335,14 +344,21 @@ TEST_F(AppTest, ClosingTheMainWindowEndsTheProgramCleanly) {
     d.tty = tty;
     return std::vector<D2xxTestDevice>{d};
   });
-  int port = 0;
-  bool portOpenAtClose = false;
+  struct AtClose {
+    int port = 0;
+    bool portOpen = false;
+  } atClose;
   // Closed from the running loop, once start-up has opened the port and polled.
-  QTimer::singleShot(0, [&] {
-    port = g_link.com_port;
-    portOpenAtClose = ComIsOpen(port);
-    PanelWidget(main_panel)->close();
-  });
+  PostDeferredCall(
+      [](void* data) {
+        auto* seen = static_cast<AtClose*>(data);
+        seen->port = g_link.com_port;
+        seen->portOpen = ComIsOpen(seen->port);
+        CloseWindowByUser(main_panel);
+      },
+      &atClose);
+  const int& port = atClose.port;
+  const bool& portOpenAtClose = atClose.portOpen;
   const int status = TalvornMain(0, nullptr);
 
   EXPECT_EQ(status, 0);
@@ -358,5 +374,6 @@ TEST_F(AppTest, ClosingTheMainWindowEndsTheProgramCleanly) {
   EXPECT_EQ(before[0], 0x1C);
   EXPECT_EQ(ComWrt(port, "x", 1), PLAT_ERR_PORT_NOT_OPEN);
 }
+#endif
 
 }  // namespace

@@ -4,23 +4,16 @@
 // the test.
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <QApplication>
-#include <QCheckBox>
-#include <QClipboard>
-#include <QFile>
-#include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMimeData>
-#include <QPointer>
-#include <QTableWidget>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QUrl>
+#endif
 
+#include <algorithm>
 #include <deque>
+#include <filesystem>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "db/charset.h"
@@ -32,10 +25,8 @@
 #include "editor/tables.h"
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
-#include "platform/platform_testing_qt.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/full_database.h"
-#include "tests/support/modal_box.h"
 #include "transfer/link_record.h"
 #include "ui/file_errors.h"
 #include "ui/main_panel.h"
@@ -80,20 +71,29 @@ PanelImage KestrinFixture() {
 
 class EditorTest : public EditorFixture {
  protected:
-  // The widgets themselves, for the cases still driven through Qt directly.
-  QTableWidget* Table(int table) {
-    return static_cast<QTableWidget*>(ControlWidget(editor(), table));
+  // Whether the window is known and shown on screen; its title.
+  static bool Shown(int panel) {
+    int visible = 0;
+    return GetPanelAttribute(panel, ATTR_VISIBLE, &visible) == PLAT_OK && visible;
   }
-  void QtKeys(int panel, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-    QWidget* window = PanelWidget(panel);
-    QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, key, modifiers);
+  static bool Exists(int panel) {
+    int visible = 0;
+    return GetPanelAttribute(panel, ATTR_VISIBLE, &visible) == PLAT_OK;
   }
-  void QtClickCell(int table, int column, int row, Qt::KeyboardModifiers modifiers) {
-    QTableWidget* t = Table(table);
-    t->scrollToItem(t->item(row - 1, column - 1));
-    const QRect r = t->visualRect(t->model()->index(row - 1, column - 1));
-    QTest::mouseClick(t->viewport(), Qt::LeftButton, modifiers, r.center());
+  static std::string Title(int panel) {
+    std::string title;
+    GetPanelAttribute(panel, ATTR_TITLE, &title);
+    return title;
   }
+  // A place's size and its top left corner, for comparing them whole.
+  static std::pair<int, int> Size(const Rect& r) { return {r.width, r.height}; }
+  static std::tuple<int, int, int, int> Box(const Rect& r) {
+    return {r.left, r.top, r.width, r.height};
+  }
+  static std::tuple<int, int, int, int> Moved(const Rect& r, int dx, int dy) {
+    return {r.left + dx, r.top + dy, r.width, r.height};
+  }
+  Rect Place(int control) { return ControlRect(editor(), control); }
   void NewDatabase(int modelControl) {
     Click(main_panel, main_window::NEW_DB);
     Click(g_editor.editor_panel, modelControl);
@@ -120,48 +120,31 @@ class EditorTest : public EditorFixture {
     return t;
   }
   std::string Cell(int k) { return Text(editor(), cell_ctrls[k]); }
-  QWidget* CellWidget(int k) { return ControlWidget(editor(), cell_ctrls[k]); }
   // The cell that has the editor window's keyboard focus, or -1.
   int FocusedCell() {
-    QWidget* focus = PanelWidget(editor())->focusWidget();
+    const int focus = FocusedControl(editor());
     for (int k = 0; k < kCellCount; ++k)
-      if (CellWidget(k) == focus) return k;
+      if (cell_ctrls[k] == focus) return k;
     return -1;
   }
+  // A key to one of the character cells, as Key does to any control.
+  void CellKey(int k, int key) { Key(cell_ctrls[k], key); }
 
   // Types into the active cell of a table, as a user does: the first key
   // starts editing in place, the rest go to the cell's editor; Return ends it.
-  void TypeInActiveCell(int table, const QString& text) {
-    QLineEdit* cellEditor = StartTyping(table, text[0].toLatin1());
-    ASSERT_NE(cellEditor, nullptr);
-    QTest::keyClicks(cellEditor, text.mid(1));
-    EndEditing(Table(table), cellEditor);
+  void TypeInActiveCell(int table, const std::string& text) {
+    ASSERT_TRUE(StartTyping(table, text[0]));
+    TypeText(editor(), table, text.substr(1));
+    EndEditing(table);
   }
 
-  // The first key typed on a table starts editing its active cell: the cell's editor.
-  QLineEdit* StartTyping(int table, char first) {
-    QTableWidget* t = Table(table);
-    QTest::keyClick(t, first);
-    return qobject_cast<QLineEdit*>(t->indexWidget(t->currentIndex()));
+  // The first key typed on a table starts editing its active cell: whether
+  // the cell's editor is open.
+  bool StartTyping(int table, char first) {
+    Key(table, first);
+    return CellEditorOpen(editor(), table);
   }
-
-  // Return in a cell's editor: the view takes the value once the key has been handled.
-  void EndEditing(QTableWidget* t, QWidget* cellEditor) {
-    const QModelIndex cell = t->currentIndex();
-    QTest::keyClick(cellEditor, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return t->indexWidget(cell) == nullptr; }, kDeadlineMs));
-  }
-
-  // The control whose widget has the window's keyboard focus (a character
-  // cell's own control included), or 0.
-  int FocusedControl(int panel) {
-    QWidget* focus = PanelWidget(panel)->focusWidget();
-    for (int control = 2; focus && control < 256; ++control) {
-      QWidget* w = ControlWidget(panel, control);
-      if (w && (w == focus || w->isAncestorOf(focus))) return control;
-    }
-    return 0;
-  }
+  std::string Typed(int table) { return CellEditorText(editor(), table); }
 
   Point Active(int table) {
     Point p{};
@@ -170,29 +153,21 @@ class EditorTest : public EditorFixture {
   }
 
   // A file dragged from a file manager (which also offers its path as text)
-  // and dropped on a widget, as the desktop delivers it.
-  void Drop(QWidget* target, const std::string& path) {
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
-    data.setText(QString::fromStdString(path));
-    QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    EXPECT_TRUE(drop.isAccepted());
+  // and dropped on a control, as the desktop delivers it.
+  void Drop(int panel, int control, const std::string& path) {
+    EXPECT_TRUE(DropFiles(panel, control, {path}));
   }
 
-  // Starts editing the active cell with F2: its editor.
-  QLineEdit* EditActiveCell(int table) {
-    QTableWidget* t = Table(table);
-    QTest::keyClick(t, Qt::Key_F2);
-    return qobject_cast<QLineEdit*>(t->indexWidget(t->currentIndex()));
+  // Starts editing the active cell with F2: whether its editor is open.
+  bool EditActiveCell(int table) {
+    Key(table, FunctionKey(2));
+    return CellEditorOpen(editor(), table);
   }
 
-  void Paste(QWidget* box, const char* utf8) {
-    QApplication::clipboard()->setText(QString::fromUtf8(utf8));
-    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+  // Ctrl+V in the control (a table's cell being edited keeps the key).
+  void Paste(int control, const char* utf8) {
+    SetClipboardText(utf8);
+    Key(control, 'v', KEYMOD_CTRL);
   }
 };
 
@@ -200,20 +175,19 @@ class EditorTest : public EditorFixture {
 
 TEST_F(EditorTest, ANewMorvaneDatabaseShowsTheEditorInItsInitialState) {
   NewDatabase(model_dialog::MORVANE_PANEL);
-  QWidget* window = PanelWidget(editor());
-  ASSERT_NE(window, nullptr);
-  EXPECT_TRUE(window->isVisible());
-  EXPECT_FALSE(PanelWidget(main_panel)->isVisible());
-  EXPECT_EQ(window->windowTitle(), "Gestionare Baza de date - baza de date noua");
-  EXPECT_EQ(window->size(), QSize(942, 678));
+  ASSERT_TRUE(Exists(editor()));
+  EXPECT_TRUE(Shown(editor()));
+  EXPECT_FALSE(Shown(main_panel));
+  EXPECT_EQ(Title(editor()), "Gestionare Baza de date - baza de date noua");
+  EXPECT_EQ(Size(WindowRect(editor())), std::pair(942, 678));
   EXPECT_EQ(g_editor.model, MODEL_MORVANE);
   EXPECT_EQ(g_editor.modified, 0);
 
   EXPECT_EQ(Text(editor(), TEXT_PANEL_TYPE), "Panou de bloc Morvane");
   EXPECT_EQ(Text(editor(), NEW_INH), "Locatar nou");
   EXPECT_EQ(Text(editor(), SAVE_DB), "Salveaza B.D.");
-  EXPECT_EQ(ControlWidget(editor(), NEW_INH)->size(), QSize(98, 26));
-  EXPECT_EQ(ControlWidget(editor(), SAVE_DB)->size(), QSize(107, 26));
+  EXPECT_EQ(Size(Place(NEW_INH)), std::pair(98, 26));
+  EXPECT_EQ(Size(Place(SAVE_DB)), std::pair(107, 26));
   EXPECT_EQ(Text(editor(), TEXTMSG), "Parametri de configurare");
   EXPECT_EQ(Text(editor(), TEXTMSG_2), "Adresa");
   EXPECT_EQ(Text(editor(), TEXTMSG_3), "Reclama");
@@ -229,40 +203,37 @@ TEST_F(EditorTest, ANewMorvaneDatabaseShowsTheEditorInItsInitialState) {
       {NUMERIC_PANEL_ADDRESS, "Adresa panoului", 1, 1, 4},
   };
   for (const Parameter& p : parameters) {
-    QWidget* box = ControlWidget(editor(), p.control);
     EXPECT_EQ(Value(p.control), p.initial) << p.label;
-    EXPECT_EQ(box->accessibleName().toStdString(), p.label);
+    EXPECT_EQ(AccessibleOf(editor(), p.control).name, p.label);
     // The arrows stop at the range's ends.
-    for (int i = 0; i < 25; ++i) QTest::keyClick(box, Qt::Key_Down);
+    for (int i = 0; i < 25; ++i) Key(p.control, VKEY_DOWN);
     EXPECT_EQ(Value(p.control), p.minimum) << p.label;
-    for (int i = 0; i < 25; ++i) QTest::keyClick(box, Qt::Key_Up);
+    for (int i = 0; i < 25; ++i) Key(p.control, VKEY_UP);
     EXPECT_EQ(Value(p.control), p.maximum) << p.label;
   }
 
-  QTableWidget* residents = Table(TABLE);
-  EXPECT_EQ(residents->rowCount(), 0);
-  EXPECT_EQ(residents->horizontalHeaderItem(0)->text(), "Nr.Ap.");
-  EXPECT_EQ(residents->horizontalHeaderItem(1)->text(), "Nume");
-  EXPECT_EQ(residents->columnWidth(0), 59);
-  EXPECT_EQ(residents->columnWidth(1), 236);
-  QTableWidget* codes = Table(LISTA_TAG);
-  EXPECT_EQ(codes->rowCount(), 0);
-  EXPECT_EQ(codes->columnWidth(0), 153);
-  EXPECT_EQ(codes->accessibleName(),
+  EXPECT_EQ(Rows(TABLE), 0);
+  EXPECT_EQ(TableColumnTitle(editor(), TABLE, 1), "Nr.Ap.");
+  EXPECT_EQ(TableColumnTitle(editor(), TABLE, 2), "Nume");
+  EXPECT_EQ(TableColumnWidth(editor(), TABLE, 1), 59);
+  EXPECT_EQ(TableColumnWidth(editor(), TABLE, 2), 236);
+  EXPECT_EQ(Rows(LISTA_TAG), 0);
+  EXPECT_EQ(TableColumnWidth(editor(), LISTA_TAG, 1), 153);
+  EXPECT_EQ(AccessibleOf(editor(), LISTA_TAG).name,
             "Coduri de acces");  // its label above says "Codurile de acces RFID"
 
   // Six rows of 16 cells, 18 x 21, neighbours sharing their border; cell k
   // is STRING for k = 0 and STRING_<k+1> after it.
   const PanelDef* def = FindPanelDef(ui::kResource, ui::BAZA_DATE);
-  const QPoint origin = CellWidget(0)->pos();
+  const Rect origin = Place(cell_ctrls[0]);
   for (int k = 0; k < kCellCount; ++k) {
-    QWidget* cell = CellWidget(k);
+    const Rect cell = Place(cell_ctrls[k]);
     EXPECT_EQ(Cell(k), "");
-    EXPECT_EQ(cell->size(), QSize(18, 21)) << k;
-    EXPECT_EQ(cell->x(), origin.x() + 17 * (k % 16)) << k;
+    EXPECT_EQ(Size(cell), std::pair(18, 21)) << k;
+    EXPECT_EQ(cell.left, origin.left + 17 * (k % 16)) << k;
     const int row = k / 16;
     if (row == 1 || row > 2) {
-      EXPECT_EQ(cell->y(), CellWidget(k - 16)->y() + 20) << k;
+      EXPECT_EQ(cell.top, Place(cell_ctrls[k - 16]).top + 20) << k;
     }
     auto it = std::find_if(def->controls.begin(), def->controls.end(),
                            [&](const ControlDef& d) { return d.id == cell_ctrls[k]; });
@@ -270,8 +241,8 @@ TEST_F(EditorTest, ANewMorvaneDatabaseShowsTheEditorInItsInitialState) {
     EXPECT_EQ(std::string(it->constant), k == 0 ? "STRING" : "STRING_" + std::to_string(k + 1));
   }
   // The advertisement block stands below the heading "Reclama", under the address block.
-  EXPECT_GT(CellWidget(32)->y(), ControlWidget(editor(), TEXTMSG_3)->y());
-  EXPECT_GT(ControlWidget(editor(), TEXTMSG_3)->y(), CellWidget(16)->y());
+  EXPECT_GT(Place(cell_ctrls[32]).top, Place(TEXTMSG_3).top);
+  EXPECT_GT(Place(TEXTMSG_3).top, Place(cell_ctrls[16]).top);
   for (int control : {TABLE, NEW_INH, NUMERIC_ADD_TIME, NUMERIC_ACCESS, LISTA_TAG, SAVE_DB})
     EXPECT_EQ(Dimmed(editor(), control), 0);
 }
@@ -288,32 +259,34 @@ TEST_F(EditorTest, ANewKestrinDatabaseDimsTheKestrinSet) {
 
 TEST_F(EditorTest, TheModelDialogAsksOverTheMainWindow) {
   Click(main_panel, main_window::NEW_DB);
-  QWidget* dialog = PanelWidget(editor());
-  ASSERT_NE(dialog, nullptr);
-  EXPECT_TRUE(dialog->isVisible());
-  EXPECT_TRUE(PanelWidget(main_panel)->isVisible());
-  EXPECT_EQ(dialog->windowTitle(), "Select Panel Type");
-  EXPECT_EQ(dialog->size(), QSize(265, 132));
+  const int dialog = editor();
+  ASSERT_TRUE(Exists(dialog));
+  EXPECT_TRUE(Shown(dialog));
+  EXPECT_TRUE(Shown(main_panel));
+  EXPECT_EQ(Title(dialog), "Select Panel Type");
+  EXPECT_EQ(Size(WindowRect(dialog)), std::pair(265, 132));
   EXPECT_EQ(Text(editor(), model_dialog::TEXTMSG), "Selectati modelul panoului :");
   EXPECT_EQ(Text(editor(), model_dialog::MORVANE_PANEL), "BLOC MORVANE");
   EXPECT_EQ(Text(editor(), model_dialog::KESTRIN_PANEL), "BLOC KESTRIN");
-  QWidget* morvane = ControlWidget(editor(), model_dialog::MORVANE_PANEL);
-  QWidget* kestrin = ControlWidget(editor(), model_dialog::KESTRIN_PANEL);
-  EXPECT_LT(morvane->y(), kestrin->y());
-  EXPECT_EQ(morvane->x(), kestrin->x());
-  EXPECT_FALSE(static_cast<QCheckBox*>(morvane)->isChecked());
+  const Rect morvane = ControlRect(dialog, model_dialog::MORVANE_PANEL);
+  const Rect kestrin = ControlRect(dialog, model_dialog::KESTRIN_PANEL);
+  EXPECT_LT(morvane.top, kestrin.top);
+  EXPECT_EQ(morvane.left, kestrin.left);
+  int checked = -1;
+  GetCtrlVal(dialog, model_dialog::MORVANE_PANEL, &checked);
+  EXPECT_EQ(checked, 0);
 
   // Other keys and the close box do nothing.
-  QTest::keyClick(dialog, Qt::Key_A);
-  QTest::keyClick(morvane, Qt::Key_Return);
-  dialog->close();
-  EXPECT_EQ(PanelWidget(editor()), dialog);
-  EXPECT_TRUE(dialog->isVisible());
+  PressKey(dialog, 0, 'a');
+  PressKey(dialog, model_dialog::MORVANE_PANEL, VKEY_ENTER);
+  CloseWindowByUser(dialog);
+  EXPECT_EQ(editor(), dialog);
+  EXPECT_TRUE(Shown(dialog));
 
-  QTest::keyClick(morvane, Qt::Key_Escape);
-  EXPECT_EQ(PanelWidget(editor()), nullptr);
-  EXPECT_FALSE(dialog->isVisible());
-  EXPECT_TRUE(PanelWidget(main_panel)->isVisible());
+  PressKey(dialog, model_dialog::MORVANE_PANEL, VKEY_ESCAPE);
+  EXPECT_EQ(editor(), 0);
+  EXPECT_FALSE(Shown(dialog));
+  EXPECT_TRUE(Shown(main_panel));
   EXPECT_EQ(g_editor.model, MODEL_NONE);
   EXPECT_TRUE(asked.empty());
 }
@@ -321,33 +294,31 @@ TEST_F(EditorTest, TheModelDialogAsksOverTheMainWindow) {
 TEST_F(EditorTest, TheModelDialogClosesWhenTheMainWindowTakesTheFocus) {
   Click(main_panel, main_window::NEW_DB);
   // Discarded windows are deleted by the event loop that the wait runs.
-  QPointer<QWidget> dialog = PanelWidget(editor());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog && dialog->isActiveWindow(); }, kDeadlineMs));
-  PanelWidget(main_panel)->activateWindow();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, kDeadlineMs));
-  EXPECT_EQ(PanelWidget(editor()), nullptr);
-  EXPECT_TRUE(PanelWidget(main_panel)->isVisible());
+  const int dialog = editor();
+  ASSERT_TRUE(SettleUntil([&] { return WindowActive(dialog); }, kDeadlineMs));
+  ActivateWindow(main_panel);
+  ASSERT_TRUE(SettleUntil([&] { return !Shown(dialog); }, kDeadlineMs));
+  EXPECT_EQ(editor(), 0);
+  EXPECT_TRUE(Shown(main_panel));
 }
 
 TEST_F(EditorTest, AModelChoiceOpensTheEditorExactlyOnce) {
   Click(main_panel, main_window::NEW_DB);
   const int dialog = editor();
-  QWidget* dialogWindow = PanelWidget(dialog);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return dialogWindow->isActiveWindow(); }, kDeadlineMs));
+  ASSERT_TRUE(SettleUntil([&] { return WindowActive(dialog); }, kDeadlineMs));
   Click(dialog, model_dialog::KESTRIN_PANEL);
   const int opened = editor();
   ASSERT_NE(opened, dialog);
-  QWidget* window = PanelWidget(opened);
-  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(Exists(opened));
   // The dialog's loss of focus comes after the choice; it must close nothing.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }, kDeadlineMs));
+  ASSERT_TRUE(SettleUntil([&] { return WindowActive(opened); }, kDeadlineMs));
   DispatchPanelEvent(dialog, EVENT_LOST_FOCUS, 0, 0);
   EXPECT_EQ(editor(), opened);
-  EXPECT_TRUE(window->isVisible());
-  EXPECT_FALSE(PanelWidget(main_panel)->isVisible());
+  EXPECT_TRUE(Shown(opened));
+  EXPECT_FALSE(Shown(main_panel));
   int editors = 0;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible()) editors += w->windowTitle().startsWith("Gestionare Baza de date") ? 1 : 100;
+  for (const std::string& title : ShownWindowTitles())
+    editors += title.rfind("Gestionare Baza de date", 0) == 0 ? 1 : 100;
   EXPECT_EQ(editors, 1);  // the editor, and no other window on screen
   EXPECT_EQ(Text(editor(), TEXT_PANEL_TYPE), "Panou de bloc Kestrin");
 }
@@ -361,8 +332,8 @@ TEST_F(EditorTest, OpeningAMorvaneFileFillsEveryControl) {
   g_editor.modified = 1;
   Open(WriteFile("morvane.mss", FileBytes(MODEL_MORVANE, MorvaneFixture())));
 
-  ASSERT_NE(PanelWidget(editor()), nullptr);
-  EXPECT_FALSE(PanelWidget(main_panel)->isVisible());
+  ASSERT_TRUE(Exists(editor()));
+  EXPECT_FALSE(Shown(main_panel));
   EXPECT_EQ(g_editor.model, MODEL_MORVANE);
   EXPECT_EQ(g_editor.modified, 0);
   EXPECT_EQ(asked.at(0).typeList, ".mss");
@@ -465,7 +436,7 @@ TEST_F(EditorTest, OpeningResetsTheLoadedFileDisplayUnlessTheFileIsRefused) {
   asked.clear();
   const std::string unreadable =
       WriteFile("locked.mss", FileBytes(MODEL_MORVANE, MorvaneFixture()));
-  QFile::setPermissions(QString::fromStdString(unreadable), QFileDevice::WriteOwner);
+  std::filesystem::permissions(unreadable, std::filesystem::perms::owner_write);
   if (ReadFile(unreadable).empty()) {  // (root reads it all the same)
     Open(unreadable);
     EXPECT_EQ(editor(), 0);
@@ -508,7 +479,7 @@ TEST_F(EditorTest, AnOpenedFileIsSavedByteForByte) {
   EXPECT_EQ(asked.back().buttonCode, 1);
   EXPECT_EQ(asked.back().typeList, "");
   EXPECT_EQ(g_editor.modified, 0);
-  EXPECT_NE(PanelWidget(editor()), nullptr);  // the editor stays open
+  EXPECT_TRUE(Exists(editor()));  // the editor stays open
   // The link forgets the panel's mode but not its model.
   EXPECT_EQ(Text(main_panel, main_window::COM_STATUS), "Panou neconectat");
   EXPECT_EQ(Dimmed(main_panel, main_window::SAVE_DB), 1);
@@ -690,41 +661,34 @@ TEST_F(EditorTest, AFailedWriteIsReportedAndChangesNothing) {
 
 TEST_F(EditorTest, CloseAsksOnlyWhenSomethingChanged) {
   const std::string file = WriteFile("morvane.mss", FileBytes(MODEL_MORVANE, MorvaneFixture()));
-  QWidget* closed = nullptr;
+  int closed = 0;
   const auto closeBox = [&] {
-    closed = PanelWidget(editor());
-    closed->close();
+    closed = editor();
+    CloseWindowByUser(closed);
   };
 
   // Nothing changed: no question.
   Open(file);
   closeBox();
   EXPECT_EQ(editor(), 0);
-  EXPECT_FALSE(closed->isVisible());
-  EXPECT_TRUE(PanelWidget(main_panel)->isVisible());
+  EXPECT_FALSE(Shown(closed));
+  EXPECT_TRUE(Shown(main_panel));
   EXPECT_TRUE(Messages().empty());
 
   // Escape, or the box's close button, answer nothing: the editor stays open
   // with its edits, and the next close asks again.
   Open(file);
-  QTest::keyClick(ControlWidget(editor(), NUMERIC_ACCESS), Qt::Key_Up);
+  Key(NUMERIC_ACCESS, VKEY_UP);
   EXPECT_EQ(g_editor.modified, 1);
   SetDialogResponder({});  // the real box
-  const std::function<void(QMessageBox*)> dismissals[] = {
-      [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); },
-      [](QMessageBox* box) { box->close(); },
-  };
-  for (const auto& dismiss : dismissals) {
-    QString question;
-    AnswerNextMessageBox([&](QMessageBox* box) {
-      question = box->text();
-      dismiss(box);
-    });
+  for (BoxDismissal dismissal : {BoxDismissal::Escape, BoxDismissal::CloseButton}) {
+    std::string question;
+    DismissNextMessageBox(dismissal, &question);
     closeBox();
     EXPECT_EQ(question, kCloseQuestionText);
-    EXPECT_EQ(PanelWidget(editor()), closed);
-    EXPECT_TRUE(closed->isVisible());
-    EXPECT_FALSE(PanelWidget(main_panel)->isVisible());
+    EXPECT_EQ(editor(), closed);
+    EXPECT_TRUE(Shown(closed));
+    EXPECT_FALSE(Shown(main_panel));
     EXPECT_EQ(g_editor.modified, 1);
     EXPECT_EQ(Value(NUMERIC_ACCESS), 13);
   }
@@ -744,7 +708,7 @@ TEST_F(EditorTest, CloseAsksOnlyWhenSomethingChanged) {
   // "Da" then a cancelled file dialog: nothing written, the editor stays, and
   // the next close asks again.
   Open(file);
-  QTest::keyClick(ControlWidget(editor(), NUMERIC_ACCESS), Qt::Key_Up);
+  Key(NUMERIC_ACCESS, VKEY_UP);
   asked.clear();
   answers.push_back({.result = 1, .path = ""});
   closeBox();
@@ -782,7 +746,7 @@ TEST_F(EditorTest, NewResidentTakesTheNextApartmentAndTheFocus) {
   GetActiveTableCell(editor(), TABLE, &active);
   EXPECT_EQ(active.x, 2);
   EXPECT_EQ(active.y, 1);
-  EXPECT_EQ(PanelWidget(editor())->focusWidget(), Table(TABLE));
+  EXPECT_EQ(FocusedControl(editor()), TABLE);
 
   // The name is typed at once, in place.
   TypeInActiveCell(TABLE, "Radu");
@@ -814,9 +778,8 @@ TEST_F(EditorTest, TheResidentTableStopsAt255Rows) {
 
 TEST_F(EditorTest, DeleteRemovesTheActiveResidentRowUnlessANameIsBeingTyped) {
   Open(WriteFile("full.mss", FileBytes(MODEL_MORVANE, FullMorvaneImage())));
-  QTableWidget* t = Table(TABLE);
   ClickCell(TABLE, 2, 3);
-  QTest::keyClick(t, Qt::Key_Delete);
+  Key(TABLE, VKEY_DELETE);
   ASSERT_EQ(Rows(TABLE), 254);
   EXPECT_EQ(Number(TABLE, 1, 2), 2);
   EXPECT_EQ(Number(TABLE, 1, 3), 4);  // the rows below moved up, numbers unchanged
@@ -825,18 +788,16 @@ TEST_F(EditorTest, DeleteRemovesTheActiveResidentRowUnlessANameIsBeingTyped) {
   // While a name is being typed, Delete edits the text.
   ClickCell(TABLE, 2, 5);
   TypeInActiveCell(TABLE, "Ana");  // ends editing; edit again and delete inside the text
-  QTest::keyClick(t, Qt::Key_F2);
-  QWidget* cellEditor = t->indexWidget(t->currentIndex());
-  ASSERT_NE(cellEditor, nullptr);
-  QTest::keyClick(cellEditor, Qt::Key_Home);
-  QTest::keyClick(cellEditor, Qt::Key_Delete);
-  EndEditing(t, cellEditor);
+  ASSERT_TRUE(EditActiveCell(TABLE));
+  Key(TABLE, VKEY_HOME);
+  Key(TABLE, VKEY_DELETE);
+  EndEditing(TABLE);
   EXPECT_EQ(Rows(TABLE), 254);
   EXPECT_EQ(Name(5), "na");
 
   // No active cell: nothing goes.
-  t->setCurrentIndex(QModelIndex());
-  QTest::keyClick(t, Qt::Key_Delete);
+  ClearActiveCell(editor(), TABLE);
+  Key(TABLE, VKEY_DELETE);
   EXPECT_EQ(Rows(TABLE), 254);
 }
 
@@ -846,13 +807,12 @@ TEST_F(EditorTest, DeleteInTheCodeTableRemovesExactlyTheSelectedRows) {
   // Codes 1000, each row holds its own number: code of row r = (r - 1) * 16777 + 1.
   const auto rowOfCode = [](long long code) { return static_cast<int>((code - 1) / 16777 + 1); };
   struct Step {
-    Qt::KeyboardModifiers modifiers;
+    int modifiers;
     int row;  // clicked; 0: Ctrl with an arrow instead
-    Qt::Key arrow = Qt::Key_unknown;
+    int arrow = 0;
   };
-  constexpr Qt::KeyboardModifiers kPlain = Qt::NoModifier, kShift = Qt::ShiftModifier,
-                                  kCtrl = Qt::ControlModifier;
-  const Step ctrlUp{kCtrl, 0, Qt::Key_Up}, ctrlDown{kCtrl, 0, Qt::Key_Down};
+  constexpr int kPlain = KEYMOD_NONE, kShift = KEYMOD_SHIFT, kCtrl = KEYMOD_CTRL;
+  const Step ctrlUp{kCtrl, 0, VKEY_UP}, ctrlDown{kCtrl, 0, VKEY_DOWN};
   struct Case {
     const char* name;
     std::vector<Step> steps;
@@ -878,14 +838,14 @@ TEST_F(EditorTest, DeleteInTheCodeTableRemovesExactlyTheSelectedRows) {
     Open(file);
     for (const Step& step : c.steps) {
       if (step.row)
-        QtClickCell(LISTA_TAG, 1, step.row, step.modifiers);
+        ClickCell(LISTA_TAG, 1, step.row, step.modifiers);
       else
-        QTest::keyClick(Table(LISTA_TAG), step.arrow, step.modifiers);
+        Key(LISTA_TAG, step.arrow, step.modifiers);
     }
     Point active{};
     GetActiveTableCell(editor(), LISTA_TAG, &active);
     EXPECT_EQ(active.y, c.active_row) << c.name;
-    QTest::keyClick(Table(LISTA_TAG), Qt::Key_Delete);
+    Key(LISTA_TAG, VKEY_DELETE);
 
     std::vector<int> kept;
     for (int row = 1; row <= 1000; ++row)
@@ -903,13 +863,12 @@ TEST_F(EditorTest, DeleteInTheCodeTableRemovesExactlyTheSelectedRows) {
   // While a code is being edited, Delete edits its text and no selected row goes.
   Open(file);
   ClickCell(LISTA_TAG, 1, 2);
-  QtClickCell(LISTA_TAG, 1, 4, kShift);
-  QLineEdit* cellEditor = EditActiveCell(LISTA_TAG);
-  ASSERT_NE(cellEditor, nullptr);
-  EXPECT_EQ(cellEditor->text(), "50332");
-  QTest::keyClick(cellEditor, Qt::Key_Home);
-  QTest::keyClick(cellEditor, Qt::Key_Delete);
-  EndEditing(Table(LISTA_TAG), cellEditor);
+  ClickCell(LISTA_TAG, 1, 4, kShift);
+  ASSERT_TRUE(EditActiveCell(LISTA_TAG));
+  EXPECT_EQ(Typed(LISTA_TAG), "50332");
+  Key(LISTA_TAG, VKEY_HOME);
+  Key(LISTA_TAG, VKEY_DELETE);
+  EndEditing(LISTA_TAG);
   EXPECT_EQ(Rows(LISTA_TAG), 1000);
   EXPECT_EQ(Number(LISTA_TAG, 1, 4), 332);
 }
@@ -939,21 +898,19 @@ TEST_F(EditorTest, TypedNumbersOutsideTheRangeAreRefusedVisiblyNeverCut) {
     g_editor.modified = 0;
     SetCtrlVal(editor(), STATUS_LINE, "");
     ClickCell(c.table, 1, c.row);
-    QTableWidget* t = Table(c.table);
-    QTest::keyClick(t, c.typed[0]);
-    auto* cellEditor = qobject_cast<QLineEdit*>(t->indexWidget(t->currentIndex()));
+    const bool editing = StartTyping(c.table, c.typed[0]);
     const bool digits = c.typed[0] >= '0' && c.typed[0] <= '9';
-    if (cellEditor && !digits) {
-      QTest::keyClick(cellEditor, Qt::Key_Escape);
-    } else if (cellEditor) {
-      QTest::keyClicks(cellEditor, QString(c.typed).mid(1));
-      EXPECT_EQ(cellEditor->text().toStdString(), c.typed);  // no digit dropped
+    if (editing && !digits) {
+      Key(c.table, VKEY_ESCAPE);
+    } else if (editing) {
+      TypeText(editor(), c.table, std::string(c.typed).substr(1));
+      EXPECT_EQ(Typed(c.table), c.typed);  // no digit dropped
       if (c.said.empty()) {
-        EndEditing(t, cellEditor);
+        EndEditing(c.table);
       } else {
-        QTest::keyClick(cellEditor, Qt::Key_Return);  // not taken: the editor stays
-        EXPECT_NE(t->indexWidget(t->currentIndex()), nullptr);
-        QTest::keyClick(cellEditor, Qt::Key_Escape);
+        Key(c.table, VKEY_ENTER);  // not taken: the editor stays
+        EXPECT_TRUE(CellEditorOpen(editor(), c.table));
+        Key(c.table, VKEY_ESCAPE);
       }
     }
     EXPECT_EQ(Number(c.table, 1, c.row), c.expected);
@@ -967,21 +924,18 @@ TEST_F(EditorTest, TypedNumbersOutsideTheRangeAreRefusedVisiblyNeverCut) {
 TEST_F(EditorTest, ANameTakesAtMost16CharactersTypedOrPasted) {
   NewDatabase(model_dialog::MORVANE_PANEL);
   Click(editor(), NEW_INH);
-  QTableWidget* t = Table(TABLE);
-  QLineEdit* cellEditor = StartTyping(TABLE, 'P');
-  ASSERT_NE(cellEditor, nullptr);
-  QTest::keyClicks(cellEditor, "opescu-Ionescu Maria");
-  EXPECT_EQ(cellEditor->text(), "Popescu-Ionescu ");  // typing stops at 16
-  EndEditing(t, cellEditor);
+  ASSERT_TRUE(StartTyping(TABLE, 'P'));
+  TypeText(editor(), TABLE, "opescu-Ionescu Maria");
+  EXPECT_EQ(Typed(TABLE), "Popescu-Ionescu ");  // typing stops at 16
+  EndEditing(TABLE);
 
   const char* pasted = "\u0162\u0103ran \u015Eerban-Constantin";  // Ţăran Şerban-Constantin
   const char* cut = "\u0162\u0103ran \u015Eerban-Con";
   Click(editor(), NEW_INH);
-  cellEditor = EditActiveCell(TABLE);
-  ASSERT_NE(cellEditor, nullptr);
-  Paste(cellEditor, pasted);
-  EXPECT_EQ(cellEditor->text().toStdString(), cut);  // cut at once, before the cell is left
-  EndEditing(t, cellEditor);
+  ASSERT_TRUE(EditActiveCell(TABLE));
+  Paste(TABLE, pasted);
+  EXPECT_EQ(Typed(TABLE), cut);  // cut at once, before the cell is left
+  EndEditing(TABLE);
   EXPECT_EQ(Name(1), "Popescu-Ionescu ");
   EXPECT_EQ(Name(2), cut);
 
@@ -996,25 +950,20 @@ TEST_F(EditorTest, ANameTakesAtMost16CharactersTypedOrPasted) {
 TEST_F(EditorTest, ANameRefusesCharactersThePanelCannotStore) {
   NewDatabase(model_dialog::MORVANE_PANEL);
   Click(editor(), NEW_INH);
-  QTableWidget* t = Table(TABLE);
-  QLineEdit* cellEditor = StartTyping(TABLE, 'J');
-  ASSERT_NE(cellEditor, nullptr);
-  QTest::sendKeyEvent(QTest::Click, cellEditor, Qt::Key_unknown, QString::fromUtf8("\u00F8"),
-                      Qt::NoModifier);
-  EXPECT_EQ(cellEditor->text(), "J");  // ø is refused as it is typed
-  QTest::keyClicks(cellEditor, "rgensen");
-  QTest::sendKeyEvent(QTest::Click, cellEditor, Qt::Key_unknown, QString::fromUtf8("\u0219"),
-                      Qt::NoModifier);
-  EndEditing(t, cellEditor);
+  ASSERT_TRUE(StartTyping(TABLE, 'J'));
+  Key(TABLE, 0xF8);
+  EXPECT_EQ(Typed(TABLE), "J");  // ø is refused as it is typed
+  TypeText(editor(), TABLE, "rgensen");
+  Key(TABLE, 0x219);
+  EndEditing(TABLE);
   EXPECT_EQ(Name(1), "Jrgensen\u015F");  // ș is stored, and then shown, as 1250's ş
   EXPECT_EQ(g_editor.modified, 1);
 
   // A paste that holds such a character is refused whole.
-  cellEditor = EditActiveCell(TABLE);
-  ASSERT_NE(cellEditor, nullptr);
-  Paste(cellEditor, "J\u00F8rgensen");
-  EXPECT_EQ(cellEditor->text(), "Jrgensen\u015F");
-  EndEditing(t, cellEditor);
+  ASSERT_TRUE(EditActiveCell(TABLE));
+  Paste(TABLE, "J\u00F8rgensen");
+  EXPECT_EQ(Typed(TABLE), "Jrgensen\u015F");
+  EndEditing(TABLE);
   EXPECT_EQ(Name(1), "Jrgensen\u015F");
 }
 
@@ -1028,7 +977,7 @@ TEST_F(EditorTest, ApartmentNumbersAbove255AreKeptAsStored) {
   WriteResidents(image, residents);
   const std::vector<std::uint8_t> original = FileBytes(MODEL_MORVANE, image);
   Open(WriteFile("flats.mss", original));
-  EXPECT_EQ(Table(TABLE)->item(1, 0)->text(), "300");
+  EXPECT_EQ(TableCellText(editor(), TABLE, MakePoint(1, 2)), "300");
   EXPECT_EQ(Number(TABLE, 1, 3), 256);
   EXPECT_TRUE(Messages().empty());
   Save(Path("flats-again.mss"));
@@ -1037,9 +986,8 @@ TEST_F(EditorTest, ApartmentNumbersAbove255AreKeptAsStored) {
   // Left without a change, the cell keeps its number; a new row takes the
   // lowest free number.
   ClickCell(TABLE, 1, 2);
-  QLineEdit* cellEditor = EditActiveCell(TABLE);
-  ASSERT_NE(cellEditor, nullptr);
-  EndEditing(Table(TABLE), cellEditor);
+  ASSERT_TRUE(EditActiveCell(TABLE));
+  EndEditing(TABLE);
   EXPECT_EQ(Number(TABLE, 1, 2), 300);
   EXPECT_EQ(g_editor.modified, 0);
   Click(editor(), NEW_INH);
@@ -1052,64 +1000,63 @@ TEST_F(EditorTest, GridMovementFollowsTheBlocks) {
   NewDatabase(model_dialog::MORVANE_PANEL);
   struct Case {
     int cell;
-    Qt::Key key;
+    int key;
     int focus;          // the cell that has the focus afterwards
     const char* value;  // the first cell's value afterwards ("x" before the key)
   } cases[] = {
-      {0, Qt::Key_Up, 0, "x"},
-      {0, Qt::Key_Down, 16, "x"},
-      {0, Qt::Key_Left, 0, "x"},
-      {0, Qt::Key_Right, 1, "x"},
-      {0, Qt::Key_A, 1, "a"},
-      {15, Qt::Key_Up, 15, "x"},
-      {15, Qt::Key_Down, 31, "x"},
-      {15, Qt::Key_Left, 14, "x"},
-      {15, Qt::Key_Right, 16, "x"},
-      {15, Qt::Key_A, 16, "a"},
-      {16, Qt::Key_Up, 0, "x"},
-      {16, Qt::Key_Down, 32, "x"},
-      {16, Qt::Key_Left, 15, "x"},
-      {16, Qt::Key_Right, 17, "x"},
-      {16, Qt::Key_A, 17, "a"},
-      {31, Qt::Key_Up, 15, "x"},
-      {31, Qt::Key_Down, 47, "x"},
-      {31, Qt::Key_Left, 30, "x"},
-      {31, Qt::Key_Right, 31, "x"},
-      {31, Qt::Key_A, 31, "a"},
-      {32, Qt::Key_Up, 16, "x"},
-      {32, Qt::Key_Down, 48, "x"},
-      {32, Qt::Key_Left, 32, "x"},
-      {32, Qt::Key_Right, 33, "x"},
-      {32, Qt::Key_A, 33, "a"},
-      {47, Qt::Key_Up, 31, "x"},
-      {47, Qt::Key_Down, 63, "x"},
-      {47, Qt::Key_Left, 46, "x"},
-      {47, Qt::Key_Right, 48, "x"},
-      {47, Qt::Key_A, 48, "a"},
-      {80, Qt::Key_Up, 64, "x"},
-      {80, Qt::Key_Down, 80, "x"},
-      {80, Qt::Key_Left, 79, "x"},
-      {80, Qt::Key_Right, 81, "x"},
-      {80, Qt::Key_A, 81, "a"},
-      {95, Qt::Key_Up, 79, "x"},
-      {95, Qt::Key_Down, 95, "x"},
-      {95, Qt::Key_Left, 94, "x"},
-      {95, Qt::Key_Right, 95, "x"},
-      {95, Qt::Key_A, 95, "a"},
+      {0, VKEY_UP, 0, "x"},
+      {0, VKEY_DOWN, 16, "x"},
+      {0, VKEY_LEFT, 0, "x"},
+      {0, VKEY_RIGHT, 1, "x"},
+      {0, 'a', 1, "a"},
+      {15, VKEY_UP, 15, "x"},
+      {15, VKEY_DOWN, 31, "x"},
+      {15, VKEY_LEFT, 14, "x"},
+      {15, VKEY_RIGHT, 16, "x"},
+      {15, 'a', 16, "a"},
+      {16, VKEY_UP, 0, "x"},
+      {16, VKEY_DOWN, 32, "x"},
+      {16, VKEY_LEFT, 15, "x"},
+      {16, VKEY_RIGHT, 17, "x"},
+      {16, 'a', 17, "a"},
+      {31, VKEY_UP, 15, "x"},
+      {31, VKEY_DOWN, 47, "x"},
+      {31, VKEY_LEFT, 30, "x"},
+      {31, VKEY_RIGHT, 31, "x"},
+      {31, 'a', 31, "a"},
+      {32, VKEY_UP, 16, "x"},
+      {32, VKEY_DOWN, 48, "x"},
+      {32, VKEY_LEFT, 32, "x"},
+      {32, VKEY_RIGHT, 33, "x"},
+      {32, 'a', 33, "a"},
+      {47, VKEY_UP, 31, "x"},
+      {47, VKEY_DOWN, 63, "x"},
+      {47, VKEY_LEFT, 46, "x"},
+      {47, VKEY_RIGHT, 48, "x"},
+      {47, 'a', 48, "a"},
+      {80, VKEY_UP, 64, "x"},
+      {80, VKEY_DOWN, 80, "x"},
+      {80, VKEY_LEFT, 79, "x"},
+      {80, VKEY_RIGHT, 81, "x"},
+      {80, 'a', 81, "a"},
+      {95, VKEY_UP, 79, "x"},
+      {95, VKEY_DOWN, 95, "x"},
+      {95, VKEY_LEFT, 94, "x"},
+      {95, VKEY_RIGHT, 95, "x"},
+      {95, 'a', 95, "a"},
       // Backspace blanks the cell and moves back, except at a block's start.
-      {5, Qt::Key_Backspace, 4, " "},
-      {0, Qt::Key_Backspace, 0, "x"},
-      {32, Qt::Key_Backspace, 32, "x"},
-      {33, Qt::Key_Backspace, 32, " "},
+      {5, VKEY_BACKSPACE, 4, " "},
+      {0, VKEY_BACKSPACE, 0, "x"},
+      {32, VKEY_BACKSPACE, 32, "x"},
+      {33, VKEY_BACKSPACE, 32, " "},
       // Other special keys are the cell's own: Delete empties it.
-      {40, Qt::Key_Delete, 40, ""},
+      {40, VKEY_DELETE, 40, ""},
   };
   for (const Case& c : cases) {
     for (int k = 0; k < kCellCount; ++k) SetCtrlVal(editor(), cell_ctrls[k], "x");
     SetActiveCtrl(editor(), cell_ctrls[c.cell]);
-    QLineEdit* box = static_cast<QLineEdit*>(CellWidget(c.cell));
-    box->home(false);
-    QTest::keyClick(box, c.key);
+    CellKey(c.cell, VKEY_HOME);
+    CellKey(c.cell, c.key);
     const std::string what = std::to_string(c.cell) + " " + std::to_string(c.key);
     EXPECT_EQ(FocusedCell(), c.focus) << what;
     EXPECT_EQ(Cell(c.cell), c.value) << what;
@@ -1122,35 +1069,33 @@ TEST_F(EditorTest, GridMovementFollowsTheBlocks) {
 TEST_F(EditorTest, TypingFillsTheCellsAndStopsAtABlocksEnd) {
   NewDatabase(model_dialog::MORVANE_PANEL);
   SetActiveCtrl(editor(), cell_ctrls[30]);
-  QTest::keyClick(CellWidget(30), Qt::Key_A);
+  CellKey(30, 'a');
   EXPECT_EQ(g_editor.modified, 1);
-  QTest::keyClick(CellWidget(31), Qt::Key_B);
-  QTest::keyClick(CellWidget(31), Qt::Key_C);  // replaces B; the focus stays in 31
+  CellKey(31, 'b');
+  CellKey(31, 'c');  // replaces B; the focus stays in 31
   EXPECT_EQ(Cell(30), "a");
   EXPECT_EQ(Cell(31), "c");
   EXPECT_EQ(Cell(32), "");
   EXPECT_EQ(FocusedCell(), 31);
-  QTest::keyClick(CellWidget(31), Qt::Key_Space);
+  CellKey(31, ' ');
   EXPECT_EQ(Cell(31), " ");
 
   // A letter of the character set is stored as its byte; one without a byte is
   // refused and the cell keeps its value.
   SetActiveCtrl(editor(), cell_ctrls[2]);
-  QTest::sendKeyEvent(QTest::Click, CellWidget(2), Qt::Key_unknown, QString::fromUtf8("\u021B"),
-                      Qt::NoModifier);
+  CellKey(2, 0x21B);
   EXPECT_EQ(Cell(2), "\u0163");
   EXPECT_EQ(FocusedCell(), 3);
   SetCtrlVal(editor(), cell_ctrls[3], "q");
-  QTest::sendKeyEvent(QTest::Click, CellWidget(3), Qt::Key_unknown, QString::fromUtf8("\u0436"),
-                      Qt::NoModifier);
+  CellKey(3, 0x436);
   EXPECT_EQ(Cell(3), "q");
   EXPECT_EQ(FocusedCell(), 3);
 
   // A paste is held to the same set: a character without a byte is refused.
   SetActiveCtrl(editor(), cell_ctrls[5]);
-  Paste(CellWidget(5), "\u00F8");
+  Paste(cell_ctrls[5], "\u00F8");
   EXPECT_EQ(Cell(5), "");
-  Paste(CellWidget(5), "\u00E9");
+  Paste(cell_ctrls[5], "\u00E9");
   EXPECT_EQ(Cell(5), "\u00E9");
 
   Save(Path("typed.mss"));
@@ -1164,8 +1109,8 @@ TEST_F(EditorTest, TypingFillsTheCellsAndStopsAtABlocksEnd) {
 
 TEST_F(EditorTest, DimmedCellsTakeNoKeys) {
   NewDatabase(model_dialog::KESTRIN_PANEL);
-  QTest::keyClick(CellWidget(4), Qt::Key_A);
-  QTest::keyClick(CellWidget(4), Qt::Key_Backspace);
+  CellKey(4, 'a');
+  CellKey(4, VKEY_BACKSPACE);
   EXPECT_EQ(Cell(4), "");
   EXPECT_EQ(g_editor.modified, 0);
 }
@@ -1174,33 +1119,30 @@ TEST_F(EditorTest, DimmedCellsTakeNoKeys) {
 
 TEST_F(EditorTest, AResizedEditorShowsMoreRowsAndKeepsTheGridAndParameters) {
   Open(WriteFile("full.mss", FileBytes(MODEL_MORVANE, FullMorvaneImage())));
-  QWidget* window = PanelWidget(editor());
-  EXPECT_EQ(window->size(), QSize(942, 678));
-  EXPECT_EQ(window->minimumSize(), QSize(942, 678));
-  const auto visibleRows = [&](int table) {
-    QTableWidget* t = Table(table);
-    return t->rowAt(t->viewport()->height() - 1) - t->rowAt(0) + 1;
-  };
+  EXPECT_EQ(Size(WindowRect(editor())), std::pair(942, 678));
+  EXPECT_EQ(Size(WindowMinimumSize(editor())), std::pair(942, 678));
+  const auto visibleRows = [&](int table) { return TableRowsShown(editor(), table); };
   const int residents = visibleRows(TABLE), codes = visibleRows(LISTA_TAG);
-  const QRect cell = CellWidget(40)->geometry(),
-              lockTime = ControlWidget(editor(), NUMERIC_ACCESS)->geometry();
+  const Rect cell = Place(cell_ctrls[40]), lockTime = Place(NUMERIC_ACCESS);
 
-  window->resize(1200, 900);  // 258 wider, 222 higher
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(1200, 900); }, kDeadlineMs));
-  const int rowHeight = Table(TABLE)->rowHeight(0);
+  ResizeWindow(editor(), 1200, 900);  // 258 wider, 222 higher
+  ASSERT_TRUE(
+      SettleUntil([&] { return Size(WindowRect(editor())) == std::pair(1200, 900); }, kDeadlineMs));
+  const int rowHeight = TableRowHeight(editor(), TABLE);
   EXPECT_GE(visibleRows(TABLE), residents + 222 / rowHeight - 1);
   EXPECT_GE(visibleRows(LISTA_TAG), codes + 222 / rowHeight - 1);
   EXPECT_GT(visibleRows(TABLE), residents + 3);
-  EXPECT_EQ(Table(TABLE)->columnWidth(0), 59);
-  EXPECT_EQ(Table(TABLE)->columnWidth(1), 236 + 258);
-  EXPECT_EQ(Table(LISTA_TAG)->columnWidth(0), 153);
-  EXPECT_EQ(CellWidget(40)->geometry(), cell.translated(258, 0));
-  EXPECT_EQ(ControlWidget(editor(), NUMERIC_ACCESS)->geometry(), lockTime.translated(258, 0));
-  EXPECT_EQ(ControlWidget(editor(), RESIDENT_COUNT)->y(), Table(TABLE)->geometry().bottom() + 5);
+  EXPECT_EQ(TableColumnWidth(editor(), TABLE, 1), 59);
+  EXPECT_EQ(TableColumnWidth(editor(), TABLE, 2), 236 + 258);
+  EXPECT_EQ(TableColumnWidth(editor(), LISTA_TAG, 1), 153);
+  EXPECT_EQ(Box(Place(cell_ctrls[40])), Moved(cell, 258, 0));
+  EXPECT_EQ(Box(Place(NUMERIC_ACCESS)), Moved(lockTime, 258, 0));
+  const Rect table = Place(TABLE);
+  EXPECT_EQ(Place(RESIDENT_COUNT).top, table.top + table.height - 1 + 5);
 }
 
 TEST_F(EditorTest, TheTitleNamesTheFileAndMarksUnsavedChangesAndTheCountsFollowTheRows) {
-  const auto title = [&] { return PanelWidget(editor())->windowTitle().toStdString(); };
+  const auto title = [&] { return Title(editor()); };
   NewDatabase(model_dialog::MORVANE_PANEL);
   EXPECT_EQ(title(), "Gestionare Baza de date - baza de date noua");
   EXPECT_EQ(Text(editor(), RESIDENT_COUNT), "0 / 255");
@@ -1218,8 +1160,8 @@ TEST_F(EditorTest, TheTitleNamesTheFileAndMarksUnsavedChangesAndTheCountsFollowT
   EXPECT_EQ(Text(editor(), RESIDENT_COUNT), "3 / 255");
   EXPECT_EQ(Text(editor(), CODE_COUNT), "3 / 1000");
   ClickCell(LISTA_TAG, 1, 1);
-  QtClickCell(LISTA_TAG, 1, 2, Qt::ShiftModifier);
-  QTest::keyClick(Table(LISTA_TAG), Qt::Key_Delete);
+  ClickCell(LISTA_TAG, 1, 2, KEYMOD_SHIFT);
+  Key(LISTA_TAG, VKEY_DELETE);
   EXPECT_EQ(Text(editor(), CODE_COUNT), "1 / 1000");
   EXPECT_EQ(title(), "Gestionare Baza de date - *fixture.mss");
   // A save whose file dialog was cancelled keeps the mark.
@@ -1258,11 +1200,11 @@ TEST_F(EditorTest, TabVisitsTheControlsInTheOrderTheyStandOnScreen) {
     SetActiveCtrl(panel, c.order.front());
     std::vector<int> forward{FocusedControl(panel)}, back{FocusedControl(panel)};
     for (std::size_t i = 0; i < c.order.size(); ++i) {
-      QtKeys(panel, Qt::Key_Tab);
+      Keys(panel, VKEY_TAB);
       forward.push_back(FocusedControl(panel));
     }
     for (std::size_t i = 0; i < c.order.size(); ++i) {
-      QtKeys(panel, Qt::Key_Backtab, Qt::ShiftModifier);
+      Keys(panel, VKEY_TAB, KEYMOD_SHIFT);
       back.push_back(FocusedControl(panel));
     }
     std::vector<int> expected = c.order;
@@ -1278,14 +1220,11 @@ TEST_F(EditorTest, TabLeavesATableKeepingWhatWasTyped) {
   Open(WriteFile("fixture.mss", FileBytes(MODEL_MORVANE, MorvaneFixture())));
   Activate(editor());
   ClickCell(TABLE, 2, 1);
-  QTableWidget* t = Table(TABLE);
-  QTest::keyClick(t, Qt::Key_Down);  // the arrows move inside the table
+  Key(TABLE, VKEY_DOWN);  // the arrows move inside the table
   EXPECT_EQ(Active(TABLE).y, 2);
-  QTest::keyClick(t, Qt::Key_M);
-  QWidget* cellEditor = t->indexWidget(t->currentIndex());
-  ASSERT_NE(cellEditor, nullptr);
-  QTest::keyClicks(cellEditor, "aria");
-  QTest::keyClick(cellEditor, Qt::Key_Tab);
+  ASSERT_TRUE(StartTyping(TABLE, 'm'));
+  TypeText(editor(), TABLE, "aria");
+  Key(TABLE, VKEY_TAB);
   EXPECT_EQ(FocusedControl(editor()), cell_ctrls[0]);
   EXPECT_EQ(Name(2), "maria");
   EXPECT_EQ(Active(TABLE).y, 2);
@@ -1295,90 +1234,87 @@ TEST_F(EditorTest, ButtonsArePressedAndShortcutsActFromTheKeyboard) {
   // Main window: Ctrl+O asks for a file as "Deschide" does, F1 is "Ajutor",
   // Ctrl+N is "Creaza"; in the model choice Space picks the focused model.
   Activate(main_panel);
-  QtKeys(main_panel, Qt::Key_O, Qt::ControlModifier);
+  Keys(main_panel, 'o', KEYMOD_CTRL);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].kind, DialogRequest::FileSelect);
   EXPECT_EQ(asked[0].buttonCode, 3);
-  QtKeys(main_panel, Qt::Key_F1);
+  Keys(main_panel, FunctionKey(1));
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].text, "Fisierul de ajutor nu exista.");
-  QtKeys(main_panel, Qt::Key_N, Qt::ControlModifier);
+  Keys(main_panel, 'n', KEYMOD_CTRL);
   ASSERT_NE(editor(), 0);
   Activate(editor());
   EXPECT_EQ(FocusedControl(editor()), model_dialog::MORVANE_PANEL);
-  QtKeys(editor(), Qt::Key_Space);
+  Keys(editor(), ' ');
   ASSERT_EQ(g_editor.model, MODEL_MORVANE);
 
   // Editor: Space presses the focused "Locatar nou"; Ctrl+S saves with the name
   // still being typed; F1 is help here too; Ctrl+W is the close box.
   Activate(editor());
   SetActiveCtrl(editor(), NEW_INH);
-  QtKeys(editor(), Qt::Key_Space);
+  Keys(editor(), ' ');
   EXPECT_EQ(Rows(TABLE), 1);
-  QTableWidget* t = Table(TABLE);
-  QTest::keyClick(t, 'A');
-  QWidget* cellEditor = t->indexWidget(t->currentIndex());
-  ASSERT_NE(cellEditor, nullptr);
-  QTest::keyClicks(cellEditor, "na");  // still typing
+  ASSERT_TRUE(StartTyping(TABLE, 'A'));
+  TypeText(editor(), TABLE, "na");  // still typing
   answers.push_back({.result = 2, .path = Path("keys.mss")});
-  QtKeys(editor(), Qt::Key_S, Qt::ControlModifier);
+  Keys(editor(), 's', KEYMOD_CTRL);
   const std::vector<Resident> saved =
       ReadResidents(DecodeMssFile(ReadFile(Path("keys.mss"))).image);
   ASSERT_EQ(saved.size(), 3u);
   EXPECT_EQ(std::string(saved[0].name.begin(), saved[0].name.begin() + 4), "Ana ");
   EXPECT_EQ(g_editor.modified, 0);
-  QtKeys(editor(), Qt::Key_F1);
+  Keys(editor(), FunctionKey(1));
   EXPECT_EQ(Messages().back().text, "Fisierul de ajutor nu exista.");
   Click(editor(), NEW_INH);
   const std::size_t before = Messages().size();
-  QtKeys(editor(), Qt::Key_W, Qt::ControlModifier);  // asks; the answer is no
+  Keys(editor(), 'w', KEYMOD_CTRL);  // asks; the answer is no
   ASSERT_EQ(Messages().size(), before + 1);
   EXPECT_EQ(Messages().back().text, kCloseQuestionText);
   EXPECT_EQ(editor(), 0);
-  EXPECT_TRUE(PanelWidget(main_panel)->isVisible());
+  EXPECT_TRUE(Shown(main_panel));
 }
 
 TEST_F(EditorTest, FindGoesForwardAndBackThroughNamesApartmentsAndCodes) {
   // Residents: 1 Ioneşti, 2 ZZZZZZZZZZZZZZZZ, 17 Ioneşti; codes 1193046, 0, 16777215.
   Open(WriteFile("fixture.mss", FileBytes(MODEL_MORVANE, MorvaneFixture())));
   Activate(editor());
-  QtKeys(editor(), Qt::Key_F, Qt::ControlModifier);
+  Keys(editor(), 'f', KEYMOD_CTRL);
   ASSERT_EQ(FocusedControl(editor()), FIND_TEXT);
-  QTest::keyClicks(ControlWidget(editor(), FIND_TEXT), "IONESTI");
+  TypeText(editor(), FIND_TEXT, "IONESTI");
   struct Step {
-    Qt::Key key;
-    Qt::KeyboardModifiers modifiers;
+    int key;
+    int modifiers;
     int table;
     Point cell;
     const char* result;
   };
   const auto walk = [&](const char* query, std::initializer_list<Step> steps) {
     for (const Step& s : steps) {
-      QtKeys(editor(), s.key, s.modifiers);
+      Keys(editor(), s.key, s.modifiers);
       const Point p = Active(s.table);
       EXPECT_EQ(std::pair(p.x, p.y), std::pair(s.cell.x, s.cell.y)) << query << " " << s.result;
       EXPECT_EQ(Text(editor(), FIND_RESULT), s.result) << query;
       EXPECT_EQ(FocusedControl(editor()), FIND_TEXT);  // the search goes on from the box
     }
   };
-  walk("IONESTI", {{Qt::Key_Return, {}, TABLE, {2, 1}, "1 din 2"},
-                   {Qt::Key_Return, {}, TABLE, {2, 3}, "2 din 2"},
-                   {Qt::Key_F3, {}, TABLE, {2, 1}, "1 din 2"},
-                   {Qt::Key_F3, Qt::ShiftModifier, TABLE, {2, 3}, "2 din 2"},
-                   {Qt::Key_F3, Qt::ShiftModifier, TABLE, {2, 1}, "1 din 2"}});
+  walk("IONESTI", {{VKEY_ENTER, KEYMOD_NONE, TABLE, {2, 1}, "1 din 2"},
+                   {VKEY_ENTER, KEYMOD_NONE, TABLE, {2, 3}, "2 din 2"},
+                   {FunctionKey(3), KEYMOD_NONE, TABLE, {2, 1}, "1 din 2"},
+                   {FunctionKey(3), KEYMOD_SHIFT, TABLE, {2, 3}, "2 din 2"},
+                   {FunctionKey(3), KEYMOD_SHIFT, TABLE, {2, 1}, "1 din 2"}});
 
-  QtKeys(editor(), Qt::Key_F, Qt::ControlModifier);  // selects the text: typing replaces it
-  QTest::keyClicks(ControlWidget(editor(), FIND_TEXT), "1");
-  walk("1", {{Qt::Key_Return, {}, TABLE, {1, 1}, "1 din 4"},
-             {Qt::Key_Return, {}, TABLE, {1, 3}, "2 din 4"},
-             {Qt::Key_Return, {}, LISTA_TAG, {1, 1}, "3 din 4"},
-             {Qt::Key_Return, {}, LISTA_TAG, {1, 3}, "4 din 4"},
-             {Qt::Key_Return, {}, TABLE, {1, 1}, "1 din 4"},
-             {Qt::Key_F3, Qt::ShiftModifier, LISTA_TAG, {1, 3}, "4 din 4"}});
+  Keys(editor(), 'f', KEYMOD_CTRL);  // selects the text: typing replaces it
+  TypeText(editor(), FIND_TEXT, "1");
+  walk("1", {{VKEY_ENTER, KEYMOD_NONE, TABLE, {1, 1}, "1 din 4"},
+             {VKEY_ENTER, KEYMOD_NONE, TABLE, {1, 3}, "2 din 4"},
+             {VKEY_ENTER, KEYMOD_NONE, LISTA_TAG, {1, 1}, "3 din 4"},
+             {VKEY_ENTER, KEYMOD_NONE, LISTA_TAG, {1, 3}, "4 din 4"},
+             {VKEY_ENTER, KEYMOD_NONE, TABLE, {1, 1}, "1 din 4"},
+             {FunctionKey(3), KEYMOD_SHIFT, LISTA_TAG, {1, 3}, "4 din 4"}});
 
-  QtKeys(editor(), Qt::Key_F, Qt::ControlModifier);
-  QTest::keyClicks(ControlWidget(editor(), FIND_TEXT), "Popescu");
-  walk("Popescu", {{Qt::Key_Return, {}, LISTA_TAG, {1, 3}, kFindNothingText}});
+  Keys(editor(), 'f', KEYMOD_CTRL);
+  TypeText(editor(), FIND_TEXT, "Popescu");
+  walk("Popescu", {{VKEY_ENTER, KEYMOD_NONE, LISTA_TAG, {1, 3}, kFindNothingText}});
 }
 
 TEST_F(EditorTest, AMatchFarDownIsScrolledIntoView) {
@@ -1386,9 +1322,7 @@ TEST_F(EditorTest, AMatchFarDownIsScrolledIntoView) {
   SetCtrlVal(editor(), FIND_TEXT, "locatar 250");
   Click(editor(), FIND_NEXT);
   EXPECT_EQ(Active(TABLE).y, 250);
-  QTableWidget* t = Table(TABLE);
-  const QRect shown = t->visualRect(t->model()->index(249, 1));
-  EXPECT_TRUE(t->viewport()->rect().contains(shown)) << shown.y();
+  EXPECT_TRUE(TableCellShown(editor(), TABLE, MakePoint(2, 250)));
 }
 
 TEST_F(EditorTest, FindFoldsCaseAndDiacritics) {
@@ -1417,30 +1351,31 @@ TEST_F(EditorTest, AFileDroppedOnEitherWindowOpensAsDeschideWouldOpenIt) {
   SetCtrlVal(main_panel, main_window::LOAD_PATH, "/somewhere/loaded.mss");
 
   // A refused file: the usual box, and the main window as it was.
-  Drop(ControlWidget(main_panel, main_window::NEW_DB), shortFile);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Messages().size() == 1; }, kDeadlineMs));
+  Drop(main_panel, main_window::NEW_DB, shortFile);
+  ASSERT_TRUE(SettleUntil([&] { return Messages().size() == 1; }, kDeadlineMs));
   EXPECT_EQ(Messages()[0].title, "Eroare");
   EXPECT_EQ(editor(), 0);
   EXPECT_EQ(Text(main_panel, main_window::LOAD_PATH), "/somewhere/loaded.mss");
 
-  Drop(ControlWidget(main_panel, main_window::LOAD_PATH), fixture);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor() > 0; }, kDeadlineMs));
-  EXPECT_FALSE(PanelWidget(main_panel)->isVisible());
+  Drop(main_panel, main_window::LOAD_PATH, fixture);
+  ASSERT_TRUE(SettleUntil([&] { return editor() > 0; }, kDeadlineMs));
+  EXPECT_FALSE(Shown(main_panel));
   EXPECT_EQ(Rows(TABLE), 3);
   EXPECT_EQ(Text(main_panel, main_window::LOAD_PATH), "");
-  EXPECT_EQ(PanelWidget(editor())->windowTitle(), "Gestionare Baza de date - dropped.mss");
+  EXPECT_EQ(Title(editor()), "Gestionare Baza de date - dropped.mss");
 
   // On the editor, over a character cell (which would take the path as text):
   // unsaved changes are asked about first, as by the close box.
   Click(editor(), NEW_INH);
-  Drop(CellWidget(5), full);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Rows(TABLE) == 255; }, kDeadlineMs));
+  Drop(editor(), cell_ctrls[5], full);
+  ASSERT_TRUE(SettleUntil([&] { return Rows(TABLE) == 255; }, kDeadlineMs));
   ASSERT_EQ(Messages().size(), 2u);
   EXPECT_EQ(Messages()[1].text, kCloseQuestionText);
-  EXPECT_EQ(PanelWidget(editor())->windowTitle(), "Gestionare Baza de date - full.mss");
+  EXPECT_EQ(Title(editor()), "Gestionare Baza de date - full.mss");
   EXPECT_EQ(g_editor.modified, 0);
 }
 
+#ifndef _WIN32  // a FIFO and /dev/zero are the POSIX systems' own
 // A device has no end to read to and a FIFO no content to open: whichever way
 // such a path comes (Deschide, Incarca, a drop on an editor with unsaved
 // edits), the one box is "Eroare" with the path and why, and nothing changes,
@@ -1471,8 +1406,8 @@ TEST_F(EditorTest, ADeviceOrAFifoIsRefusedWithoutWaitingOrReading) {
     Click(editor(), NEW_INH);
     ASSERT_EQ(g_editor.modified, 1);
     asked.clear();
-    Drop(CellWidget(5), path);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Messages().empty(); }, kDeadlineMs));
+    Drop(editor(), cell_ctrls[5], path);
+    ASSERT_TRUE(SettleUntil([&] { return !Messages().empty(); }, kDeadlineMs));
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].text, box);
     EXPECT_EQ(g_editor.modified, 1);
@@ -1480,5 +1415,6 @@ TEST_F(EditorTest, ADeviceOrAFifoIsRefusedWithoutWaitingOrReading) {
     DispatchPanelEvent(editor(), EVENT_CLOSE, 0, 0);
   }
 }
+#endif
 
 }  // namespace

@@ -5,50 +5,60 @@
 // brought inside the screen.
 
 #include <gtest/gtest.h>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QScrollArea>
-#include <QTest>
 
-#include "platform/platform_testing_qt.h"
+#include "platform/platform_testing.h"
 #include "tests/editor/editor_fixture.h"
 #include "ui/window_defs.h"
 
 namespace {
+
+bool Contains(const Rect& outer, const Rect& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top &&
+         inner.left + inner.width <= outer.left + outer.width &&
+         inner.top + inner.height <= outer.top + outer.height;
+}
+
+bool ContainsPoint(const Rect& outer, int x, int y) {
+  return x >= outer.left && y >= outer.top && x < outer.left + outer.width &&
+         y < outer.top + outer.height;
+}
 
 class ScaledScreenTest : public EditorFixture {
  protected:
   // The window inside the screen; each control, scrolled to, inside the
   // screen too (one taller than the room there is: its top).
   void ExpectEveryControlReachable(int panel, int panelNumber) {
-    QWidget* window = PanelWidget(panel);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_TRUE(screen.contains(window->frameGeometry()))
-        << "screen " << screen.width() << "x" << screen.height() << ", window "
-        << window->frameGeometry().width() << "x" << window->frameGeometry().height();
-    auto* area = window->findChild<QScrollArea*>();
-    ASSERT_NE(area, nullptr);
-    const QRect room(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
-    EXPECT_TRUE(screen.contains(room));
+    // Shown on the screen, its place there known.
+    ASSERT_TRUE(SettleUntil(
+        [&] {
+          int visible = 0;
+          GetPanelAttribute(panel, ATTR_VISIBLE, &visible);
+          return visible && WindowViewRect(panel).width > 0;
+        },
+        kDeadlineMs));
+    const Rect screen = ScreenWorkArea();
+    const Rect frame = WindowFrameRect(panel);
+    EXPECT_TRUE(Contains(screen, frame)) << "screen " << screen.width << "x" << screen.height
+                                         << ", window " << frame.width << "x" << frame.height;
+    const Rect room = WindowViewRect(panel);
+    ASSERT_GT(room.width, 0);
+    EXPECT_TRUE(Contains(screen, room));
     for (const ControlDef& d : FindPanelDef(ui::kResource, panelNumber)->controls) {
-      QWidget* w = ControlWidget(panel, d.id);
-      if (!w) continue;  // a timer
-      const bool fits = w->height() <= room.height() && w->width() <= room.width();
-      if (fits)
-        area->ensureWidgetVisible(w, 0, 0);
-      else
-        area->ensureVisible(w->x(), w->y(), 0, 0);
-      const QRect shown(w->mapToGlobal(QPoint(0, 0)), w->size());
-      EXPECT_TRUE(fits ? room.contains(shown) : room.contains(shown.topLeft())) << d.constant;
+      if (d.kind == ControlKind::Timer) continue;
+      const Rect size = ControlRect(panel, d.id);
+      const bool fits = size.height <= room.height && size.width <= room.width;
+      ScrollControlIntoView(panel, d.id);
+      const Rect shown = ControlScreenRect(panel, d.id);
+      EXPECT_TRUE(fits ? Contains(room, shown) : ContainsPoint(room, shown.left, shown.top))
+          << d.constant;
     }
   }
 };
 
 TEST_F(ScaledScreenTest, BothWindowsFitTheScreenAndScrollWhatItCannotHold) {
-  ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
-  const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size();
-  ASSERT_LT(room.height(), 553);  // smaller than the main window's definition
+  ASSERT_EQ(ScreenScale(), 2.0);
+  const Rect room = ScreenWorkArea();
+  ASSERT_LT(room.height, 553);  // smaller than the main window's definition
 
   ExpectEveryControlReachable(main_panel, ui::PANEL);
   Open(WriteFile("bloc.mss", MorvaneFile()));
@@ -58,8 +68,7 @@ TEST_F(ScaledScreenTest, BothWindowsFitTheScreenAndScrollWhatItCannotHold) {
   // Keys still reach what scrolled away: Ctrl+F brings the find box into view.
   Activate(editor());
   Keys(editor(), 'f', KEYMOD_CTRL);
-  QWidget* find = ControlWidget(editor(), ui::baza_date::FIND_TEXT);
-  EXPECT_TRUE(find->hasFocus());
+  EXPECT_EQ(FocusedControl(editor()), ui::baza_date::FIND_TEXT);
 }
 
 }  // namespace

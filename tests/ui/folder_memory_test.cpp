@@ -4,20 +4,16 @@
 // the four commands.
 
 #include <gtest/gtest.h>
-#include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileDialog>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
+#include "tests/support/temp_folder.h"
 #include "ui/folder_memory.h"
 
 namespace {
@@ -28,7 +24,8 @@ class FolderMemoryTest : public ::testing::Test {
     ASSERT_TRUE(InitPlatform(0, nullptr));
     SetProjectDirForTesting(programDir);
     if (const char* h = std::getenv("HOME")) oldHome = h;
-    setenv("HOME", home.path().toLocal8Bit().constData(), 1);
+    ASSERT_TRUE(home.ok());
+    setenv("HOME", home.path().c_str(), 1);
     Forget();
     SetDialogResponder([this](const DialogRequest& r) {
       asked.push_back(r);
@@ -37,7 +34,8 @@ class FolderMemoryTest : public ::testing::Test {
   }
   void TearDown() override {
     Forget();
-    QFile::remove(UserDirsFile());
+    std::error_code ignored;
+    std::filesystem::remove(UserDirsFile(), ignored);
     if (oldHome.empty())
       unsetenv("HOME");
     else
@@ -46,12 +44,19 @@ class FolderMemoryTest : public ::testing::Test {
   }
 
   // Where the desktop names the user's folders ($XDG_CONFIG_HOME is the test's own).
-  static QString UserDirsFile() {
-    return QString::fromLocal8Bit(std::getenv("XDG_CONFIG_HOME")) + "/user-dirs.dirs";
+  static std::string UserDirsFile() {
+    return std::string(std::getenv("XDG_CONFIG_HOME")) + "/user-dirs.dirs";
   }
-  std::string HomeFolder(const QString& name) {
-    EXPECT_TRUE(QDir(home.path()).mkpath(name));
-    return (home.path() + "/" + name).toStdString();
+  std::string HomeFolder(const std::string& name) {
+    std::error_code error;
+    std::filesystem::create_directories(home.filePath(name), error);
+    EXPECT_FALSE(error) << error.message();
+    return home.path() + "/" + name;
+  }
+  static std::string Canonical(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::canonical(path, error);
+    return error ? std::string() : canonical.string();
   }
 
   static void Forget() { WriteFolderMemory(""); }
@@ -63,7 +68,7 @@ class FolderMemoryTest : public ::testing::Test {
   }
 
   const std::string programDir = "/opt/talvorn";
-  QTemporaryDir home;
+  TempFolder home;
   std::string oldHome;
   std::vector<DialogRequest> asked;
   DialogAnswer answer;
@@ -73,7 +78,7 @@ class FolderMemoryTest : public ::testing::Test {
 TEST_F(FolderMemoryTest, StartsInTheDocumentsFolderUntilSomethingIsRemembered) {
   std::string start;
   ReadFolderMemory(&start);
-  EXPECT_EQ(start, home.path().toStdString());  // no documents folder: home
+  EXPECT_EQ(start, home.path());  // no documents folder: home
 
   const std::string documents = HomeFolder("Documents");
   ReadFolderMemory(&start);
@@ -81,10 +86,8 @@ TEST_F(FolderMemoryTest, StartsInTheDocumentsFolderUntilSomethingIsRemembered) {
 
   // The desktop's own name for it, as a Romanian desktop sets it.
   const std::string documente = HomeFolder("Documente");
-  QFile dirs(UserDirsFile());
-  ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
-  dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Documente\"\n");
-  dirs.close();
+  const std::string line = "XDG_DOCUMENTS_DIR=\"$HOME/Documente\"\n";
+  ASSERT_TRUE(WriteBytes(UserDirsFile(), {line.begin(), line.end()}));
   ReadFolderMemory(&start);
   EXPECT_EQ(start, documente);
 
@@ -101,7 +104,7 @@ TEST_F(FolderMemoryTest, ValuesOf260CharactersOrMoreCountAsMissing) {
   EXPECT_EQ(start, fits);
   WriteFolderMemory(fits + "b");
   ReadFolderMemory(&start);
-  EXPECT_EQ(start, home.path().toStdString());
+  EXPECT_EQ(start, home.path());
 }
 
 TEST_F(FolderMemoryTest, EachCommandAsksWithItsOwnArgumentsAndRemembersItsOwnText) {
@@ -152,9 +155,7 @@ TEST_F(FolderMemoryTest, TheDialogStartsInTheRememberedFolderWithTheNameTheComma
   EXPECT_EQ(DialogStart("/srv/baze/", "B2.mss"), "/srv/baze/B2.mss");
 
   // A read suggests a name that no file in the folder has.
-  QFile taken(QString::fromStdString(documents + "/Morvane_2026-12-17.mss"));
-  ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
-  taken.close();
+  ASSERT_TRUE(WriteBytes(documents + "/Morvane_2026-12-17.mss", {}));
   EXPECT_EQ(FreshName(documents, "Morvane_2026-12-18.mss"), "Morvane_2026-12-18.mss");
   EXPECT_EQ(FreshName(documents, "Morvane_2026-12-17.mss"), "Morvane_2026-12-17_2.mss");
   WriteFolderMemory(documents + "/A3.mss");
@@ -176,34 +177,27 @@ TEST_F(FolderMemoryTest, OpeningWithNothingRememberedRemembersTheDocumentsFolder
 
 TEST_F(FolderMemoryTest, TheRealDialogStartsInTheRememberedFilesFolderOrTheDocuments) {
   SetDialogResponder(nullptr);
-  QTemporaryDir dir;
-  const QString file = dir.path() + "/A3.mss";
-  const QString documents = QString::fromStdString(HomeFolder("Documents"));
+  TempFolder dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string file = dir.filePath("A3.mss");
+  const std::string documents = HomeFolder("Documents");
   const struct {
     const char* name;
-    QString remembered;
-    QString shown;
+    std::string remembered;
+    std::string shown;
   } cases[] = {
       {"a remembered file", file, dir.path()},
       {"nothing remembered", "", documents},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteFolderMemory(c.remembered.toStdString());
-    QString shownFolder;
-    QTimer watch;  // answers the dialog as soon as it is up
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-      if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-        watch.stop();
-        shownFolder = dialog->directory().absolutePath();
-        dialog->reject();
-      }
-    });
-    watch.start(10);
+    WriteFolderMemory(c.remembered);
+    std::string shownFolder;
+    AnswerNextFileDialog("", &shownFolder);  // cancelled as soon as it is up
     std::string chosen;
     EXPECT_FALSE(ChooseMssFile(FileCommand::SaveReceived, &chosen));
-    EXPECT_EQ(QDir(shownFolder).canonicalPath(), QDir(c.shown).canonicalPath());
-    EXPECT_EQ(Remembered(), c.remembered.toStdString());
+    EXPECT_EQ(Canonical(shownFolder), Canonical(c.shown));
+    EXPECT_EQ(Remembered(), c.remembered);
   }
 }
 
