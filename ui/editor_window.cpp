@@ -177,8 +177,7 @@ std::vector<ControlDef> Controls() {
        .width = 98,
        .height = 26,
        .callback = "btNewInh"},
-      // Between the two: the problems a save or a send would ask about. F7
-      // reaches it from the keyboard; Tab passes it by.
+      // Between the two: the problems a save or a send would ask about (F7).
       {.id = VERIFY,
        .constant = "VERIFY",
        .kind = K::CommandButton,
@@ -188,8 +187,7 @@ std::vector<ControlDef> Controls() {
        .width = 95,
        .height = 26,
        .callback = "btVerify",
-       .shortcut = "F7",
-       .tabStop = false},
+       .shortcut = "F7"},
       {.id = SAVE_DB,
        .constant = "SAVE_DB",
        .kind = K::CommandButton,

@@ -1185,13 +1185,13 @@ TEST_F(EditorTest, TabVisitsTheControlsInTheOrderTheyStandOnScreen) {
       // Each block of the character grid is one stop; the arrows move inside it.
       {"Morvane editor",
        model_dialog::MORVANE_PANEL,
-       {LISTA_TAG, NEW_INH, SAVE_DB, TABLE, cell_ctrls[0], cell_ctrls[32], NUMERIC_ACCESS,
+       {LISTA_TAG, NEW_INH, VERIFY, SAVE_DB, TABLE, cell_ctrls[0], cell_ctrls[32], NUMERIC_ACCESS,
         NUMERIC_PANEL_ADDRESS, NUMERIC_ADD_TIME, NUMERIC_ADV_TIME, FIND_TEXT, FIND_NEXT,
         FIND_PREVIOUS, IMPORT_RESIDENTS, EXPORT_RESIDENTS, IMPORT_CODES, EXPORT_CODES}},
       {"Kestrin editor",
        model_dialog::KESTRIN_PANEL,
-       {LISTA_TAG, SAVE_DB, NUMERIC_ACCESS, FIND_TEXT, FIND_NEXT, FIND_PREVIOUS, IMPORT_CODES,
-        EXPORT_CODES}},
+       {LISTA_TAG, VERIFY, SAVE_DB, NUMERIC_ACCESS, FIND_TEXT, FIND_NEXT, FIND_PREVIOUS,
+        IMPORT_CODES, EXPORT_CODES}},
   };
   for (const Case& c : cases) {
     if (c.model_control) NewDatabase(c.model_control);
