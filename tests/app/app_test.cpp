@@ -86,9 +86,9 @@ TEST_F(AppTest, StartUpWithoutAdapterShowsTheWindowInItsInitialState) {
   EXPECT_EQ(window->size(), QSize(442, 553));
 
   EXPECT_EQ(Text(COM_STATUS), "Interfata seriala neconectata");
-  EXPECT_LT(g_link.com_port, 1);
-  EXPECT_EQ(g_link.reconnect_ticks, 1);
-  EXPECT_NE(g_link.receive_buffer, nullptr);
+  EXPECT_LT(Link().State().com_port, 1);
+  EXPECT_EQ(Link().State().reconnect_ticks, 1);
+  EXPECT_NE(Link().State().receive_buffer, nullptr);
 
   struct Button {
     int control;
@@ -339,7 +339,7 @@ TEST_F(AppTest, ClosingTheMainWindowEndsTheProgramCleanly) {
   bool portOpenAtClose = false;
   // Closed from the running loop, once start-up has opened the port and polled.
   QTimer::singleShot(0, [&] {
-    port = g_link.com_port;
+    port = Link().State().com_port;
     portOpenAtClose = ComIsOpen(port);
     PanelWidget(main_panel)->close();
   });
@@ -349,8 +349,8 @@ TEST_F(AppTest, ClosingTheMainWindowEndsTheProgramCleanly) {
   EXPECT_GT(port, 0);
   EXPECT_TRUE(portOpenAtClose);
   EXPECT_FALSE(ComIsOpen(port));
-  EXPECT_EQ(g_link.com_port, 0);
-  EXPECT_EQ(g_link.receive_buffer, nullptr);
+  EXPECT_EQ(Link().State().com_port, 0);
+  EXPECT_EQ(Link().State().receive_buffer, nullptr);
   EXPECT_EQ(main_panel, 0);
   // The first poll went out at start-up; with the port closed nothing more can be.
   const auto before = adapter.Read();

@@ -54,7 +54,7 @@ class EditorFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     g_editor = {};
-    g_link = {};
+    Link().ResetState();
     main_panel = LoadPanel(0, ui::kResource, ui::PANEL);
     DisplayPanel(main_panel);
     SetProjectDirForTesting(folder.path().toStdString());
