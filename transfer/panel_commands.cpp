@@ -8,9 +8,10 @@
 namespace {
 
 bool LoadedFileChanged() {
+  LinkState& link = Link().State();
   long long size = 0, modified = 0;
-  return GetFileStamp(Link().State().loaded_path, &size, &modified) != PLAT_OK ||
-         size != Link().State().loaded_size || modified != Link().State().loaded_modified_ms;
+  return GetFileStamp(link.loaded_path, &size, &modified) != PLAT_OK || size != link.loaded_size ||
+         modified != link.loaded_modified_ms;
 }
 
 // Shows the refusal, if there is one; true when the command may go ahead.

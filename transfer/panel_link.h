@@ -9,14 +9,14 @@
 //   State                  the link's record; its com_port is the port everything works on
 //   AllocateReceiveBuffer  the 9000-byte receive buffer, for as long as the link is used
 //   ReleaseReceiveBuffer   give it back
-//   Poll                   MSG_POLL: the panel answers with its status; awaiting_reply until it does
+//   Poll                   MSG_POLL: the panel answers with its status (awaiting_reply)
 //   StartRead              MSG_READ: the panel sends its first line
 //   StartWrite             MSG_WRITE and the first data block: the erase image, or the
 //                          loaded file behind its header
 //   ServeWaiting           read the bytes waiting on the port and serve them as one chunk
 //   ReplyTimeUp            one tick of a running transfer: true when the panel's time is up
-//   EndTransfer / Abandon  the transfer is over / given up (EndTransferFields,
-//   AbandonTransferFields)
+//   EndTransfer            the transfer is over (EndTransferFields)
+//   Abandon                the transfer is given up (AbandonTransferFields)
 //
 // A start discards whatever the panel sent before, arms the reply countdown
 // and sends the first request. It returns false when a byte could not be

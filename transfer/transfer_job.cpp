@@ -26,7 +26,8 @@ constexpr const char* kConfirmSetting = "ConfirmRead";
 constexpr int kLocked[] = {READ_DB, ERASE_PANEL, SEND_DB,      LOAD_DB,      SAVE_DB,
                            NEW_DB,  OPEN_DB,     BACKUP_FIRST, VERIFY_AFTER, CONFIRM_READ};
 
-// The job of the program's one link.
+// The program's one link and the job on it.
+LinkState& State() { return Link().State(); }
 TransferJob& Job() { return Link().job; }
 
 Phase Current() { return Job().phases[Job().at]; }
@@ -99,11 +100,11 @@ bool SaveBackup() {
   std::tm local{};
   localtime_r(&now, &local);
   // A backup is never replaced: it may be the only copy of what a panel held.
-  std::string path = folder + "/" + BackupFileName(local, Link().State().panel_model);
+  std::string path = folder + "/" + BackupFileName(local, State().panel_model);
   for (int copy = 2; FileExists(path, nullptr); ++copy)
-    path = folder + "/" + BackupFileName(local, Link().State().panel_model, copy);
+    path = folder + "/" + BackupFileName(local, State().panel_model, copy);
   const std::vector<std::uint8_t> file =
-      SavedFileBytes(Link().State().panel_model, Link().State().receive_buffer.get());
+      SavedFileBytes(State().panel_model, State().receive_buffer.get());
   // The panel's residents and access codes are nobody else's to read.
   const bool folder_made = MakePrivateFolder(folder) == PLAT_OK;
   if (!folder_made || WritePrivateFileAtomically(path, file.data(), file.size()) != PLAT_OK) {
@@ -121,7 +122,7 @@ bool SaveBackup() {
 // nothing offered, when they differ.
 bool Confirmed() {
   const ImageDifference difference = CompareImages(
-      Job().first_read, ImageOfLineForm({Link().State().receive_buffer.get(), kLineFormLength}));
+      Job().first_read, ImageOfLineForm({State().receive_buffer.get(), kLineFormLength}));
   if (difference.lines == 0) return true;
   MessagePopup("Eroare", ConfirmDifferenceText(difference).c_str());
   EndJob(ConfirmDifferingText(difference));
@@ -132,7 +133,7 @@ bool Confirmed() {
 // box, when they differ.
 bool Verified() {
   const ImageDifference difference = CompareImages(
-      Job().written_image, ImageOfLineForm({Link().State().receive_buffer.get(), kLineFormLength}));
+      Job().written_image, ImageOfLineForm({State().receive_buffer.get(), kLineFormLength}));
   if (difference.lines == 0) return true;
   MessagePopup("Eroare", DifferenceText(difference, Job().backup_path).c_str());
   EndJob(DifferingText(difference, Job().backup_path));
@@ -190,8 +191,8 @@ void StartAwaitedTransfer() {
   if (!AwaitingPoll()) return;
   Job().awaiting_poll = false;
   // The answer may say that the panel has left programming mode meanwhile.
-  if (const std::optional<Refusal> refusal = RefusalOf(Job().command, Link().State())) {
-    EndTransferFields(Link().State());
+  if (const std::optional<Refusal> refusal = RefusalOf(Job().command, State())) {
+    EndTransferFields(State());
     EndJob("");
     MessagePopup(refusal->title, refusal->text.c_str());
     return;
@@ -204,16 +205,16 @@ bool StartJob(PanelCommand command) {
   Job().command = command;
   Job().phases = PhasesOf(command, CurrentChecks());
   if (command == PanelCommand::SEND) {
-    const std::span<const std::uint8_t> file = Link().State().send_buffer;
+    const std::span<const std::uint8_t> file = State().send_buffer;
     Job().written_image = ImageOfLineForm(file.subspan(std::min(file.size(), kMessageLength)));
   }
-  if (Link().State().awaiting_reply) {
+  if (State().awaiting_reply) {
     // The answer to the watchdog's last poll is still on its way: flushed now,
     // it could come just after the flush and be taken for the panel's first
     // answer to the transfer. No further poll goes out meanwhile.
     Job().awaiting_poll = true;
     Job().running = true;
-    Link().State().transfer_active = true;
+    State().transfer_active = true;
     Lock();
     SetLine(ActivityText(Current(), command, 0));
     return true;
@@ -230,7 +231,7 @@ void OnTransferEnded(bool line_form_lost) {
     return;
   }
   if (phase == Phase::READ && Job().at + 1 < Job().phases.size())
-    Job().first_read = ImageOfLineForm({Link().State().receive_buffer.get(), kLineFormLength});
+    Job().first_read = ImageOfLineForm({State().receive_buffer.get(), kLineFormLength});
   if (phase == Phase::CONFIRM && !Confirmed()) return;
   if (Job().command == PanelCommand::READ && Job().at + 1 == Job().phases.size()) {
     EndJob(DoneText(PanelCommand::READ, phase == Phase::CONFIRM, ""));
@@ -249,11 +250,11 @@ void OnTransferEnded(bool line_form_lost) {
 }
 
 void ShowJobProgress() {
-  if (Job().running) SetLine(ActivityText(Current(), Job().command, Link().State().block_count));
+  if (Job().running) SetLine(ActivityText(Current(), Job().command, State().block_count));
 }
 
 void AbandonTransfer() {
-  const int lines = Link().State().block_count;
+  const int lines = State().block_count;
   const std::string text = Job().running
                                ? FailureText(Current(), Job().command, lines, Job().backup_path)
                                : FailureText(Phase::READ, PanelCommand::READ, 0, "");
@@ -261,7 +262,7 @@ void AbandonTransfer() {
   MessagePopup("Eroare", text.c_str());
   // An adapter unplugged during the transfer: the status line says so now,
   // not at the next tick's failed poll. A write of no bytes fails only then.
-  if (ComWrt(Link().State().com_port, "", 0) < 0) SetCtrlVal(main_panel, COM_STATUS, kNoPanelText);
+  if (ComWrt(State().com_port, "", 0) < 0) SetCtrlVal(main_panel, COM_STATUS, kNoPanelText);
   if (Job().running) {
     EndAbandoned(false, lines);
   } else {
@@ -273,11 +274,11 @@ void StopTransfer() {
   if (!Job().running) return;
   if (Job().awaiting_poll) {
     // Nothing has been sent yet.
-    EndTransferFields(Link().State());
+    EndTransferFields(State());
     EndJob(StoppedBeforeStartText(Current(), Job().command));
     return;
   }
-  const int lines = Link().State().block_count;
+  const int lines = State().block_count;
   if (Current() == Phase::WRITE &&
       !CautiousConfirmPopup("Atentie",
                             StopQuestionText(Job().command, lines, Job().backup_path).c_str()))
@@ -288,7 +289,7 @@ void StopTransfer() {
 std::string CloseQuestion() {
   if (!TransferRunning()) return "";
   if (!Job().running) return CloseQuestionText(Phase::READ, PanelCommand::READ, 0, "");
-  return CloseQuestionText(Current(), Job().command, Link().State().block_count, Job().backup_path);
+  return CloseQuestionText(Current(), Job().command, State().block_count, Job().backup_path);
 }
 
 void SetJobEndedHandler(void (*handler)()) { Link().job_ended = handler; }
