@@ -45,7 +45,7 @@ void EditorSendEnded() {
 
 void ShowEditorSendOffer() {
   if (!EditorOpen()) return;
-  const bool offered = EditedSendOffered(g_editor.model, g_link, TransferRunning());
+  const bool offered = EditedSendOffered(g_editor.model, Link().State(), TransferRunning());
   SetCtrlAttribute(g_editor.editor_panel, ui::baza_date::SEND_TO_PANEL, ATTR_DIMMED,
                    offered ? 0 : 1);
 }
@@ -56,10 +56,11 @@ int btOpenReceived(int, int, int event, void*, int, int) {
   // reset since.
   int dimmed = 1;
   GetCtrlAttribute(main_panel, ui::panel::SAVE_DB, ATTR_DIMMED, &dimmed);
-  if (dimmed || !g_link.receive_buffer) return 0;
-  const PanelModel model = g_link.panel_model;
+  if (dimmed || !Link().State().receive_buffer) return 0;
+  const PanelModel model = Link().State().panel_model;
   // The bytes "Salveaza in P.C." would write, read back as "Deschide" reads a file.
-  const MssDecodeResult decoded = DecodeMssFile(SavedFileBytes(model, g_link.receive_buffer.get()));
+  const MssDecodeResult decoded =
+      DecodeMssFile(SavedFileBytes(model, Link().State().receive_buffer.get()));
   if (decoded.rejection != MssRejection::NONE) {
     MessagePopup(kMssRejectionTitle, RejectionText(decoded.rejection));
     return 0;
@@ -77,7 +78,7 @@ int btOpenReceived(int, int, int event, void*, int, int) {
 
 int btSendFromEditor(int panel, int, int event, void*, int, int) {
   if (event != EVENT_COMMIT || TransferRunning()) return 0;
-  if (const std::optional<Refusal> refusal = EditedSendRefusalOf(g_editor.model, g_link)) {
+  if (const std::optional<Refusal> refusal = EditedSendRefusalOf(g_editor.model, Link().State())) {
     MessagePopup(refusal->title, refusal->text.c_str());
     ShowEditorSendOffer();
     return 0;
@@ -90,8 +91,8 @@ int btSendFromEditor(int panel, int, int event, void*, int, int) {
   const MssFileBytes bytes = EncodeMssFile(g_editor.model, image);
   // Opening the editor withdrew any loaded file ("Trimite" is dimmed), so the
   // send data is the editor's alone; no file stands behind it to have changed.
-  g_link.send_buffer.assign(bytes.begin(), bytes.end());
-  g_link.loaded_path.clear();
+  Link().State().send_buffer.assign(bytes.begin(), bytes.end());
+  Link().State().loaded_path.clear();
   SetJobEndedHandler(EditorSendEnded);
   g_sending_from_editor = true;
   DisplayPanel(main_panel);

@@ -78,8 +78,8 @@ bool StartUp(int argc, char** argv) {
 void ShutDown() {
   // The watchdog must not tick into a closed port.
   SetCtrlAttribute(main_panel, ui::panel::TIMER, ATTR_ENABLED, 0);
-  if (g_link.com_port > 0) CloseCom(g_link.com_port);
-  g_link.com_port = 0;
+  if (Link().State().com_port > 0) CloseCom(Link().State().com_port);
+  Link().State().com_port = 0;
   DiscardPanel(main_panel);
   main_panel = 0;
   ClosePlatform();

@@ -25,6 +25,9 @@
 // records: the tty is not opened and its kernel driver stays bound. The
 // bit-mode calls claim the chip through libftdi without ever unbinding the
 // kernel serial driver, so they work only on a chip that has no tty bound.
+//
+// How the list is put together and read, and the handles, are the same as on
+// Windows (d2xx_list.h); this file gives the system's devices and their numbers.
 
 #include <libudev.h>
 #include <sys/stat.h>
@@ -32,7 +35,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -41,8 +43,10 @@
 #include <ftdi.h>
 
 #include "link/d2xx.h"
-#include "link/d2xx_testing.h"
+#include "link/d2xx_list.h"
 #include "platform/platform.h"
+
+using namespace d2xx;
 
 namespace {
 
@@ -50,27 +54,8 @@ constexpr uint32_t FTDI_VENDOR = 0x0403;
 constexpr uint32_t FT232R_ID = 0x04036001;
 constexpr const char* SIMULATED_DESCRIPTION = "FT232R USB UART";
 
-enum class Origin { System, Simulated, Injected };
-
-// One device as the list showed it when it was opened.
-struct ListedDevice {
-  Origin origin = Origin::System;
-  std::string description;
-  std::string tty;  // empty: no COM port
-  std::string serial;
-  uint32_t id = 0;  // USB vendor << 16 | product
-  unsigned bcd_device = 0;
-  int bus = 0, address = 0, interface_number = 0;
-  std::string sort_key;
-  bool refuse_open = false;
-  std::function<D2xxStatus(uint8_t, uint8_t)> set_bit_mode;
-  std::function<D2xxStatus(uint8_t*)> get_bit_mode;
-};
-
-D2xxDeviceSource test_source;
 std::map<std::string, int> port_numbers;  // device path -> COM port number
 int next_port_number = 1;
-std::set<D2xxHandle> open_devices;
 
 int PortNumberOf(const std::string& path) {
   auto [it, added] = port_numbers.try_emplace(path, next_port_number);
@@ -131,7 +116,7 @@ void ListUsbTtys(udev* u, std::vector<ListedDevice>* list, std::set<std::string>
     if (usb && node) {
       ListedDevice d;
       DescribeUsbDevice(usb, &d);
-      d.tty = node;
+      d.port = node;
       d.sort_key = udev_device_get_syspath(tty);
       udev_device* intf =
           udev_device_get_parent_with_subsystem_devtype(tty, "usb", "usb_interface");
@@ -167,6 +152,10 @@ void ListFtdiWithoutTty(udev* u, std::vector<ListedDevice>* list,
   udev_enumerate_unref(e);
 }
 
+}  // namespace
+
+namespace d2xx {
+
 std::vector<ListedDevice> SystemDevices() {
   std::vector<ListedDevice> list;
   udev* u = udev_new();
@@ -189,48 +178,24 @@ bool SimulatedAdapter(ListedDevice* d) {
   if (!path || !*path || stat(path, &st) != 0) return false;
   d->origin = Origin::Simulated;
   d->description = SIMULATED_DESCRIPTION;
-  d->tty = path;
+  d->port = path;
   d->id = FT232R_ID;
   d->bcd_device = 0x0600;
   return true;
 }
 
-ListedDevice Injected(const D2xxTestDevice& t) {
-  ListedDevice d;
-  d.origin = Origin::Injected;
-  d.description = t.description;
-  d.tty = t.tty;
-  d.refuse_open = t.refuse_open;
-  d.set_bit_mode = t.set_bit_mode;
-  d.get_bit_mode = t.get_bit_mode;
-  return d;
-}
-
-// The driver's list as it is now; new device paths receive their numbers here.
-std::vector<ListedDevice> CurrentDevices() {
-  std::vector<ListedDevice> list;
-  if (test_source) {
-    for (const D2xxTestDevice& t : test_source()) list.push_back(Injected(t));
-  } else {
-    ListedDevice simulated;
-    if (SimulatedAdapter(&simulated)) list.push_back(simulated);
-    for (ListedDevice& d : SystemDevices()) list.push_back(std::move(d));
-  }
+// Every device path listed gets its number the first time it is listed.
+void NumberPorts(const std::vector<ListedDevice>& list) {
   for (const ListedDevice& d : list)
-    if (!d.tty.empty()) PortNumberOf(d.tty);
-  return list;
+    if (!d.port.empty()) PortNumberOf(d.port);
 }
 
-void CopyText(const std::string& text, char* buffer) {
-  if (!buffer) return;
-  size_t n = std::min(text.size(), size_t(D2XX_TEXT_SIZE - 1));
-  std::memcpy(buffer, text.data(), n);
-  buffer[n] = '\0';
+void ForgetPortNumbers() {
+  port_numbers.clear();
+  next_port_number = 1;
 }
 
-bool IsOpen(D2xxHandle handle) { return handle && open_devices.count(handle); }
-
-}  // namespace
+}  // namespace d2xx
 
 struct D2xxDevice {
   ListedDevice listed;
@@ -266,30 +231,19 @@ D2xxDeviceType TypeOf(const ListedDevice& d) {
 
 }  // namespace
 
-D2xxStatus FT_ListDevices(char** descriptions, int* count, uint32_t flags) {
-  if (!descriptions || !count || flags != (D2XX_LIST_ALL | D2XX_LIST_BY_DESCRIPTION))
-    return D2XX_INVALID_ARGS;
-  std::vector<ListedDevice> list = CurrentDevices();
-  for (size_t i = 0; i < list.size() && descriptions[i]; ++i)
-    CopyText(list[i].description, descriptions[i]);
-  *count = (int)list.size();
-  return D2XX_OK;
-}
-
 D2xxStatus FT_Open(int index, D2xxHandle* handle) {
   if (!handle) return D2XX_INVALID_ARGS;
-  std::vector<ListedDevice> list = CurrentDevices();
-  if (index < 0 || index >= (int)list.size()) return D2XX_DEVICE_NOT_FOUND;
-  if (list[index].refuse_open) return D2XX_DEVICE_NOT_OPENED;
-  *handle = new D2xxDevice{std::move(list[index])};
-  open_devices.insert(*handle);
+  ListedDevice listed;
+  if (const D2xxStatus s = OpenListed(index, &listed)) return s;
+  *handle = new D2xxDevice{std::move(listed)};
+  Opened(*handle);
   return D2XX_OK;
 }
 
 D2xxStatus FT_GetComPortNumber(D2xxHandle handle, int* port) {
   if (!IsOpen(handle)) return D2XX_INVALID_HANDLE;
   if (!port) return D2XX_INVALID_ARGS;
-  const std::string& tty = handle->listed.tty;
+  const std::string& tty = handle->listed.port;
   *port = tty.empty() ? -1 : PortNumberOf(tty);
   if (*port > 0) SetComPortDevice(*port, tty);
   return D2XX_OK;
@@ -301,7 +255,7 @@ D2xxStatus FT_Close(D2xxHandle handle) {
     ftdi_usb_close(handle->ftdi);
     ftdi_free(handle->ftdi);
   }
-  open_devices.erase(handle);
+  Closed(handle);
   delete handle;
   return D2XX_OK;
 }
@@ -325,30 +279,20 @@ D2xxStatus FT_IoCtl(D2xxHandle handle, uint32_t, void*, uint32_t, void*, uint32_
 
 D2xxStatus FT_SetBitMode(D2xxHandle handle, uint8_t mask, uint8_t mode) {
   if (!IsOpen(handle)) return D2XX_INVALID_HANDLE;
-  const ListedDevice& d = handle->listed;
-  if (d.origin == Origin::Injected)
-    return d.set_bit_mode ? d.set_bit_mode(mask, mode) : D2XX_NOT_SUPPORTED;
-  if (D2xxStatus s = ClaimChip(handle)) return s;
+  D2xxStatus s = D2XX_OK;
+  if (InjectedBitMode(handle->listed, mask, mode, &s)) return s;
+  if ((s = ClaimChip(handle))) return s;
   return ftdi_set_bitmode(handle->ftdi, mask, mode) < 0 ? D2XX_IO_ERROR : D2XX_OK;
 }
 
 D2xxStatus FT_GetBitMode(D2xxHandle handle, uint8_t* pins) {
   if (!IsOpen(handle)) return D2XX_INVALID_HANDLE;
   if (!pins) return D2XX_INVALID_ARGS;
-  const ListedDevice& d = handle->listed;
-  if (d.origin == Origin::Injected)
-    return d.get_bit_mode ? d.get_bit_mode(pins) : D2XX_NOT_SUPPORTED;
-  if (D2xxStatus s = ClaimChip(handle)) return s;
+  D2xxStatus s = D2XX_OK;
+  if (InjectedPins(handle->listed, pins, &s)) return s;
+  if ((s = ClaimChip(handle))) return s;
   unsigned char value = 0;
   if (ftdi_read_pins(handle->ftdi, &value) < 0) return D2XX_IO_ERROR;
   *pins = value;
   return D2XX_OK;
 }
-
-void SetD2xxDeviceSourceForTesting(D2xxDeviceSource source) {
-  test_source = std::move(source);
-  port_numbers.clear();
-  next_port_number = 1;
-}
-
-int D2xxOpenHandlesForTesting() { return (int)open_devices.size(); }

@@ -7,7 +7,8 @@
 // simulated adapter that TALVORN_ADAPTER_TTY names ("COM7") comes first.
 //
 // COM port numbers are the system's own: COM5 is port 5. Listing, FT_Open,
-// FT_GetComPortNumber and FT_Close never open the port itself.
+// FT_GetComPortNumber and FT_Close never open the port itself. How the list is
+// put together and read, and the handles, are the same as on Linux (d2xx_list.h).
 
 #include <windows.h>
 
@@ -19,14 +20,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "link/d2xx.h"
-#include "link/d2xx_testing.h"
+#include "link/d2xx_list.h"
 #include "link/windows_ports.h"
 #include "platform/platform.h"
+
+using namespace d2xx;
 
 namespace {
 
@@ -85,21 +87,6 @@ D2xxStatus FromVendor(FtStatus s) {
 
 // ---- the list ------------------------------------------------------------------
 
-enum class Origin { Simulated, Injected, SystemList, Vendor };
-
-struct ListedDevice {
-  Origin origin = Origin::SystemList;
-  std::string description;
-  std::string port;  // "COM5"; empty: no COM port
-  uint32_t id = 0;
-  int vendor_index = -1;  // its place in the vendor library's own list
-  bool refuse_open = false;
-  std::function<D2xxStatus(uint8_t, uint8_t)> set_bit_mode;
-  std::function<D2xxStatus(uint8_t*)> get_bit_mode;
-};
-
-D2xxDeviceSource test_source;
-std::set<D2xxHandle> open_devices;
 std::map<std::string, int> other_numbers;  // a port that is no COMn -> its number
 
 int PortNumberOf(const std::string& port) {
@@ -127,17 +114,6 @@ std::wstring Wide(const std::string& text) {
 bool PortPresent(const std::string& name) {
   wchar_t target[512];
   return QueryDosDeviceW(Wide(name).c_str(), target, 512) != 0;
-}
-
-// The adapter that TALVORN_ADAPTER_TTY names, while its port is there.
-bool SimulatedAdapter(ListedDevice* d) {
-  const char* port = std::getenv("TALVORN_ADAPTER_TTY");
-  if (!port || !*port || !PortPresent(port)) return false;
-  d->origin = Origin::Simulated;
-  d->description = SIMULATED_DESCRIPTION;
-  d->port = port;
-  d->id = FT232R_ID;
-  return true;
 }
 
 std::vector<std::string> MultiString(const wchar_t* text) {
@@ -217,68 +193,49 @@ std::vector<ListedDevice> VendorDevices(const VendorLibrary& v) {
   return list;
 }
 
-ListedDevice Injected(const D2xxTestDevice& t) {
-  ListedDevice d;
-  d.origin = Origin::Injected;
-  d.description = t.description;
-  d.port = t.tty;
-  d.refuse_open = t.refuse_open;
-  d.set_bit_mode = t.set_bit_mode;
-  d.get_bit_mode = t.get_bit_mode;
-  return d;
-}
-
-std::vector<ListedDevice> CurrentDevices() {
-  std::vector<ListedDevice> list;
-  if (test_source) {
-    for (const D2xxTestDevice& t : test_source()) list.push_back(Injected(t));
-    return list;
-  }
-  ListedDevice simulated;
-  if (SimulatedAdapter(&simulated)) list.push_back(simulated);
-  const VendorLibrary* v = Vendor();
-  for (ListedDevice& d : v ? VendorDevices(*v) : SystemListDevices()) list.push_back(std::move(d));
-  return list;
-}
-
-void CopyText(const std::string& text, char* buffer) {
-  if (!buffer) return;
-  const size_t n = std::min(text.size(), size_t(D2XX_TEXT_SIZE - 1));
-  std::memcpy(buffer, text.data(), n);
-  buffer[n] = '\0';
-}
-
-bool IsOpen(D2xxHandle handle) { return handle && open_devices.count(handle); }
-
 }  // namespace
+
+namespace d2xx {
+
+// The adapter that TALVORN_ADAPTER_TTY names, while its port is there.
+bool SimulatedAdapter(ListedDevice* d) {
+  const char* port = std::getenv("TALVORN_ADAPTER_TTY");
+  if (!port || !*port || !PortPresent(port)) return false;
+  d->origin = Origin::Simulated;
+  d->description = SIMULATED_DESCRIPTION;
+  d->port = port;
+  d->id = FT232R_ID;
+  return true;
+}
+
+// The vendor library's list when it is installed, else the system's.
+std::vector<ListedDevice> SystemDevices() {
+  const VendorLibrary* v = Vendor();
+  return v ? VendorDevices(*v) : SystemListDevices();
+}
+
+// A port's number is the system's, or given when the port is opened.
+void NumberPorts(const std::vector<ListedDevice>&) {}
+
+void ForgetPortNumbers() { other_numbers.clear(); }
+
+}  // namespace d2xx
 
 struct D2xxDevice {
   ListedDevice listed;
   FtHandle vendor = nullptr;  // the vendor library's handle, for its devices
 };
 
-D2xxStatus FT_ListDevices(char** descriptions, int* count, uint32_t flags) {
-  if (!descriptions || !count || flags != (D2XX_LIST_ALL | D2XX_LIST_BY_DESCRIPTION))
-    return D2XX_INVALID_ARGS;
-  const std::vector<ListedDevice> list = CurrentDevices();
-  for (size_t i = 0; i < list.size() && descriptions[i]; ++i)
-    CopyText(list[i].description, descriptions[i]);
-  *count = static_cast<int>(list.size());
-  return D2XX_OK;
-}
-
 D2xxStatus FT_Open(int index, D2xxHandle* handle) {
   if (!handle) return D2XX_INVALID_ARGS;
-  std::vector<ListedDevice> list = CurrentDevices();
-  if (index < 0 || index >= static_cast<int>(list.size())) return D2XX_DEVICE_NOT_FOUND;
-  if (list[index].refuse_open) return D2XX_DEVICE_NOT_OPENED;
+  ListedDevice listed;
+  if (const D2xxStatus s = OpenListed(index, &listed)) return s;
   FtHandle vendor = nullptr;
-  if (list[index].origin == Origin::Vendor) {
-    if (const D2xxStatus s = FromVendor(Vendor()->Open(list[index].vendor_index, &vendor)))
-      return s;
+  if (listed.origin == Origin::Vendor) {
+    if (const D2xxStatus s = FromVendor(Vendor()->Open(listed.vendor_index, &vendor))) return s;
   }
-  *handle = new D2xxDevice{std::move(list[index]), vendor};
-  open_devices.insert(*handle);
+  *handle = new D2xxDevice{std::move(listed), vendor};
+  Opened(*handle);
   return D2XX_OK;
 }
 
@@ -302,7 +259,7 @@ D2xxStatus FT_GetComPortNumber(D2xxHandle handle, int* port) {
 D2xxStatus FT_Close(D2xxHandle handle) {
   if (!IsOpen(handle)) return D2XX_INVALID_HANDLE;
   if (handle->vendor) Vendor()->Close(handle->vendor);
-  open_devices.erase(handle);
+  Closed(handle);
   delete handle;
   return D2XX_OK;
 }
@@ -347,9 +304,7 @@ D2xxStatus FT_IoCtl(D2xxHandle handle, uint32_t code, void* input, uint32_t inpu
 
 D2xxStatus FT_SetBitMode(D2xxHandle handle, uint8_t mask, uint8_t mode) {
   if (!IsOpen(handle)) return D2XX_INVALID_HANDLE;
-  const ListedDevice& d = handle->listed;
-  if (d.origin == Origin::Injected)
-    return d.set_bit_mode ? d.set_bit_mode(mask, mode) : D2XX_NOT_SUPPORTED;
+  if (D2xxStatus s = D2XX_OK; InjectedBitMode(handle->listed, mask, mode, &s)) return s;
   if (!handle->vendor || !Vendor()->SetBitMode) return D2XX_NOT_SUPPORTED;
   return FromVendor(Vendor()->SetBitMode(handle->vendor, mask, mode));
 }
@@ -357,19 +312,10 @@ D2xxStatus FT_SetBitMode(D2xxHandle handle, uint8_t mask, uint8_t mode) {
 D2xxStatus FT_GetBitMode(D2xxHandle handle, uint8_t* pins) {
   if (!IsOpen(handle)) return D2XX_INVALID_HANDLE;
   if (!pins) return D2XX_INVALID_ARGS;
-  const ListedDevice& d = handle->listed;
-  if (d.origin == Origin::Injected)
-    return d.get_bit_mode ? d.get_bit_mode(pins) : D2XX_NOT_SUPPORTED;
+  if (D2xxStatus s = D2XX_OK; InjectedPins(handle->listed, pins, &s)) return s;
   if (!handle->vendor || !Vendor()->GetBitMode) return D2XX_NOT_SUPPORTED;
   UCHAR value = 0;
   if (const D2xxStatus s = FromVendor(Vendor()->GetBitMode(handle->vendor, &value))) return s;
   *pins = value;
   return D2XX_OK;
 }
-
-void SetD2xxDeviceSourceForTesting(D2xxDeviceSource source) {
-  test_source = std::move(source);
-  other_numbers.clear();
-}
-
-int D2xxOpenHandlesForTesting() { return static_cast<int>(open_devices.size()); }

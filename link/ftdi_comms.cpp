@@ -5,11 +5,17 @@
 #include "platform/platform.h"
 
 const char MESAJ[] = "FT232R USB UART";
-int device_number = -1;
-D2xxHandle FTDIHandle = nullptr;
-int port_val = 0;
 
 namespace {
+
+// The module's own state, as at start-up.
+struct FtdiComms {
+  int device_number = -1;           // the port number of the last match of GetDevices
+  D2xxHandle FTDIHandle = nullptr;  // the device open through this module; null: none
+  int port_val = 0;                 // the pin byte last read by GetBit
+};
+
+FtdiComms comms;
 
 // Only the first four listed devices are ever examined: the listing writes
 // into these four buffers and no further.
@@ -43,75 +49,75 @@ int FindAdapter() {
 int GetDevices() {
   const int index = FindAdapter();
   if (index < 0) return -1;
-  device_number = AflaPortul(index);
-  return device_number;
+  comms.device_number = AflaPortul(index);
+  return comms.device_number;
 }
 
 // Opens the device only long enough to ask for its port; the port itself is
 // never touched here.
 int AflaPortul(int index) {
   int port = 0;
-  if (FT_Open(index, &FTDIHandle) == D2XX_OK) {
-    FT_GetComPortNumber(FTDIHandle, &port);
-    FT_Close(FTDIHandle);
-    FTDIHandle = nullptr;
+  if (FT_Open(index, &comms.FTDIHandle) == D2XX_OK) {
+    FT_GetComPortNumber(comms.FTDIHandle, &port);
+    FT_Close(comms.FTDIHandle);
+    comms.FTDIHandle = nullptr;
   }
   return port;
 }
 
 int OpenDevice(int index) {
-  if (FTDIHandle) CloseDevice();
-  D2xxStatus status = FT_Open(index, &FTDIHandle);
+  if (comms.FTDIHandle) CloseDevice();
+  D2xxStatus status = FT_Open(index, &comms.FTDIHandle);
   if (status != D2XX_OK) {
-    FTDIHandle = nullptr;
+    comms.FTDIHandle = nullptr;
     MessagePopup("Error opening USB Device", "Could not open device 0");
   }
   return status;
 }
 
 int CloseDevice() {
-  if (!FTDIHandle) return -1;
-  D2xxStatus status = FT_Close(FTDIHandle);
-  FTDIHandle = nullptr;
+  if (!comms.FTDIHandle) return -1;
+  D2xxStatus status = FT_Close(comms.FTDIHandle);
+  comms.FTDIHandle = nullptr;
   return status;
 }
 
-int DeviceOpen() { return FTDIHandle ? 1 : 0; }
+int DeviceOpen() { return comms.FTDIHandle ? 1 : 0; }
 
 int GetDeviceInfo() {
-  if (!FTDIHandle) return -1;
+  if (!comms.FTDIHandle) return -1;
   D2xxDeviceType type;
   uint32_t id;
   char serial[256], description[256];
-  return FT_GetDeviceInfo(FTDIHandle, &type, &id, serial, description, nullptr);
+  return FT_GetDeviceInfo(comms.FTDIHandle, &type, &id, serial, description, nullptr);
 }
 
 int IO_Setup() {
-  if (!FTDIHandle) return -1;
+  if (!comms.FTDIHandle) return -1;
   uint8_t input = 0, output = 0;
-  FT_IoCtl(FTDIHandle, 0xFF, &input, 1, &output, 1, nullptr, nullptr);
+  FT_IoCtl(comms.FTDIHandle, 0xFF, &input, 1, &output, 1, nullptr, nullptr);
   return 0;
 }
 
 int SetBitMode(int mask, int mode) {
-  if (!FTDIHandle) return -1;
-  return FT_SetBitMode(FTDIHandle, uint8_t(mask & 0xFF), uint8_t(mode & 0xFF));
+  if (!comms.FTDIHandle) return -1;
+  return FT_SetBitMode(comms.FTDIHandle, uint8_t(mask & 0xFF), uint8_t(mode & 0xFF));
 }
 
 // A pin byte the driver could not read is reported as -1, not as a byte.
 int GetBitMode() {
-  if (!FTDIHandle) return -1;
+  if (!comms.FTDIHandle) return -1;
   uint8_t pins = 0;
-  if (FT_GetBitMode(FTDIHandle, &pins) != D2XX_OK) return -1;
+  if (FT_GetBitMode(comms.FTDIHandle, &pins) != D2XX_OK) return -1;
   return pins;
 }
 
 // The output is built from the complement of the pins last read by GetBit.
 int SetBit(int bit, int value) {
-  if (!FTDIHandle) return -1;
+  if (!comms.FTDIHandle) return -1;
   if (bit < 0 || bit > 7 || (value != 0 && value != 1)) return -1;
   int m = 1 << bit;
-  int output = (255 - port_val) & 0xFF;
+  int output = (255 - comms.port_val) & 0xFF;
   if (value == 1)
     output |= m;
   else
@@ -121,10 +127,19 @@ int SetBit(int bit, int value) {
 }
 
 int GetBit(int bit) {
-  if (!FTDIHandle) return -1;
+  if (!comms.FTDIHandle) return -1;
   if (bit < 0 || bit > 7) return -1;
   int pins = GetBitMode();
   if (pins < 0) return -1;  // port_val keeps the last pins that were read
-  port_val = pins;
-  return (port_val & (1 << bit)) > 0 ? 1 : 0;
+  comms.port_val = pins;
+  return (comms.port_val & (1 << bit)) > 0 ? 1 : 0;
+}
+
+int DeviceNumber() { return comms.device_number; }
+
+int PortVal() { return comms.port_val; }
+
+void SetFtdiCommsForTesting(int device_number, int port_val) {
+  CloseDevice();
+  comms = FtdiComms{.device_number = device_number, .port_val = port_val};
 }

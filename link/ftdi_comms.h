@@ -18,14 +18,12 @@
 //   GetBitMode     the open device's pin byte, 0 to 255 (-1 if the driver fails)
 //   SetBit         drive one output bit, from the complement of the last pins read; 0
 //   GetBit         read the pins into port_val; the given bit, 0 or 1
+//   DeviceNumber / PortVal   the module's last match and last pins read
 // From GetDeviceInfo to GetBit, each returns -1 when no device is open.
 
 #include "link/d2xx.h"
 
-extern const char MESAJ[];     // "FT232R USB UART": the adapter's description
-extern int device_number;      // the port number of the last match of GetDevices
-extern D2xxHandle FTDIHandle;  // the device open through this module; null: none
-extern int port_val;           // the pin byte last read by GetBit
+extern const char MESAJ[];  // "FT232R USB UART": the adapter's description
 
 int GetDevices();
 int FindAdapter();
@@ -40,3 +38,11 @@ int SetBitMode(int mask, int mode);
 int GetBitMode();
 int SetBit(int bit, int value);
 int GetBit(int bit);
+
+// The port number of the last match of GetDevices (-1 before any).
+int DeviceNumber();
+// The pin byte last read by GetBit (0 before any).
+int PortVal();
+// Tests: the open device closed, and the module's state as at start-up with
+// these two values in it.
+void SetFtdiCommsForTesting(int device_number, int port_val);

@@ -2,8 +2,8 @@
 // The record of link and transfer state, shared by start-up, the watchdog,
 // the receive handler, the transfer commands and the database saves, and its
 // operations that need no window. Everything runs on the UI thread, so nothing
-// here is locked. The program's one record and the operations that also show
-// their effect on the main window are in transfer/link_record.h.
+// here is locked. The object that owns a record and runs a transfer on it is
+// transfer/panel_link.h; the program's one is in transfer/link_record.h.
 //
 //   LinkState               the record
 //   EndTransferFields       the transfer is over: counters 0, idle

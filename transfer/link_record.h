@@ -1,18 +1,56 @@
 #pragma once
-// The program's one link record and the operations on it that also show their
-// effect on the main window.
+// The program's one panel link with the main window's job on it, and the
+// operations on the link that also show their effect on the main window.
 //
-//   g_link                  the record, one per process
-//   AllocateReceiveBuffer   start-up: the 9000-byte receive buffer for the whole run
+//   ProgramLink             the link (PanelLink) and the job that runs on it
+//   Link                    the program's one instance
+//   TransferRunning         a job or a transfer started by other means: no command may start
+//   another AllocateReceiveBuffer   start-up: the 9000-byte receive buffer for the whole run
 //   ReleaseReceiveBuffer    panelCB: give it back when the main window closes
 //   EndTransfer             the transfer is over: counters 0, idle, progress display 0.0
 //   GiveUpTransfer          as EndTransfer, and no transfer starts until the panel answers again
 //   ResetLink               after a database file was saved: the link forgets the panel's mode
 //   ShowProgress            block-count display and progress display from block_count
 
-#include "protocol/link_state.h"
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
-extern LinkState g_link;
+#include "transfer/panel_link.h"
+
+enum class PanelCommand { READ, ERASE, SEND };
+// CONFIRM: a second read of the panel, compared with the first ("Citire de control").
+enum class Phase { READ, CONFIRM, BACKUP, WRITE, VERIFY };
+
+// A job as the user asked for it: its transfers in order and what they have
+// brought so far (transfer_job.h).
+struct TransferJob {
+  bool running = false;
+  PanelCommand command = PanelCommand::READ;
+  std::vector<Phase> phases;
+  std::size_t at = 0;
+  bool awaiting_poll = false;               // the first transfer waits for a poll's answer
+  std::vector<std::uint8_t> written_image;  // a send's image, fixed when the job starts
+  std::vector<std::uint8_t> first_read;     // a confirmed read's image from its first read
+  std::string backup_path;                  // once the backup is saved
+  std::map<int, int> dimmed_before;         // the locked controls' state, given back at the end
+};
+
+class ProgramLink : public PanelLink {
+ public:
+  // A fresh start's link: no port, no panel, nothing loaded or received.
+  void ResetState() { State() = LinkState{}; }
+  bool TransferRunning() const { return job.running || State().transfer_active; }
+
+  TransferJob job;
+  void (*job_ended)() = nullptr;  // told once each job has ended
+};
+
+ProgramLink& Link();
+
+bool TransferRunning();
 
 void AllocateReceiveBuffer();
 void ReleaseReceiveBuffer();

@@ -8,9 +8,10 @@
 namespace {
 
 bool LoadedFileChanged() {
+  LinkState& link = Link().State();
   long long size = 0, modified = 0;
-  return GetFileStamp(g_link.loaded_path, &size, &modified) != PLAT_OK ||
-         size != g_link.loaded_size || modified != g_link.loaded_modified_ms;
+  return GetFileStamp(link.loaded_path, &size, &modified) != PLAT_OK || size != link.loaded_size ||
+         modified != link.loaded_modified_ms;
 }
 
 // Shows the refusal, if there is one; true when the command may go ahead.
@@ -18,7 +19,7 @@ bool LoadedFileChanged() {
 // the same, it is ignored.
 bool Ready(PanelCommand command) {
   if (TransferRunning()) return false;
-  const std::optional<Refusal> refusal = RefusalOf(command, g_link);
+  const std::optional<Refusal> refusal = RefusalOf(command, Link().State());
   if (refusal) MessagePopup(refusal->title, refusal->text.c_str());
   return !refusal;
 }
@@ -44,7 +45,7 @@ int btSendDatabase(int, int, int event, void*, int, int) {
   // What goes out is the file as it was loaded; a newer version on disk would
   // otherwise be believed sent.
   if (LoadedFileChanged() &&
-      !CautiousConfirmPopup("Atentie", ChangedFileQuestionText(g_link.loaded_path).c_str()))
+      !CautiousConfirmPopup("Atentie", ChangedFileQuestionText(Link().State().loaded_path).c_str()))
     return 0;
   if (Ready(PanelCommand::SEND)) StartJob(PanelCommand::SEND);
   return 0;

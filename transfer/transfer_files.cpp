@@ -15,13 +15,14 @@
 // Both are dimmed while a transfer runs: the data a write sends and the read
 // being received stay as they are until it ends.
 int btLoadDatabase(int, int, int event, void*, int, int) {
-  if (event != EVENT_COMMIT || g_link.transfer_active) return 0;
+  LinkState& link = Link().State();
+  if (event != EVENT_COMMIT || link.transfer_active) return 0;
   // A file that cannot be sent changes nothing: the previous file stays loaded.
-  const std::string previous_path = g_link.loaded_path;
-  g_link.loaded_path.clear();
+  const std::string previous_path = link.loaded_path;
+  link.loaded_path.clear();
   std::string chosen;
   if (!ChooseMssFile(FileCommand::LoadForSending, &chosen)) return 0;
-  g_link.loaded_path = chosen;
+  link.loaded_path = chosen;
 
   long long size = -1, modified = 0;
   GetFileStamp(chosen, &size, &modified);  // before the read: a change during it counts
@@ -29,7 +30,7 @@ int btLoadDatabase(int, int, int event, void*, int, int) {
   // the editor refuses it, read no further than one byte past that.
   std::vector<unsigned char> file;
   if (ReadFileBytes(chosen, &file, kMssFileMaxLength + 1) != PLAT_OK) {
-    g_link.loaded_path = previous_path;
+    link.loaded_path = previous_path;
     ReportFileError(FileAccess::Read, chosen);
     return 0;
   }
@@ -37,16 +38,16 @@ int btLoadDatabase(int, int, int event, void*, int, int) {
                             ? RejectionText(MssRejection::TOO_LONG)
                             : LoadRefusalText(file);
   if (refusal) {
-    g_link.loaded_path = previous_path;
+    link.loaded_path = previous_path;
     MessagePopup(kMssRejectionTitle, refusal);
     return 0;
   }
-  g_link.send_buffer.assign(file.begin(), file.end());
-  g_link.loaded_size = size;
-  g_link.loaded_modified_ms = modified;
+  link.send_buffer.assign(file.begin(), file.end());
+  link.loaded_size = size;
+  link.loaded_modified_ms = modified;
   SetCtrlAttribute(main_panel, ui::panel::SEND_DB, ATTR_DIMMED, 0);
   if (const char* model = LoadTypeText(file)) SetCtrlVal(main_panel, ui::panel::LOAD_TYPE, model);
-  SetCtrlVal(main_panel, ui::panel::LOAD_PATH, g_link.loaded_path);
+  SetCtrlVal(main_panel, ui::panel::LOAD_PATH, link.loaded_path);
   return 0;
 }
 
@@ -57,19 +58,19 @@ std::string ReceivedFileName(const std::tm& local, PanelModel model) {
 }
 
 int btMainSaveDB(int, int, int event, void*, int, int) {
-  if (event != EVENT_COMMIT || !g_link.receive_buffer || g_link.transfer_active) return 0;
+  LinkState& link = Link().State();
+  if (event != EVENT_COMMIT || !link.receive_buffer || link.transfer_active) return 0;
   // Built before the dialog opens: the file is the read as it stood when the
   // user asked for it.
   const std::vector<std::uint8_t> file =
-      SavedFileBytes(g_link.panel_model, g_link.receive_buffer.get());
+      SavedFileBytes(link.panel_model, link.receive_buffer.get());
   // A name of its own, never the file last loaded or saved: that is another
   // building's database as often as not.
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   std::string chosen;
-  if (!ChooseMssFile(FileCommand::SaveReceived, &chosen,
-                     ReceivedFileName(local, g_link.panel_model)))
+  if (!ChooseMssFile(FileCommand::SaveReceived, &chosen, ReceivedFileName(local, link.panel_model)))
     return 0;
   if (WriteFileAtomically(chosen, file.data(), file.size()) != PLAT_OK) {
     // SAVE_DB stays available and the link is not reset: the user may try elsewhere.

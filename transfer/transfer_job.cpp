@@ -5,12 +5,9 @@
 // job's own line on the main window. The decisions are in transfer_job_rules.cpp.
 #include "transfer/transfer_job.h"
 
-#include <map>
-
 #include "platform/platform.h"
 #include "transfer/link_record.h"
 #include "transfer/transfer_files.h"
-#include "transfer/transfer_start.h"
 #include "ui/file_errors.h"
 #include "ui/main_panel.h"
 #include "ui/talvorn_ui.h"
@@ -29,30 +26,19 @@ constexpr const char* kConfirmSetting = "ConfirmRead";
 constexpr int kLocked[] = {READ_DB, ERASE_PANEL, SEND_DB,      LOAD_DB,      SAVE_DB,
                            NEW_DB,  OPEN_DB,     BACKUP_FIRST, VERIFY_AFTER, CONFIRM_READ};
 
-struct Job {
-  bool running = false;
-  PanelCommand command = PanelCommand::READ;
-  std::vector<Phase> phases;
-  std::size_t at = 0;
-  bool awaiting_poll = false;               // the first transfer waits for a poll's answer
-  std::vector<std::uint8_t> written_image;  // a send's image, fixed when the job starts
-  std::vector<std::uint8_t> first_read;     // a confirmed read's image from its first read
-  std::string backup_path;                  // once the backup is saved
-  std::map<int, int> dimmed_before;         // the locked controls' state, given back at the end
-};
+// The program's one link and the job on it.
+LinkState& State() { return Link().State(); }
+TransferJob& Job() { return Link().job; }
 
-Job g_job;
-void (*g_job_ended)() = nullptr;
-
-Phase Current() { return g_job.phases[g_job.at]; }
+Phase Current() { return Job().phases[Job().at]; }
 
 void SetLine(const std::string& text) { SetCtrlVal(main_panel, TRANSFER_TEXT, text); }
 
 // Dims or undims a control; while the job holds it locked, the state it gets
 // back at the end is changed instead.
 void SetDimmed(int control, int dimmed) {
-  auto locked = g_job.dimmed_before.find(control);
-  if (g_job.running && locked != g_job.dimmed_before.end())
+  auto locked = Job().dimmed_before.find(control);
+  if (Job().running && locked != Job().dimmed_before.end())
     locked->second = dimmed;
   else
     SetCtrlAttribute(main_panel, control, ATTR_DIMMED, dimmed);
@@ -62,20 +48,20 @@ void Lock() {
   for (int control : kLocked) {
     int dimmed = 0;
     GetCtrlAttribute(main_panel, control, ATTR_DIMMED, &dimmed);
-    g_job.dimmed_before[control] = dimmed;
+    Job().dimmed_before[control] = dimmed;
     SetCtrlAttribute(main_panel, control, ATTR_DIMMED, 1);
   }
   SetCtrlAttribute(main_panel, CANCEL_TRANSFER, ATTR_DIMMED, 0);
 }
 
 void EndJob(const std::string& line) {
-  g_job.running = false;
-  for (auto [control, dimmed] : g_job.dimmed_before)
+  Job().running = false;
+  for (auto [control, dimmed] : Job().dimmed_before)
     SetCtrlAttribute(main_panel, control, ATTR_DIMMED, dimmed);
-  g_job.dimmed_before.clear();
+  Job().dimmed_before.clear();
   SetCtrlAttribute(main_panel, CANCEL_TRANSFER, ATTR_DIMMED, 1);
   SetLine(line);
-  if (g_job_ended) g_job_ended();
+  if (Link().job_ended) Link().job_ended();
 }
 
 // A send withdraws its file once it has ended well: a file must be loaded
@@ -88,7 +74,7 @@ void WithdrawLoadedFile() {
 }
 
 bool StartRead() {
-  if (!StartReadOn(g_link)) return false;
+  if (!Link().StartRead()) return false;
   // Until this read completes, what the receive buffer holds may be part of
   // two reads: it is not offered for saving.
   SetDimmed(SAVE_DB, 1);
@@ -98,16 +84,11 @@ bool StartRead() {
 // The erase image or the loaded file, behind its header. The port's
 // notification stays receiveCB, installed when the port was opened: installing
 // it again with another notify count would change nothing here.
-bool StartWrite() {
-  const bool erase = g_job.command == PanelCommand::ERASE;
-  if (erase && g_link.erase_buffer.empty()) g_link.erase_buffer = EraseImage();
-  g_link.sending_erase = erase;
-  return StartWriteOn(g_link, erase ? 0 : static_cast<int>(kMessageLength));
-}
+bool StartWrite() { return Link().StartWrite(Job().command == PanelCommand::ERASE); }
 
 // The next transfer of the job, after whatever the panel sent before it.
 bool StartPhase() {
-  SetLine(ActivityText(Current(), g_job.command, 0));
+  SetLine(ActivityText(Current(), Job().command, 0));
   return IsRead(Current()) ? StartRead() : StartWrite();
 }
 
@@ -119,21 +100,21 @@ bool SaveBackup() {
   std::tm local{};
   localtime_r(&now, &local);
   // A backup is never replaced: it may be the only copy of what a panel held.
-  std::string path = folder + "/" + BackupFileName(local, g_link.panel_model);
+  std::string path = folder + "/" + BackupFileName(local, State().panel_model);
   for (int copy = 2; FileExists(path, nullptr); ++copy)
-    path = folder + "/" + BackupFileName(local, g_link.panel_model, copy);
+    path = folder + "/" + BackupFileName(local, State().panel_model, copy);
   const std::vector<std::uint8_t> file =
-      SavedFileBytes(g_link.panel_model, g_link.receive_buffer.get());
+      SavedFileBytes(State().panel_model, State().receive_buffer.get());
   // The panel's residents and access codes are nobody else's to read.
   const bool folder_made = MakePrivateFolder(folder) == PLAT_OK;
   if (!folder_made || WritePrivateFileAtomically(path, file.data(), file.size()) != PLAT_OK) {
     const std::string error =
         FileErrorText(FileAccess::Write, folder_made ? path : folder, LastFileErrorText());
-    MessagePopup("Eroare", BackupFailedText(g_job.command, error).c_str());
-    EndJob(EndedText(Phase::BACKUP, g_job.command, false, 0));
+    MessagePopup("Eroare", BackupFailedText(Job().command, error).c_str());
+    EndJob(EndedText(Phase::BACKUP, Job().command, false, 0));
     return false;
   }
-  g_job.backup_path = path;
+  Job().backup_path = path;
   return true;
 }
 
@@ -141,7 +122,7 @@ bool SaveBackup() {
 // nothing offered, when they differ.
 bool Confirmed() {
   const ImageDifference difference = CompareImages(
-      g_job.first_read, ImageOfLineForm({g_link.receive_buffer.get(), kLineFormLength}));
+      Job().first_read, ImageOfLineForm({State().receive_buffer.get(), kLineFormLength}));
   if (difference.lines == 0) return true;
   MessagePopup("Eroare", ConfirmDifferenceText(difference).c_str());
   EndJob(ConfirmDifferingText(difference));
@@ -152,17 +133,17 @@ bool Confirmed() {
 // box, when they differ.
 bool Verified() {
   const ImageDifference difference = CompareImages(
-      g_job.written_image, ImageOfLineForm({g_link.receive_buffer.get(), kLineFormLength}));
+      Job().written_image, ImageOfLineForm({State().receive_buffer.get(), kLineFormLength}));
   if (difference.lines == 0) return true;
-  MessagePopup("Eroare", DifferenceText(difference, g_job.backup_path).c_str());
-  EndJob(DifferingText(difference, g_job.backup_path));
+  MessagePopup("Eroare", DifferenceText(difference, Job().backup_path).c_str());
+  EndJob(DifferingText(difference, Job().backup_path));
   return false;
 }
 
 void EndAbandoned(bool stopped, int lines) {
   const Phase phase = Current();
   GiveUpTransfer();
-  EndJob(EndedText(phase, g_job.command, stopped, lines, g_job.backup_path));
+  EndJob(EndedText(phase, Job().command, stopped, lines, Job().backup_path));
 }
 
 bool Checked(int control) {
@@ -187,14 +168,14 @@ int RememberCheck(int control, int event, const char* name) {
 // "Panou neconectat" box and nothing started, when the adapter is gone.
 bool StartFirstPhase() {
   if (StartPhase()) {
-    if (!g_job.running) {
-      g_job.running = true;
+    if (!Job().running) {
+      Job().running = true;
       Lock();
     }
     return true;
   }
   GiveUpTransfer();
-  if (g_job.running) EndJob("");
+  if (Job().running) EndJob("");
   SetLine("");
   MessagePopup("Atentie", kNoPanelText);
   return false;
@@ -202,16 +183,16 @@ bool StartFirstPhase() {
 
 }  // namespace
 
-bool JobRunning() { return g_job.running; }
+bool JobRunning() { return Job().running; }
 
-bool AwaitingPoll() { return g_job.running && g_job.awaiting_poll; }
+bool AwaitingPoll() { return Job().running && Job().awaiting_poll; }
 
 void StartAwaitedTransfer() {
   if (!AwaitingPoll()) return;
-  g_job.awaiting_poll = false;
+  Job().awaiting_poll = false;
   // The answer may say that the panel has left programming mode meanwhile.
-  if (const std::optional<Refusal> refusal = RefusalOf(g_job.command, g_link)) {
-    EndTransferFields(g_link);
+  if (const std::optional<Refusal> refusal = RefusalOf(Job().command, State())) {
+    EndTransferFields(State());
     EndJob("");
     MessagePopup(refusal->title, refusal->text.c_str());
     return;
@@ -219,23 +200,21 @@ void StartAwaitedTransfer() {
   StartFirstPhase();
 }
 
-bool TransferRunning() { return g_job.running || g_link.transfer_active; }
-
 bool StartJob(PanelCommand command) {
-  g_job = Job{};
-  g_job.command = command;
-  g_job.phases = PhasesOf(command, CurrentChecks());
+  Job() = TransferJob{};
+  Job().command = command;
+  Job().phases = PhasesOf(command, CurrentChecks());
   if (command == PanelCommand::SEND) {
-    const std::span<const std::uint8_t> file = g_link.send_buffer;
-    g_job.written_image = ImageOfLineForm(file.subspan(std::min(file.size(), kMessageLength)));
+    const std::span<const std::uint8_t> file = State().send_buffer;
+    Job().written_image = ImageOfLineForm(file.subspan(std::min(file.size(), kMessageLength)));
   }
-  if (g_link.awaiting_reply) {
+  if (State().awaiting_reply) {
     // The answer to the watchdog's last poll is still on its way: flushed now,
     // it could come just after the flush and be taken for the panel's first
     // answer to the transfer. No further poll goes out meanwhile.
-    g_job.awaiting_poll = true;
-    g_job.running = true;
-    g_link.transfer_active = true;
+    Job().awaiting_poll = true;
+    Job().running = true;
+    State().transfer_active = true;
     Lock();
     SetLine(ActivityText(Current(), command, 0));
     return true;
@@ -244,47 +223,47 @@ bool StartJob(PanelCommand command) {
 }
 
 void OnTransferEnded(bool line_form_lost) {
-  if (!g_job.running) return;
+  if (!Job().running) return;
   const Phase phase = Current();
   if (line_form_lost) {
-    MessagePopup("Eroare", LineFormLostText(phase, g_job.backup_path).c_str());
-    EndJob(EndedText(phase, g_job.command, false, 0, g_job.backup_path));
+    MessagePopup("Eroare", LineFormLostText(phase, Job().backup_path).c_str());
+    EndJob(EndedText(phase, Job().command, false, 0, Job().backup_path));
     return;
   }
-  if (phase == Phase::READ && g_job.at + 1 < g_job.phases.size())
-    g_job.first_read = ImageOfLineForm({g_link.receive_buffer.get(), kLineFormLength});
+  if (phase == Phase::READ && Job().at + 1 < Job().phases.size())
+    Job().first_read = ImageOfLineForm({State().receive_buffer.get(), kLineFormLength});
   if (phase == Phase::CONFIRM && !Confirmed()) return;
-  if (g_job.command == PanelCommand::READ && g_job.at + 1 == g_job.phases.size()) {
+  if (Job().command == PanelCommand::READ && Job().at + 1 == Job().phases.size()) {
     EndJob(DoneText(PanelCommand::READ, phase == Phase::CONFIRM, ""));
     SetCtrlAttribute(main_panel, SAVE_DB, ATTR_DIMMED, 0);
     return;
   }
   if (phase == Phase::BACKUP && !SaveBackup()) return;
   if (phase == Phase::VERIFY && !Verified()) return;
-  if (++g_job.at < g_job.phases.size()) {
+  if (++Job().at < Job().phases.size()) {
     // A write that cannot go out now is caught by the watchdog's countdown.
     StartPhase();
     return;
   }
-  if (g_job.command == PanelCommand::SEND) WithdrawLoadedFile();
-  EndJob(DoneText(g_job.command, phase == Phase::VERIFY, g_job.backup_path));
+  if (Job().command == PanelCommand::SEND) WithdrawLoadedFile();
+  EndJob(DoneText(Job().command, phase == Phase::VERIFY, Job().backup_path));
 }
 
 void ShowJobProgress() {
-  if (g_job.running) SetLine(ActivityText(Current(), g_job.command, g_link.block_count));
+  if (Job().running) SetLine(ActivityText(Current(), Job().command, State().block_count));
 }
 
 void AbandonTransfer() {
-  const int lines = g_link.block_count;
-  const std::string text = g_job.running
-                               ? FailureText(Current(), g_job.command, lines, g_job.backup_path)
+  const int lines = State().block_count;
+  const std::string text = Job().running
+                               ? FailureText(Current(), Job().command, lines, Job().backup_path)
                                : FailureText(Phase::READ, PanelCommand::READ, 0, "");
   // The transfer is ended only once the user has closed the box.
   MessagePopup("Eroare", text.c_str());
   // An adapter unplugged during the transfer: the status line says so now,
   // not at the next tick's failed poll. A write of no bytes fails only then.
-  if (ComWrt(g_link.com_port, "", 0) < 0) SetCtrlVal(main_panel, COM_STATUS, kNoPanelText);
-  if (g_job.running) {
+  if (ComWrt(State().com_port, "", 0) < 0) SetCtrlVal(main_panel, COM_STATUS, kNoPanelText);
+  if (Job().running) {
     EndAbandoned(false, lines);
   } else {
     GiveUpTransfer();
@@ -292,28 +271,28 @@ void AbandonTransfer() {
 }
 
 void StopTransfer() {
-  if (!g_job.running) return;
-  if (g_job.awaiting_poll) {
+  if (!Job().running) return;
+  if (Job().awaiting_poll) {
     // Nothing has been sent yet.
-    EndTransferFields(g_link);
-    EndJob(StoppedBeforeStartText(Current(), g_job.command));
+    EndTransferFields(State());
+    EndJob(StoppedBeforeStartText(Current(), Job().command));
     return;
   }
-  const int lines = g_link.block_count;
+  const int lines = State().block_count;
   if (Current() == Phase::WRITE &&
       !CautiousConfirmPopup("Atentie",
-                            StopQuestionText(g_job.command, lines, g_job.backup_path).c_str()))
+                            StopQuestionText(Job().command, lines, Job().backup_path).c_str()))
     return;
   EndAbandoned(true, lines);
 }
 
 std::string CloseQuestion() {
   if (!TransferRunning()) return "";
-  if (!g_job.running) return CloseQuestionText(Phase::READ, PanelCommand::READ, 0, "");
-  return CloseQuestionText(Current(), g_job.command, g_link.block_count, g_job.backup_path);
+  if (!Job().running) return CloseQuestionText(Phase::READ, PanelCommand::READ, 0, "");
+  return CloseQuestionText(Current(), Job().command, State().block_count, Job().backup_path);
 }
 
-void SetJobEndedHandler(void (*handler)()) { g_job_ended = handler; }
+void SetJobEndedHandler(void (*handler)()) { Link().job_ended = handler; }
 
 TransferChecks CurrentChecks() {
   return {.backup = Checked(BACKUP_FIRST),

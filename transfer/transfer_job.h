@@ -23,11 +23,10 @@
 //   CloseQuestionText      asked before the main window closes during a job
 //   EraseQuestionText      asked before an erase starts
 //   ChangedFileQuestionText  asked before a send of a file changed since its load
-//   BackupFileName         the backup's file name: date, time and model
 //   RefusalOf              why a command may not start now, or nothing: it may
 //   EditedSendRefusalOf / EditedSendOffered   the same for the editor's "Trimite in panou"
 // Applied (transfer_job.cpp):
-//   StartJob / JobRunning / TransferRunning
+//   StartJob / JobRunning (TransferRunning: link_record.h)
 //   AwaitingPoll / StartAwaitedTransfer   a job that waits for a poll's answer
 //   OnTransferEnded / ShowJobProgress   receiveCB's part
 //   AbandonTransfer        the watchdog's: the panel stopped answering
@@ -44,11 +43,8 @@
 #include <vector>
 
 #include "protocol/image_compare.h"
+#include "transfer/backup_name.h"
 #include "transfer/link_record.h"
-
-enum class PanelCommand { READ, ERASE, SEND };
-// CONFIRM: a second read of the panel, compared with the first ("Citire de control").
-enum class Phase { READ, CONFIRM, BACKUP, WRITE, VERIFY };
 
 struct TransferChecks {
   bool backup = true;  // read the panel into the backup folder before a send or an erase
@@ -106,13 +102,8 @@ std::string CloseQuestionText(Phase phase, PanelCommand command, int lines,
 std::string EraseQuestionText(bool backup);
 // Asked before a send when the loaded file has changed on disk since the load.
 std::string ChangedFileQuestionText(const std::string& path);
-// "2026-12-17_09-15-30_Morvane.mss"; the second of that name (the clock set
-// back, another program's backup in the same second) "..._Morvane_2.mss", and so on.
-std::string BackupFileName(const std::tm& local, PanelModel model, int copy = 1);
 
 bool JobRunning();
-// A job or a transfer started by other means: no command may start another.
-bool TransferRunning();
 // Starts `command`'s job: the first transfer's opening bytes go out after the
 // input queue is discarded. False (with the "Panou neconectat" box, nothing
 // started) when they cannot be written: the adapter is gone. While a poll is

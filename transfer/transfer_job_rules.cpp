@@ -257,10 +257,3 @@ std::string ChangedFileQuestionText(const std::string& path) {
          "Nu: nu se trimite nimic; incarcati fisierul din nou pentru a trimite versiunea noua.\n"
          "Trimiteti baza de date incarcata?";
 }
-
-std::string BackupFileName(const std::tm& local, PanelModel model, int copy) {
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
-  const std::string suffix = copy > 1 ? "_" + std::to_string(copy) : "";
-  return std::string(stamp) + (model == MODEL_KESTRIN ? "_Kestrin" : "_Morvane") + suffix + ".mss";
-}

@@ -14,6 +14,8 @@
 
 namespace {
 
+LinkState& State() { return Link().State(); }
+
 void SetStatus(const std::string& text) { SetCtrlVal(main_panel, ui::panel::COM_STATUS, text); }
 
 // Discovery, and the port opened if an adapter is there. When the adapter is
@@ -21,37 +23,33 @@ void SetStatus(const std::string& text) { SetCtrlVal(main_panel, ui::panel::COM_
 // as long as the cause does, and the next attempt opens the port as usual once
 // the cause has gone.
 void Connect(bool reopening) {
-  g_link.com_port = GetDevices();
-  if (g_link.com_port < 1) {
-    SetStatus(NoAdapterText(g_link.com_port));
+  State().com_port = GetDevices();
+  if (State().com_port < 1) {
+    SetStatus(NoAdapterText(State().com_port));
   } else {
-    const int opened = OpenComLink(g_link.com_port, reopening);
+    const int opened = OpenComLink(State().com_port, reopening);
     const std::string why =
-        PortProblemText(GatherPortFacts(ComPortDevice(g_link.com_port), opened));
+        PortProblemText(GatherPortFacts(ComPortDevice(State().com_port), opened));
     if (!why.empty()) SetStatus(why);
   }
-  g_link.reconnect_ticks = 1;
+  State().reconnect_ticks = 1;
 }
 
 void ReplyCountdown() {
-  if (g_link.reply_ticks != 0) {
-    --g_link.reply_ticks;
-    return;
-  }
   // "Comunicatia a esuat", with what to check and what the panel now holds.
-  AbandonTransfer();
+  if (Link().ReplyTimeUp()) AbandonTransfer();
 }
 
 void PollCycle() {
-  if (!WriteMessage(g_link.com_port, Message::MSG_POLL)) {
+  const bool unanswered = State().awaiting_reply;
+  if (!Link().Poll()) {
     // The adapter is gone. Its port is released now, so that discovery can
     // open whatever port the adapter comes back on.
-    CloseCom(g_link.com_port);
-    g_link.com_port = 0;
+    CloseCom(State().com_port);
+    State().com_port = 0;
     return;
   }
-  if (g_link.awaiting_reply) SetStatus(kNoPanelText);
-  g_link.awaiting_reply = true;
+  if (unanswered) SetStatus(kNoPanelText);
 }
 
 }  // namespace
@@ -73,17 +71,17 @@ int OpenComLink(int port, bool reopening) {
   }
   InstallComCallback(port, LWRS_RXFLAG, 1, '\n', receiveCB, nullptr);
   WriteMessage(port, Message::MSG_POLL);
-  g_link.awaiting_reply = true;
+  State().awaiting_reply = true;
   // A transfer waits for the panel's first answer on this port.
-  g_link.panel_answered = false;
+  State().panel_answered = false;
   return opened;
 }
 
 int UpdateTime(int, int, int event, void*, int, int) {
   if (event != EVENT_TIMER_TICK) return 0;
-  switch (WatchdogStateOf(g_link)) {
+  switch (WatchdogStateOf(State())) {
     case WatchdogState::Transfer:
-      g_link.reconnect_ticks = 1;
+      State().reconnect_ticks = 1;
       // A job waiting for a poll's answer: a tick later, the poll has timed out.
       if (AwaitingPoll())
         StartAwaitedTransfer();
@@ -91,10 +89,10 @@ int UpdateTime(int, int, int event, void*, int, int) {
         ReplyCountdown();
       break;
     case WatchdogState::Polling:
-      g_link.reconnect_ticks = 1;
+      State().reconnect_ticks = 1;
       PollCycle();
       break;
-    case WatchdogState::NoPortWaiting: --g_link.reconnect_ticks; break;
+    case WatchdogState::NoPortWaiting: --State().reconnect_ticks; break;
     case WatchdogState::NoPortSearching: Connect(true); break;
   }
   return 0;

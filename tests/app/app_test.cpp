@@ -106,9 +106,9 @@ TEST_F(AppTest, StartUpWithoutAdapterShowsTheWindowInItsInitialState) {
   EXPECT_EQ(std::pair(window.width, window.height), std::pair(442, 553));
 
   EXPECT_EQ(Text(COM_STATUS), "Interfata seriala neconectata");
-  EXPECT_LT(g_link.com_port, 1);
-  EXPECT_EQ(g_link.reconnect_ticks, 1);
-  EXPECT_NE(g_link.receive_buffer, nullptr);
+  EXPECT_LT(Link().State().com_port, 1);
+  EXPECT_EQ(Link().State().reconnect_ticks, 1);
+  EXPECT_NE(Link().State().receive_buffer, nullptr);
 
   struct Button {
     int control;
@@ -352,7 +352,7 @@ TEST_F(AppTest, ClosingTheMainWindowEndsTheProgramCleanly) {
   PostDeferredCall(
       [](void* data) {
         auto* seen = static_cast<AtClose*>(data);
-        seen->port = g_link.com_port;
+        seen->port = Link().State().com_port;
         seen->portOpen = ComIsOpen(seen->port);
         CloseWindowByUser(main_panel);
       },
@@ -365,8 +365,8 @@ TEST_F(AppTest, ClosingTheMainWindowEndsTheProgramCleanly) {
   EXPECT_GT(port, 0);
   EXPECT_TRUE(portOpenAtClose);
   EXPECT_FALSE(ComIsOpen(port));
-  EXPECT_EQ(g_link.com_port, 0);
-  EXPECT_EQ(g_link.receive_buffer, nullptr);
+  EXPECT_EQ(Link().State().com_port, 0);
+  EXPECT_EQ(Link().State().receive_buffer, nullptr);
   EXPECT_EQ(main_panel, 0);
   // The first poll went out at start-up; with the port closed nothing more can be.
   const auto before = adapter.Read();

@@ -49,7 +49,6 @@
 #include "app/startup.h"
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
-#include "tests/support/erase_image.h"
 #include "tools/panel_sim/panel_sim.h"
 #include "transfer/link_record.h"
 #include "transfer/receive.h"
@@ -73,13 +72,14 @@ QEventLoop* g_loop = nullptr;
 // receiveCB with a stopwatch around it.
 void TimedReceiveCB(int port, int mask, void* data) {
   const Clock::time_point begin = Clock::now();
-  const int lines = g_link.block_count;
-  const std::uint8_t mode = g_link.transfer_mode;
+  const int lines = Link().State().block_count;
+  const std::uint8_t mode = Link().State().transfer_mode;
   receiveCB(port, mask, data);
-  if (g_link.block_count > lines) g_exchanges.push_back({begin, Clock::now()});
-  if (mode != TRANSFER_IDLE && g_link.transfer_active && g_link.transfer_mode != mode)
+  if (Link().State().block_count > lines) g_exchanges.push_back({begin, Clock::now()});
+  if (mode != TRANSFER_IDLE && Link().State().transfer_active &&
+      Link().State().transfer_mode != mode)
     g_switches.push_back({begin, Clock::now()});
-  if (!g_link.transfer_active && g_loop) g_loop->quit();
+  if (!Link().State().transfer_active && g_loop) g_loop->quit();
 }
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -96,21 +96,18 @@ void PrintSpread(const char* what, std::vector<double> values) {
 double TimedRead(PanelSimulator& sim, bool paced) {
   sim.SetPaced(paced);
   g_exchanges.clear();
-  InstallComCallback(g_link.com_port, LWRS_RXFLAG, 1, '\n', TimedReceiveCB, nullptr);
+  InstallComCallback(Link().State().com_port, LWRS_RXFLAG, 1, '\n', TimedReceiveCB, nullptr);
   QEventLoop loop;
   g_loop = &loop;
   QTimer::singleShot(60000, &loop, &QEventLoop::quit);
   const Clock::time_point start = Clock::now();
-  g_link.transfer_mode = TRANSFER_READ;
-  g_link.transfer_active = true;
-  g_link.reply_ticks = kReplyTicks;
-  const MessageBytes read = MessageBytesOf(Message::MSG_READ);
-  ComWrt(g_link.com_port, reinterpret_cast<const char*>(read.data()), 5);
-  loop.exec();
+  const bool started = Link().StartRead();
+  if (started) loop.exec();
   g_loop = nullptr;
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  const bool complete = !g_link.transfer_active && sim.Counters().panel.reads_completed > 0;
-  InstallComCallback(g_link.com_port, LWRS_RXFLAG, 1, '\n', receiveCB, nullptr);
+  const bool complete =
+      started && !Link().State().transfer_active && sim.Counters().panel.reads_completed > 0;
+  InstallComCallback(Link().State().com_port, LWRS_RXFLAG, 1, '\n', receiveCB, nullptr);
   return complete ? seconds : -1;
 }
 
@@ -118,29 +115,19 @@ double TimedRead(PanelSimulator& sim, bool paced) {
 double TimedErase(PanelSimulator& sim) {
   sim.SetPaced(false);
   g_exchanges.clear();
-  g_link.send_buffer = EraseSendData();
-  InstallComCallback(g_link.com_port, LWRS_RXFLAG, 1, '\n', TimedReceiveCB, nullptr);
+  InstallComCallback(Link().State().com_port, LWRS_RXFLAG, 1, '\n', TimedReceiveCB, nullptr);
   QEventLoop loop;
   g_loop = &loop;
   QTimer::singleShot(60000, &loop, &QEventLoop::quit);
   const int completed = sim.Counters().panel.writes_completed;
   const Clock::time_point start = Clock::now();
-  g_link.transfer_mode = TRANSFER_SEND;
-  g_link.transfer_active = true;
-  const MessageBytes write = MessageBytesOf(Message::MSG_WRITE);
-  ComWrt(g_link.com_port, reinterpret_cast<const char*>(write.data()), 5);
-  g_link.block_count = 0;
-  g_link.image_offset = 0;
-  g_link.reply_ticks = kReplyTicks;
-  std::vector<std::uint8_t> block{kStartByte};
-  block.insert(block.end(), g_link.send_buffer.begin(), g_link.send_buffer.begin() + 34);
-  ComWrt(g_link.com_port, reinterpret_cast<const char*>(block.data()), 35);
-  loop.exec();
+  const bool started = Link().StartWrite(true);
+  if (started) loop.exec();
   g_loop = nullptr;
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  const bool complete =
-      !g_link.transfer_active && sim.Counters().panel.writes_completed > completed;
-  InstallComCallback(g_link.com_port, LWRS_RXFLAG, 1, '\n', receiveCB, nullptr);
+  const bool complete = started && !Link().State().transfer_active &&
+                        sim.Counters().panel.writes_completed > completed;
+  InstallComCallback(Link().State().com_port, LWRS_RXFLAG, 1, '\n', receiveCB, nullptr);
   return complete ? seconds : -1;
 }
 
@@ -151,7 +138,7 @@ double TimedCommand(int control, const std::function<void()>& after_press = {}) 
   QEventLoop loop;
   QTimer check;
   QObject::connect(&check, &QTimer::timeout, [&] {
-    if (!g_link.transfer_active) loop.quit();
+    if (!Link().State().transfer_active) loop.quit();
   });
   QTimer::singleShot(60000, &loop, &QEventLoop::quit);
   const Clock::time_point start = Clock::now();
@@ -160,7 +147,7 @@ double TimedCommand(int control, const std::function<void()>& after_press = {}) 
   check.start(1);
   loop.exec();
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  return g_link.transfer_active ? -1 : seconds;
+  return Link().State().transfer_active ? -1 : seconds;
 }
 
 // Bytes on the wire at 9600 baud, 10 bits a byte.
@@ -239,7 +226,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   setenv("TALVORN_ADAPTER_TTY", sim.Path().c_str(), 1);
-  if (!StartUp(argc, argv) || g_link.com_port < 1) {
+  if (!StartUp(argc, argv) || Link().State().com_port < 1) {
     std::fprintf(stderr, "link_bench: start-up found no adapter\n");
     return 1;
   }
@@ -264,10 +251,10 @@ int main(int argc, char** argv) {
   SetCtrlVal(main_panel, ui::panel::CONFIRM_READ, 0);  // one read
   sim.SetPaced(true);
   g_exchanges.clear();
-  InstallComCallback(g_link.com_port, LWRS_RXFLAG, 1, '\n', TimedReceiveCB, nullptr);
+  InstallComCallback(Link().State().com_port, LWRS_RXFLAG, 1, '\n', TimedReceiveCB, nullptr);
   const double read = TimedCommand(ui::panel::READ_DB);
   PrintAgainstWire("whole read", read, WireSeconds(257 * 5 + 256 * 34 + 5));
-  InstallComCallback(g_link.com_port, LWRS_RXFLAG, 1, '\n', receiveCB, nullptr);
+  InstallComCallback(Link().State().com_port, LWRS_RXFLAG, 1, '\n', receiveCB, nullptr);
 
   std::printf("(d) erase of 256 blocks, simulator unpaced\n");
   const double erase = TimedErase(sim);
@@ -293,11 +280,11 @@ int main(int argc, char** argv) {
   SetCtrlVal(main_panel, ui::panel::VERIFY_AFTER, 0);
   // The send command installs the plain handler; the stopwatch goes back around it.
   const double send = TimedCommand(ui::panel::SEND_DB, [] {
-    InstallComCallback(g_link.com_port, LWRS_RXFLAG, 1, '\n', TimedReceiveCB, nullptr);
+    InstallComCallback(Link().State().com_port, LWRS_RXFLAG, 1, '\n', TimedReceiveCB, nullptr);
   });
   PrintAgainstWire("whole send", send, WireSeconds(256 * 35 + 5 + 255 * 5 + 5));
   if (sim.Memory() != memory) std::printf("  (the panel does not hold the file's image)\n");
-  InstallComCallback(g_link.com_port, LWRS_RXFLAG, 1, '\n', receiveCB, nullptr);
+  InstallComCallback(Link().State().com_port, LWRS_RXFLAG, 1, '\n', receiveCB, nullptr);
 
   std::printf(
       "(f) send with backup and read-back through \"Trimite\", paced at 9600 baud both ways\n");
@@ -309,7 +296,7 @@ int main(int argc, char** argv) {
   sim.LoadMemory(PanelMemory{});
   g_exchanges.clear();
   g_switches.clear();
-  InstallComCallback(g_link.com_port, LWRS_RXFLAG, 1, '\n', TimedReceiveCB, nullptr);
+  InstallComCallback(Link().State().com_port, LWRS_RXFLAG, 1, '\n', TimedReceiveCB, nullptr);
   const double chained = TimedCommand(ui::panel::SEND_DB);
   const double send_wire = WireSeconds(256 * 35 + 5 + 255 * 5 + 5);
   const double read_wire = WireSeconds(257 * 5 + 256 * 34 + 5);
@@ -326,7 +313,7 @@ int main(int argc, char** argv) {
   for (const Exchange& e : g_switches) switches.push_back(Ms(e.answered - e.notified));
   PrintSpread("switch to the next transfer", switches);
   if (sim.Memory() != memory) std::printf("  (the panel does not hold the file's image)\n");
-  InstallComCallback(g_link.com_port, LWRS_RXFLAG, 1, '\n', receiveCB, nullptr);
+  InstallComCallback(Link().State().com_port, LWRS_RXFLAG, 1, '\n', receiveCB, nullptr);
 
   std::printf(
       "(i) read through \"Citeste\" with \"Citire de control\", paced at 9600 baud both ways\n");
@@ -363,7 +350,7 @@ int main(int argc, char** argv) {
     QEventLoop pause;
     QTimer::singleShot(moment(random), &pause, &QEventLoop::quit);
     pause.exec();
-    const bool outstanding = g_link.awaiting_reply;
+    const bool outstanding = Link().State().awaiting_reply;
     const int completed = sim.Counters().panel.reads_completed;
     const double seconds = TimedCommand(ui::panel::READ_DB);
     int save_dimmed = 1;

@@ -51,7 +51,7 @@ class EditorFixture : public ::testing::Test, protected ScriptedDialogs {
   void SetUp() override {
     ASSERT_TRUE(folder.ok());
     g_editor = {};
-    g_link = {};
+    Link().ResetState();
     main_panel = LoadPanel(0, ui::kResource, ui::PANEL);
     DisplayPanel(main_panel);
     SetProjectDirForTesting(folder.path());

@@ -73,8 +73,8 @@ TEST_F(EditorSafetyTest, SaveDialogsSuggestTheFileBeingEditedNeverTheLastOneTouc
       {"the panel's database after a read",
        [&] {
          CloseEditor();
-         g_link.receive_buffer = std::make_unique<std::uint8_t[]>(kReceiveBufferSize);
-         g_link.panel_model = MODEL_MORVANE;
+         Link().State().receive_buffer = std::make_unique<std::uint8_t[]>(kReceiveBufferSize);
+         Link().State().panel_model = MODEL_MORVANE;
          SetCtrlAttribute(main_panel, ui::panel::SAVE_DB, ATTR_DIMMED, 0);
          Click(main_panel, ui::panel::SAVE_DB);
        },

@@ -470,8 +470,8 @@ TEST_F(EditorTest, AnOpenedFileIsSavedByteForByte) {
   const std::vector<std::uint8_t> original = FileBytes(MODEL_MORVANE, MorvaneFixture());
   Open(WriteFile("morvane.mss", original));
   SetCtrlAttribute(main_panel, main_window::SAVE_DB, ATTR_DIMMED, 0);
-  g_link.programming_mode = true;
-  g_link.panel_model = MODEL_MORVANE;
+  Link().State().programming_mode = true;
+  Link().State().panel_model = MODEL_MORVANE;
   g_editor.modified = 1;
   Save(Path("copy.mss"));
 
@@ -483,8 +483,8 @@ TEST_F(EditorTest, AnOpenedFileIsSavedByteForByte) {
   // The link forgets the panel's mode but not its model.
   EXPECT_EQ(Text(main_panel, main_window::COM_STATUS), "Panou neconectat");
   EXPECT_EQ(Dimmed(main_panel, main_window::SAVE_DB), 1);
-  EXPECT_FALSE(g_link.programming_mode);
-  EXPECT_EQ(g_link.panel_model, MODEL_MORVANE);
+  EXPECT_FALSE(Link().State().programming_mode);
+  EXPECT_EQ(Link().State().panel_model, MODEL_MORVANE);
 }
 
 // Every byte from 0x01 to 0xFF in the names, and to 0xFE in the texts, is saved as it was read.

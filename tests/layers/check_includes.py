@@ -16,9 +16,11 @@ it what it needs at start-up, so editor/ includes neither link/ nor transfer/.
 Only platform/ includes Qt headers (ui/window_defs.cpp registers the compiled-in
 pictures with Qt's resource macro). tools/ ship beside the program and use the
 core only, except that talvorn-mss's panel commands (tools/mss/) also use the
-platform's public header, link/ (adapter discovery, the panel's port) and the
-start of a transfer, so that they talk to a panel exactly as the program does. Within a layer, no two modules (a header and its sources) include
-each other, directly or round a loop. Prints each offending line; exits 1 when
+platform's public header, link/ (adapter discovery, the panel's port), the
+panel link without a window and the backups' name, so that they talk to a panel
+exactly as the program does; never ui/ or the main window's job. Within a layer,
+no two modules (a header and its sources) include each other, directly or round
+a loop. Prints each offending line; exits 1 when
 there is one.
 """
 import pathlib
@@ -32,7 +34,7 @@ FOLDER_LAYER = {"db": "core", "protocol": "core", "platform": "platform", "ui": 
                 "link": "link", "transfer": "transfer", "editor": "editor", "app": "app"}
 # Below a layer by the order, and still out of its reach.
 UNREACHABLE = {"editor": {"link", "transfer"}}
-TOOL_SHARED = {"platform/platform.h", "transfer/transfer_start.h"}
+TOOL_SHARED = {"platform/platform.h", "transfer/panel_link.h", "transfer/backup_name.h"}
 QT_ALLOWED = {("ui/window_defs.cpp", "QtCore/qglobal.h")}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')

@@ -36,8 +36,7 @@ class Discovery : public ::testing::Test {
       asked.push_back(r);
       return DialogAnswer{};
     });
-    device_number = -1;
-    port_val = 0;
+    SetFtdiCommsForTesting(-1, 0);
   }
   void TearDown() override {
     CloseDevice();
@@ -91,11 +90,11 @@ TEST_P(Matching, ChoosesTheFirstAdapterAmongTheFirstFour) {
 
   if (c.adapter < 0) {
     EXPECT_EQ(port, -1);
-    EXPECT_EQ(device_number, -1);  // untouched without a match
+    EXPECT_EQ(DeviceNumber(), -1);  // untouched without a match
   } else {
     // First listing: the devices are numbered in list order from 1.
     EXPECT_EQ(port, c.adapter + 1);
-    EXPECT_EQ(device_number, port);
+    EXPECT_EQ(DeviceNumber(), port);
     EXPECT_EQ(ComPortDevice(port), TtyOf(c.adapter));
   }
   EXPECT_EQ(DeviceOpen(), 0);
@@ -112,7 +111,7 @@ TEST_F(Discovery, AdapterRefusedByOpenGivesZero) {
   Attach(list);
 
   EXPECT_EQ(GetDevices(), 0);
-  EXPECT_EQ(device_number, 0);
+  EXPECT_EQ(DeviceNumber(), 0);
   EXPECT_EQ(D2xxOpenHandlesForTesting(), 0);
   EXPECT_TRUE(asked.empty());
 }
@@ -121,10 +120,10 @@ TEST_F(Discovery, AdapterWithoutComPortGivesMinusOne) {
   std::vector<D2xxTestDevice> list = Devices({"FT232R USB UART"});
   list[0].tty.clear();
   Attach(list);
-  device_number = 7;
+  SetFtdiCommsForTesting(7, 0);
 
   EXPECT_EQ(GetDevices(), -1);
-  EXPECT_EQ(device_number, -1);  // the match's result is stored, unlike no match
+  EXPECT_EQ(DeviceNumber(), -1);  // the match's result is stored, unlike no match
   EXPECT_EQ(AflaPortul(0), -1);
   EXPECT_EQ(AflaPortul(5), 0);  // no device at that position
   EXPECT_EQ(D2xxOpenHandlesForTesting(), 0);
@@ -188,7 +187,7 @@ TEST_F(Discovery, DeviceOperationsWithoutAnOpenDevice) {
   list[0].set_bit_mode = [&](uint8_t, uint8_t) { return ++calls, D2XX_OK; };
   list[0].get_bit_mode = [&](uint8_t* pins) { return ++calls, *pins = 0xFF, D2XX_OK; };
   Attach(list);
-  port_val = 0x12;
+  SetFtdiCommsForTesting(-1, 0x12);
 
   EXPECT_EQ(GetDeviceInfo(), -1);
   EXPECT_EQ(IO_Setup(), -1);
@@ -197,7 +196,7 @@ TEST_F(Discovery, DeviceOperationsWithoutAnOpenDevice) {
   EXPECT_EQ(SetBit(0, 1), -1);
   EXPECT_EQ(GetBit(0), -1);
   EXPECT_EQ(calls, 0);
-  EXPECT_EQ(port_val, 0x12);
+  EXPECT_EQ(PortVal(), 0x12);
 }
 
 // A device whose pins read 0xA5 and that records what SetBitMode sends.
@@ -230,7 +229,7 @@ TEST_F(BitMode, GetBitReadsThePins) {
   EXPECT_EQ(GetBitMode(), 0xA5);
   const int expected[8] = {1, 0, 1, 0, 0, 1, 0, 1};
   for (int bit = 0; bit < 8; ++bit) EXPECT_EQ(GetBit(bit), expected[bit]) << "bit " << bit;
-  EXPECT_EQ(port_val, 0xA5);
+  EXPECT_EQ(PortVal(), 0xA5);
   EXPECT_EQ(GetBit(-1), -1);
   EXPECT_EQ(GetBit(8), -1);
 }
@@ -244,7 +243,7 @@ TEST_F(BitMode, SetBitStartsFromTheComplementOfTheLastPinsRead) {
   EXPECT_EQ(SetBit(7, 1), 0);  // 0x5A | 0x80
   EXPECT_EQ(SetBit(6, 1), 0);  // already set in the complement
   EXPECT_EQ((std::vector<Sent>{{0x5B, 1}, {0x58, 1}, {0xDA, 1}, {0x5A, 1}}), sent);
-  EXPECT_EQ(port_val, 0xA5);
+  EXPECT_EQ(PortVal(), 0xA5);
 }
 
 TEST_F(BitMode, SetBitRefusesBadArgumentsWithoutCallingTheDriver) {
@@ -267,7 +266,7 @@ TEST_F(BitMode, UnreadablePinsLeavePortValAlone) {
   get_status = D2XX_IO_ERROR;
   EXPECT_EQ(GetBitMode(), -1);
   EXPECT_EQ(GetBit(0), -1);
-  EXPECT_EQ(port_val, 0xA5);
+  EXPECT_EQ(PortVal(), 0xA5);
 }
 
 // The system's listing, with TALVORN_ADAPTER_TTY naming a link in a temporary

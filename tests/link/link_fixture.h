@@ -26,7 +26,7 @@ class LinkFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     unsetenv("TALVORN_ADAPTER_TTY");
-    g_link = LinkState{};
+    Link().ResetState();
     // Every test starts with the checks around a write as a new user has them.
     RegWriteString(REGKEY_HKLM, "Software\\Vemora", "Backup", "1");
     RegWriteString(REGKEY_HKLM, "Software\\Vemora", "Verify", "1");
@@ -37,7 +37,7 @@ class LinkFixture : public ::testing::Test {
     ASSERT_TRUE(sim.Start(&error)) << error;
     SetDialogResponder([this](const DialogRequest& r) {
       dialogs.push_back(r);
-      transfer_active_at_dialog.push_back(g_link.transfer_active);
+      transfer_active_at_dialog.push_back(Link().State().transfer_active);
       return DialogAnswer{1, {}};
     });
   }
@@ -48,7 +48,7 @@ class LinkFixture : public ::testing::Test {
     SetD2xxDeviceSourceForTesting({});
     sim.Stop();
     unsetenv("TALVORN_ADAPTER_TTY");
-    g_link = LinkState{};
+    Link().ResetState();
   }
 
   void PlugAdapterIn() { setenv("TALVORN_ADAPTER_TTY", sim.Path().c_str(), 1); }
@@ -93,13 +93,13 @@ class LinkFixture : public ::testing::Test {
     QTimer ticker;
     int at_last_tick = 0;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-      if (g_link.block_count >= at_last_tick + 16) {
-        at_last_tick = g_link.block_count;
+      if (Link().State().block_count >= at_last_tick + 16) {
+        at_last_tick = Link().State().block_count;
         Tick();
       }
     });
     ticker.start(20);
-    return WaitUntil([] { return !g_link.transfer_active; }, ms);
+    return WaitUntil([] { return !Link().State().transfer_active; }, ms);
   }
 
   bool WaitForStatus(const std::string& text) {

@@ -19,7 +19,7 @@ class CommandsFixture : public LinkFixture {
     SetProjectDirForTesting(folder.path().toStdString());
     SetDialogResponder([this](const DialogRequest& r) {
       dialogs.push_back(r);
-      transfer_active_at_dialog.push_back(g_link.transfer_active);
+      transfer_active_at_dialog.push_back(Link().State().transfer_active);
       if (r.kind == DialogRequest::Confirm) return DialogAnswer{confirm_answer, {}};
       if (r.kind != DialogRequest::FileSelect) return DialogAnswer{1, {}};
       if (while_file_dialog_open) while_file_dialog_open();
@@ -93,7 +93,8 @@ class CommandsFixture : public LinkFixture {
   bool PollAnswered() {
     for (int poll = 0; poll < 3; ++poll) {
       Tick();
-      if (WaitUntil([] { return !g_link.awaiting_reply && g_link.panel_answered; }, 2000))
+      if (WaitUntil([] { return !Link().State().awaiting_reply && Link().State().panel_answered; },
+                    2000))
         return true;
     }
     return false;

@@ -53,7 +53,7 @@ TEST_F(EditorSendCheck, ASendOfADatabaseWithProblemsAsksOnceAndNuSendsNothing) {
   EXPECT_EQ(dialogs[0].text,
             "Baza de date are 1 problema (vezi \"Verifica\"). Trimiteti totusi in panou?");
   EXPECT_FALSE(JobRunning());
-  EXPECT_FALSE(g_link.transfer_active);
+  EXPECT_FALSE(Link().State().transfer_active);
 
   dialogs.clear();
   confirm_answer = 1;

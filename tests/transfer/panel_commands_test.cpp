@@ -59,16 +59,16 @@ TEST_F(Commands, FirstBlocksOfAnEraseAndASendByteForByte) {
       Msg(Message::MSG_WRITE) + Bytes{0x1C} + Bytes(32, 0xFF) + Bytes{0x0D, 0x0A};
   ASSERT_TRUE(WaitUntil([&] { return sim.ReceivedBytes().size() >= 40; }));
   EXPECT_EQ(sim.ReceivedBytes(), erase_start);
-  EXPECT_EQ(g_link.transfer_mode, TRANSFER_SEND);
-  EXPECT_TRUE(g_link.transfer_active);
-  EXPECT_EQ(g_link.block_count, 0);
-  EXPECT_EQ(g_link.image_offset, 0);
-  EXPECT_EQ(g_link.reply_ticks, 2);
+  EXPECT_EQ(Link().State().transfer_mode, TRANSFER_SEND);
+  EXPECT_TRUE(Link().State().transfer_active);
+  EXPECT_EQ(Link().State().block_count, 0);
+  EXPECT_EQ(Link().State().image_offset, 0);
+  EXPECT_EQ(Link().State().reply_ticks, 2);
   EXPECT_EQ(Dimmed(SEND_DB), 1);  // dimmed while the erase runs; the loaded file is still there
 
   // The erase is stopped; the next write waits for the panel to answer again.
   Click(CANCEL_TRANSFER);
-  EXPECT_FALSE(g_link.transfer_active);
+  EXPECT_FALSE(Link().State().transfer_active);
   EXPECT_EQ(Dimmed(SEND_DB), 0);
   sim.SetSilent(false);
   ASSERT_TRUE(PollAnswered());
@@ -79,8 +79,8 @@ TEST_F(Commands, FirstBlocksOfAnEraseAndASendByteForByte) {
       Msg(Message::MSG_WRITE) + Bytes{0x1C} + Bytes(file.begin() + 5, file.begin() + 39);
   ASSERT_TRUE(WaitUntil([&] { return sim.ReceivedBytes().size() >= 40; }));
   EXPECT_EQ(sim.ReceivedBytes(), send_start);
-  EXPECT_EQ(g_link.image_offset, 5);
-  EXPECT_EQ(g_link.reply_ticks, 2);
+  EXPECT_EQ(Link().State().image_offset, 5);
+  EXPECT_EQ(Link().State().reply_ticks, 2);
   EXPECT_EQ(Dimmed(SEND_DB), 1);
   // The file stays loaded until the send has ended well.
   EXPECT_EQ(Text(LOAD_TYPE), "Panou bloc Morvane");
@@ -127,9 +127,9 @@ TEST_F(Commands, RefusedBeforeAnyStatusAndInWaitingModeWithNothingButPollsSent) 
   Tick();
   ASSERT_TRUE(WaitUntil([&] { return sim.Counters().panel.statuses_sent > statuses; }));
   EXPECT_TRUE(OnlyPolls(sim.ReceivedBytes()));
-  EXPECT_FALSE(g_link.transfer_active);
+  EXPECT_FALSE(Link().State().transfer_active);
   // A refused erase leaves the loaded file to send.
-  EXPECT_EQ(g_link.send_buffer, file);
+  EXPECT_EQ(Link().State().send_buffer, file);
   EXPECT_EQ(Dimmed(SEND_DB), 0);
 }
 
@@ -148,12 +148,12 @@ TEST_F(Commands, PacedReadThenSaveWritesTheHeaderTheLinesAndTheEndByte) {
   Click(READ_DB);
   ASSERT_TRUE(RunTransfer());
   ASSERT_EQ(Dimmed(SAVE_DB), 0);
-  std::memset(g_link.receive_buffer.get(), 0x5A, kReceiveBufferSize);
+  std::memset(Link().State().receive_buffer.get(), 0x5A, kReceiveBufferSize);
   sim.SetPaced(true);
   sim.ClearLogs();
   Click(READ_DB);
   EXPECT_EQ(Dimmed(SAVE_DB), 1);
-  EXPECT_EQ(g_link.reply_ticks, 2);
+  EXPECT_EQ(Link().State().reply_ticks, 2);
   ASSERT_TRUE(RunTransfer());
   EXPECT_EQ(sim.ReceivedBytes().size(), 257u * 5);
   EXPECT_EQ(sim.Counters().panel.reads_completed, 2);
@@ -173,7 +173,7 @@ TEST_F(Commands, PacedReadThenSaveWritesTheHeaderTheLinesAndTheEndByte) {
 
   EXPECT_EQ(Dimmed(SAVE_DB), 1);
   EXPECT_EQ(Status(), "Panou neconectat");
-  EXPECT_EQ(g_link.panel_model, MODEL_NONE);
+  EXPECT_EQ(Link().State().panel_model, MODEL_NONE);
   Click(SAVE_DB);  // dimmed: nothing happens
   EXPECT_EQ(dialogs.size(), 1u);
 
@@ -267,19 +267,19 @@ TEST_F(Commands, ReadThatThePanelStopsServingIsAbandonedAtTheThirdTick) {
     if (c.status_midway) {
       ASSERT_TRUE(WaitUntil([&] {
         return sim.Counters().panel.statuses_sent > statuses &&
-               g_link.transfer_mode == TRANSFER_IDLE;
+               Link().State().transfer_mode == TRANSFER_IDLE;
       }));
-      EXPECT_EQ(g_link.block_count, 10);
+      EXPECT_EQ(Link().State().block_count, 10);
     } else {
       ASSERT_TRUE(WaitUntil([&] { return sim.Counters().panel.reads > 0; }));
     }
     Tick();
     Tick();
     EXPECT_TRUE(dialogs.empty());
-    EXPECT_TRUE(g_link.transfer_active);
+    EXPECT_TRUE(Link().State().transfer_active);
     Tick();
     EXPECT_EQ(LastBox(), "Eroare / " + FailureText(Phase::READ, PanelCommand::READ, 0, ""));
-    EXPECT_FALSE(g_link.transfer_active);
+    EXPECT_FALSE(Link().State().transfer_active);
     EXPECT_EQ(Dimmed(SAVE_DB), 1);
     EXPECT_EQ(Line(), "Citire esuata: nimic nu a fost salvat");
     sim.SetStatusAfter(kFaultOff);
@@ -298,17 +298,17 @@ TEST_F(Commands, AdapterVanishingDuringASendEndsTheSendAndClosesThePort) {
   SetChecks(false, false);
   Load(WriteFile("fisier.mss", EncodeMemoryMss(MODEL_MORVANE, FileMemory())));
   Click(SEND_DB);
-  ASSERT_TRUE(WaitUntil([] { return g_link.block_count >= 10; }));
+  ASSERT_TRUE(WaitUntil([] { return Link().State().block_count >= 10; }));
   sim.Unplug();
-  ASSERT_TRUE(WaitUntil([] { return !ComIsOpen(g_link.com_port); }));
-  const int taken = g_link.block_count;
-  for (int tick = 0; tick < 3 && g_link.transfer_active; ++tick) Tick();
+  ASSERT_TRUE(WaitUntil([] { return !ComIsOpen(Link().State().com_port); }));
+  const int taken = Link().State().block_count;
+  for (int tick = 0; tick < 3 && Link().State().transfer_active; ++tick) Tick();
   // What to check, and what the panel holds now: no backup was made.
   EXPECT_EQ(LastBox(), "Eroare / " + FailureText(Phase::WRITE, PanelCommand::SEND, taken, ""));
   EXPECT_NE(dialogs.back().text.find("Nu exista copie de siguranta."), std::string::npos);
-  EXPECT_FALSE(g_link.transfer_active);
+  EXPECT_FALSE(Link().State().transfer_active);
   Tick();  // the poll cannot be written: the port is given up
-  EXPECT_LT(g_link.com_port, 1);
+  EXPECT_LT(Link().State().com_port, 1);
   EXPECT_LT(sim.Counters().panel.blocks_stored, 256);
 }
 

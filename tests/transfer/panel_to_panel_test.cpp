@@ -185,7 +185,7 @@ TEST_F(PanelToPanel, RefusedWhileATransferRuns) {
   TypeName(1, "Ana Lupu");
   sim.SetSlowMs(4);
   ClickInEditor(editor::SEND_TO_PANEL);
-  ASSERT_TRUE(WaitUntil([] { return g_link.block_count >= 20; }));
+  ASSERT_TRUE(WaitUntil([] { return Link().State().block_count >= 20; }));
   EXPECT_EQ(EditorDimmed(editor::SEND_TO_PANEL), 1);
   Tick();  // the watchdog's tick keeps it dimmed
   EXPECT_EQ(EditorDimmed(editor::SEND_TO_PANEL), 1);
@@ -213,7 +213,7 @@ TEST_F(PanelToPanel, RefusedForTheOtherModel) {
   EXPECT_EQ(EditorDimmed(editor::SEND_TO_PANEL), 0);
   sim.SetModel(MODEL_KESTRIN);
   ASSERT_TRUE(PollAnswered());
-  ASSERT_EQ(g_link.panel_model, MODEL_KESTRIN);
+  ASSERT_EQ(Link().State().panel_model, MODEL_KESTRIN);
   Tick();
   EXPECT_EQ(EditorDimmed(editor::SEND_TO_PANEL), 1);
   SendFromEditorAnyway();

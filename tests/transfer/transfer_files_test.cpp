@@ -30,15 +30,15 @@ class LoadThenRefuse : public TransferFiles {
     good = FileOf(0xF1, 8710, 0x42);
     good_path = WriteFile("bun.mss", good);
     Load(good_path);
-    ASSERT_EQ(g_link.send_buffer, good);
+    ASSERT_EQ(Link().State().send_buffer, good);
     ASSERT_EQ(Text(LOAD_TYPE), "Panou bloc Kestrin");
     ASSERT_EQ(Text(LOAD_PATH), good_path);
     ASSERT_EQ(Dimmed(SEND_DB), 0);
     dialogs.clear();
   }
   void ExpectGoodFileStillLoaded() {
-    EXPECT_EQ(g_link.send_buffer, good);
-    EXPECT_EQ(g_link.loaded_path, good_path);
+    EXPECT_EQ(Link().State().send_buffer, good);
+    EXPECT_EQ(Link().State().loaded_path, good_path);
     EXPECT_EQ(Text(LOAD_TYPE), "Panou bloc Kestrin");
     EXPECT_EQ(Text(LOAD_PATH), good_path);
     EXPECT_EQ(Dimmed(SEND_DB), 0);
@@ -54,8 +54,8 @@ TEST_F(TransferFiles, LoadTakesTheFileWholeAndShowsItsModelAndPath) {
   Load(WriteFile("m.mss", morvane));
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs[0].buttonCode, 2);
-  EXPECT_EQ(g_link.loaded_path, PathOf("m.mss"));
-  EXPECT_EQ(g_link.send_buffer, morvane);  // the file's bytes and nothing more
+  EXPECT_EQ(Link().State().loaded_path, PathOf("m.mss"));
+  EXPECT_EQ(Link().State().send_buffer, morvane);  // the file's bytes and nothing more
   EXPECT_EQ(Text(LOAD_TYPE), "Panou bloc Morvane");
   EXPECT_EQ(Text(LOAD_PATH), PathOf("m.mss"));
   EXPECT_EQ(Dimmed(SEND_DB), 0);
@@ -64,19 +64,19 @@ TEST_F(TransferFiles, LoadTakesTheFileWholeAndShowsItsModelAndPath) {
   // before stays loaded. A long file is taken whole.
   Load(WriteFile("none.mss", FileOf(0x00, 8710, 0x33)));
   EXPECT_EQ(dialogs.back().text, kMssInvalidText);
-  EXPECT_EQ(g_link.send_buffer, morvane);
+  EXPECT_EQ(Link().State().send_buffer, morvane);
   EXPECT_EQ(Text(LOAD_PATH), PathOf("m.mss"));
   const Bytes other = FileOf(0xF1, 9000, 0x33);
   Load(WriteFile("x.mss", other));
-  EXPECT_EQ(g_link.send_buffer, other);
+  EXPECT_EQ(Link().State().send_buffer, other);
   EXPECT_EQ(Text(LOAD_TYPE), "Panou bloc Kestrin");
   EXPECT_EQ(Text(LOAD_PATH), PathOf("x.mss"));
 
   // Cancelling empties loaded_path and changes nothing else.
   answers.push_back("");
   Click(LOAD_DB);
-  EXPECT_EQ(g_link.loaded_path, "");
-  EXPECT_EQ(g_link.send_buffer, other);
+  EXPECT_EQ(Link().State().loaded_path, "");
+  EXPECT_EQ(Link().State().send_buffer, other);
   EXPECT_EQ(Text(LOAD_PATH), PathOf("x.mss"));
 }
 
@@ -114,8 +114,8 @@ class SaveReceived : public TransferFiles {
     sim.SetProgramming(true);
     StartWithPanel("Panou Bloc Kestrin : Mod Programare");
     for (std::size_t i = 0; i < kReceiveBufferSize; ++i)
-      g_link.receive_buffer[i] = static_cast<std::uint8_t>(i * 5);
-    g_link.receive_buffer[8704] = 0x1C;
+      Link().State().receive_buffer[i] = static_cast<std::uint8_t>(i * 5);
+    Link().State().receive_buffer[8704] = 0x1C;
     SetCtrlAttribute(main_panel, SAVE_DB, ATTR_DIMMED, 0);
   }
   void ExpectNothingChanged(const std::string& path) {
@@ -126,8 +126,8 @@ class SaveReceived : public TransferFiles {
     EXPECT_GT(dialogs[1].text.size(), ("Fisierul " + path + " nu poate fi scris: ").size());
     EXPECT_EQ(Dimmed(SAVE_DB), 0);
     EXPECT_EQ(Status(), "Panou Bloc Kestrin : Mod Programare");
-    EXPECT_EQ(g_link.panel_model, MODEL_KESTRIN);
-    EXPECT_TRUE(g_link.programming_mode);
+    EXPECT_EQ(Link().State().panel_model, MODEL_KESTRIN);
+    EXPECT_TRUE(Link().State().programming_mode);
   }
 };
 
@@ -137,7 +137,7 @@ TEST_F(SaveReceived, CancelledSaveKeepsTheSaveAvailable) {
   Click(SAVE_DB);
   EXPECT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(Dimmed(SAVE_DB), 0);
-  EXPECT_TRUE(g_link.programming_mode);
+  EXPECT_TRUE(Link().State().programming_mode);
 }
 
 TEST_F(SaveReceived, UnwritableFolderIsReportedAndChangesNothing) {
@@ -171,17 +171,17 @@ TEST_F(SaveReceived, SaveThatCannotBeWrittenWholeLeavesThePreviousFileIntact) {
 TEST_F(SaveReceived, SaveWritesTheFileAndResetsTheLink) {
   AfterARead();
   const std::string path = WriteFile("citit.mss", FileOf(0xF2, 100, 0x77));  // replaced whole
-  const Bytes expected = SavedFileBytes(MODEL_KESTRIN, g_link.receive_buffer.get());
+  const Bytes expected = SavedFileBytes(MODEL_KESTRIN, Link().State().receive_buffer.get());
   // The file is built before the dialog opens: what the buffer holds once it
   // is open does not go into the file.
-  while_file_dialog_open = [] { g_link.receive_buffer[100] ^= 0xFF; };
+  while_file_dialog_open = [] { Link().State().receive_buffer[100] ^= 0xFF; };
   answers.push_back(path);
   Click(SAVE_DB);
   EXPECT_EQ(ReadFile(path), expected);
   EXPECT_EQ(ReadFile(path).size(), 8710u);
   EXPECT_EQ(Dimmed(SAVE_DB), 1);
   EXPECT_EQ(Status(), "Panou neconectat");
-  EXPECT_EQ(g_link.panel_model, MODEL_NONE);
+  EXPECT_EQ(Link().State().panel_model, MODEL_NONE);
   // The panel's next answer brings the status back.
   Tick();
   EXPECT_TRUE(WaitForStatus("Panou Bloc Kestrin : Mod Programare"));

@@ -149,7 +149,7 @@ TEST_F(Jobs, JunkDuringAReadIsNeverOfferedForSaving) {
     setenv("TALVORN_ADAPTER_TTY", panel.Path().c_str(), 1);
     StartProgram();
     ASSERT_TRUE(WaitForStatus(kProgramming));
-    std::memset(g_link.receive_buffer.get(), 0x5A, kReceiveBufferSize);
+    std::memset(Link().State().receive_buffer.get(), 0x5A, kReceiveBufferSize);
     dialogs.clear();
     Click(READ_DB);
     ASSERT_TRUE(RunTransfer());
@@ -157,7 +157,7 @@ TEST_F(Jobs, JunkDuringAReadIsNeverOfferedForSaving) {
       EXPECT_TRUE(dialogs.empty());
       EXPECT_EQ(Dimmed(SAVE_DB), 0);
       const Bytes lines = LineFormOf(memory);
-      EXPECT_EQ(0, std::memcmp(g_link.receive_buffer.get(), lines.data(), lines.size()));
+      EXPECT_EQ(0, std::memcmp(Link().State().receive_buffer.get(), lines.data(), lines.size()));
       EXPECT_EQ(Line(), "Citire terminata: baza de date poate fi salvata");
     } else {
       EXPECT_EQ(LastBox(), "Eroare / " + LineFormLostText(Phase::READ));
@@ -168,7 +168,7 @@ TEST_F(Jobs, JunkDuringAReadIsNeverOfferedForSaving) {
       EXPECT_EQ(LastBox(), "Atentie / Panou neconectat");
     }
     ShutDown();
-    g_link = LinkState{};
+    Link().ResetState();
   }
 }
 
@@ -238,7 +238,7 @@ TEST_F(Jobs, AConfirmedReadOffersOnlyWhatBothReadsAgreeOn) {
       EXPECT_TRUE(dialogs.empty());
       EXPECT_EQ(Dimmed(SAVE_DB), 0);
       const Bytes lines = LineFormOf(memory);
-      EXPECT_EQ(0, std::memcmp(g_link.receive_buffer.get(), lines.data(), lines.size()));
+      EXPECT_EQ(0, std::memcmp(Link().State().receive_buffer.get(), lines.data(), lines.size()));
       EXPECT_EQ(Line(), "Citire terminata si confirmata: baza de date poate fi salvata");
     } else {
       EXPECT_EQ(LastBox(), "Eroare / " + ConfirmDifferenceText({.lines = 1, .first_line = 160}));
@@ -246,7 +246,7 @@ TEST_F(Jobs, AConfirmedReadOffersOnlyWhatBothReadsAgreeOn) {
       EXPECT_EQ(Line(), ConfirmDifferingText({.lines = 1, .first_line = 160}));
     }
     ShutDown();
-    g_link = LinkState{};
+    Link().ResetState();
   }
   unsetenv("TALVORN_ADAPTER_TTY");
   StartProgram();
@@ -328,13 +328,13 @@ TEST_F(JobsWithPanel, NothingMixedIsOfferedOrWritten) {
       file[1] = c.file_code;
       Load(WriteFile("trimis.mss", file));
     }
-    std::memset(g_link.receive_buffer.get(), 0x5A, kReceiveBufferSize);
+    std::memset(Link().State().receive_buffer.get(), 0x5A, kReceiveBufferSize);
     const PanelCounters before = sim.Counters().panel;
     if (c.poll_on_its_way) {
       Tick();
       ASSERT_TRUE(sim.WaitFor([&](const PortCounters& n) { return n.panel.polls > before.polls; },
                               std::chrono::seconds(5)));
-      ASSERT_TRUE(g_link.awaiting_reply);
+      ASSERT_TRUE(Link().State().awaiting_reply);
     }
     Click(c.command == PanelCommand::READ ? READ_DB : SEND_DB);
     ASSERT_TRUE(RunTransfer());
@@ -347,7 +347,7 @@ TEST_F(JobsWithPanel, NothingMixedIsOfferedOrWritten) {
     switch (c.ends) {
       case Ends::READ_OFFERED: {
         const Bytes lines = LineFormOf(memory);
-        EXPECT_EQ(0, std::memcmp(g_link.receive_buffer.get(), lines.data(), lines.size()));
+        EXPECT_EQ(0, std::memcmp(Link().State().receive_buffer.get(), lines.data(), lines.size()));
         EXPECT_EQ(Line(), "Citire terminata: baza de date poate fi salvata");
         break;
       }
@@ -366,7 +366,7 @@ TEST_F(JobsWithPanel, NothingMixedIsOfferedOrWritten) {
       EXPECT_EQ(after.reads, before.reads);
     }
     ShutDown();
-    g_link = LinkState{};
+    Link().ResetState();
   }
 }
 
@@ -381,7 +381,7 @@ TEST_F(JobsWithPanel, LoadAndReadDuringASendChangeNothing) {
       WriteFile("b.mss", EncodeMemoryMss(MODEL_MORVANE, MemoryWithLineFeeds()));
   sim.SetSlowMs(4);
   Click(SEND_DB);
-  ASSERT_TRUE(WaitUntil([] { return g_link.block_count >= 20; }));
+  ASSERT_TRUE(WaitUntil([] { return Link().State().block_count >= 20; }));
   for (int control : {READ_DB, ERASE_PANEL, SEND_DB, LOAD_DB, SAVE_DB, NEW_DB, OPEN_DB})
     EXPECT_EQ(Dimmed(control), 1);
   EXPECT_EQ(Dimmed(CANCEL_TRANSFER), 0);
@@ -399,7 +399,7 @@ TEST_F(JobsWithPanel, LoadAndReadDuringASendChangeNothing) {
   QApplication::processEvents();  // the drop is delivered once the gate is open
   EXPECT_EQ(g_editor.editor_panel, 0);
   EXPECT_TRUE(PanelWidget(main_panel)->isVisible());
-  EXPECT_EQ(g_link.transfer_mode, TRANSFER_SEND);
+  EXPECT_EQ(Link().State().transfer_mode, TRANSFER_SEND);
   ASSERT_TRUE(RunTransfer());
   EXPECT_EQ(sim.Memory(), first);
   EXPECT_EQ(sim.Counters().panel.reads, 0);
@@ -423,7 +423,7 @@ TEST_F(JobsWithPanel, ReadRightAfterAnAbandonedReadWaitsForThePanel) {
   EXPECT_EQ(LastBox(), "Eroare / " + FailureText(Phase::READ, PanelCommand::READ, 0, ""));
   Click(READ_DB);
   EXPECT_EQ(LastBox(), "Atentie / Panou neconectat");
-  EXPECT_FALSE(g_link.transfer_active);
+  EXPECT_FALSE(Link().State().transfer_active);
   // The abandoned read's line 0 comes late, into an idle link.
   ASSERT_TRUE(WaitUntil([&] { return sim.Counters().panel.lines_sent == 1; }));
   sim.SetSlowMs(0);
@@ -434,23 +434,23 @@ TEST_F(JobsWithPanel, ReadRightAfterAnAbandonedReadWaitsForThePanel) {
   ASSERT_TRUE(RunTransfer());
   EXPECT_EQ(Dimmed(SAVE_DB), 0);
   const Bytes lines = LineFormOf(memory);
-  EXPECT_EQ(0, std::memcmp(g_link.receive_buffer.get(), lines.data(), lines.size()));
+  EXPECT_EQ(0, std::memcmp(Link().State().receive_buffer.get(), lines.data(), lines.size()));
 }
 
 TEST_F(JobsWithPanel, ReadWhileTheAdapterIsUnpluggedIsRefused) {
   Start(MemoryWithLineFeeds());
-  const int port = g_link.com_port;
+  const int port = Link().State().com_port;
   ASSERT_TRUE(sim.Unplug());
   ASSERT_TRUE(WaitUntil([&] { return !ComIsOpen(port); }));
   Click(READ_DB);
   EXPECT_EQ(LastBox(), "Atentie / Panou neconectat");
-  EXPECT_FALSE(g_link.transfer_active);
+  EXPECT_FALSE(Link().State().transfer_active);
   EXPECT_EQ(Line(), "");
   EXPECT_EQ(Dimmed(READ_DB), 0);
   Tick();  // the poll cannot be written: the port is given up, and so are the commands
   Click(READ_DB);
   EXPECT_EQ(LastBox(), "Atentie / Panou neconectat");
-  EXPECT_FALSE(g_link.transfer_active);
+  EXPECT_FALSE(Link().State().transfer_active);
 }
 
 TEST_F(JobsWithPanel, EraseAsksFirstAndNuSendsNothing) {
@@ -463,7 +463,7 @@ TEST_F(JobsWithPanel, EraseAsksFirstAndNuSendsNothing) {
   EXPECT_EQ(dialogs[0].title, "Atentie");
   EXPECT_EQ(dialogs[0].text, EraseQuestionText(true));
   EXPECT_TRUE(dialogs[0].defaultNo);
-  EXPECT_FALSE(g_link.transfer_active);
+  EXPECT_FALSE(Link().State().transfer_active);
   Tick();
   ASSERT_TRUE(WaitForPolls(2));
   EXPECT_EQ(sim.Counters().panel.reads, 0);
@@ -575,7 +575,7 @@ TEST_F(JobsWithPanel, ASendOfAFileChangedSinceItsLoadAsksFirst) {
   ASSERT_EQ(dialogs.back().kind, DialogRequest::Confirm);
   EXPECT_EQ(dialogs.back().text, question);
   EXPECT_TRUE(dialogs.back().defaultNo);
-  EXPECT_FALSE(g_link.transfer_active);
+  EXPECT_FALSE(Link().State().transfer_active);
   EXPECT_EQ(Dimmed(SEND_DB), 0);
   Tick();
   ASSERT_TRUE(WaitForPolls(2));
@@ -643,7 +643,7 @@ TEST_F(JobsWithPanel, FailedBackupStartsNoWrite) {
   sim.SetStopAfter(40);
   Click(SEND_DB);
   ASSERT_TRUE(WaitUntil([&] { return sim.Counters().panel.lines_sent >= 40 + 256; }));
-  for (int tick = 0; tick < 3 && g_link.transfer_active; ++tick) Tick();
+  for (int tick = 0; tick < 3 && Link().State().transfer_active; ++tick) Tick();
   EXPECT_EQ(LastBox(), "Eroare / " + FailureText(Phase::BACKUP, PanelCommand::SEND, 40, ""));
   EXPECT_EQ(sim.Counters().panel.writes, 0);
   EXPECT_TRUE(Backups().empty());
@@ -657,10 +657,10 @@ TEST_F(JobsWithPanel, StoppingAReadAndASend) {
   Start(MemoryWithLineFeeds());
   sim.SetSlowMs(4);
   Click(READ_DB);
-  ASSERT_TRUE(WaitUntil([] { return g_link.block_count >= 5; }));
+  ASSERT_TRUE(WaitUntil([] { return Link().State().block_count >= 5; }));
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(PanelWidget(main_panel), &escape);
-  EXPECT_FALSE(g_link.transfer_active);
+  EXPECT_FALSE(Link().State().transfer_active);
   EXPECT_TRUE(dialogs.empty());
   EXPECT_EQ(Line(), "Citire oprita: nimic nu a fost salvat");
   EXPECT_EQ(Dimmed(SAVE_DB), 1);
@@ -669,7 +669,7 @@ TEST_F(JobsWithPanel, StoppingAReadAndASend) {
   ASSERT_TRUE(PollAnswered());
   Load(WriteFile("trimis.mss", EncodeMemoryMss(MODEL_MORVANE, FileMemory())));
   Click(SEND_DB);
-  ASSERT_TRUE(WaitUntil([] { return !Backups().empty() && g_link.block_count >= 10; }));
+  ASSERT_TRUE(WaitUntil([] { return !Backups().empty() && Link().State().block_count >= 10; }));
   confirm_answer = 0;
   Click(CANCEL_TRANSFER);
   ASSERT_EQ(dialogs.back().kind, DialogRequest::Confirm);
@@ -677,13 +677,13 @@ TEST_F(JobsWithPanel, StoppingAReadAndASend) {
   EXPECT_EQ(dialogs.back().text.rfind("Opriti trimiterea?\nPanoul a primit doar ", 0), 0u);
   EXPECT_NE(dialogs.back().text.find("Copia de siguranta a memoriei dinainte: " + Backups()[0]),
             std::string::npos);
-  EXPECT_TRUE(g_link.transfer_active);  // "Nu": it goes on
-  const int blocks = g_link.block_count;
-  ASSERT_TRUE(WaitUntil([&] { return g_link.block_count > blocks + 5; }));
+  EXPECT_TRUE(Link().State().transfer_active);  // "Nu": it goes on
+  const int blocks = Link().State().block_count;
+  ASSERT_TRUE(WaitUntil([&] { return Link().State().block_count > blocks + 5; }));
   confirm_answer = 1;
-  const int acknowledged = g_link.block_count;
+  const int acknowledged = Link().State().block_count;
   Click(CANCEL_TRANSFER);
-  EXPECT_FALSE(g_link.transfer_active);
+  EXPECT_FALSE(Link().State().transfer_active);
   // The block on its way when the user stopped may still be stored: the
   // panel holds one line more than it acknowledged, or not.
   sim.WaitFor([&](const PortCounters& n) { return n.panel.blocks_stored > acknowledged; },
@@ -709,14 +709,14 @@ TEST_F(JobsWithPanel, AnUnplugDuringASendShowsAtOnceAndKeepsTheFile) {
   Load(WriteFile("trimis.mss", EncodeMemoryMss(MODEL_MORVANE, FileMemory())));
   sim.SetSlowMs(4);
   Click(SEND_DB);
-  ASSERT_TRUE(WaitUntil([] { return g_link.block_count >= 10; }));
-  const int port = g_link.com_port;
+  ASSERT_TRUE(WaitUntil([] { return Link().State().block_count >= 10; }));
+  const int port = Link().State().com_port;
   ASSERT_TRUE(sim.Unplug());
   ASSERT_TRUE(WaitUntil([&] { return !ComIsOpen(port); }));
-  const int acknowledged = g_link.block_count;
+  const int acknowledged = Link().State().block_count;
   std::string status_after_box;
-  for (int tick = 0; tick < 4 && g_link.transfer_active; ++tick) Tick();
-  EXPECT_FALSE(g_link.transfer_active);
+  for (int tick = 0; tick < 4 && Link().State().transfer_active; ++tick) Tick();
+  EXPECT_FALSE(Link().State().transfer_active);
   EXPECT_EQ(LastBox(),
             "Eroare / " + FailureText(Phase::WRITE, PanelCommand::SEND, acknowledged, ""));
   EXPECT_EQ(Status(), "Panou neconectat");
@@ -746,7 +746,7 @@ TEST_F(JobsWithPanel, CloseDuringATransferAsksFirst) {
   Load(WriteFile("trimis.mss", EncodeMemoryMss(MODEL_MORVANE, memory)));
   sim.SetSlowMs(4);
   Click(SEND_DB);
-  ASSERT_TRUE(WaitUntil([] { return g_link.block_count >= 10; }));
+  ASSERT_TRUE(WaitUntil([] { return Link().State().block_count >= 10; }));
   confirm_answer = 0;
   PanelWidget(main_panel)->close();
   ASSERT_EQ(dialogs.back().kind, DialogRequest::Confirm);
@@ -757,16 +757,16 @@ TEST_F(JobsWithPanel, CloseDuringATransferAsksFirst) {
                 "Panoul a primit doar ",
                 0),
             0u);
-  EXPECT_NE(g_link.receive_buffer, nullptr);
+  EXPECT_NE(Link().State().receive_buffer, nullptr);
   ASSERT_TRUE(RunTransfer());
   EXPECT_EQ(sim.Memory(), memory);
 
   Click(READ_DB);
-  ASSERT_TRUE(WaitUntil([] { return g_link.block_count >= 10; }));
+  ASSERT_TRUE(WaitUntil([] { return Link().State().block_count >= 10; }));
   confirm_answer = 1;
   PanelWidget(main_panel)->close();
   EXPECT_EQ(dialogs.back().text, CloseQuestionText(Phase::READ, PanelCommand::READ, 0, ""));
-  EXPECT_EQ(g_link.receive_buffer, nullptr);  // "Da": the program ends
+  EXPECT_EQ(Link().State().receive_buffer, nullptr);  // "Da": the program ends
 }
 
 }  // namespace

@@ -23,34 +23,34 @@ const char* const kMorvaneWaiting = "Panou Bloc Morvane : in asteptare";
 TEST_F(Watchdog, StartsWithoutAdapterAndOpensItOnTheSecondTick) {
   StartProgram();
   EXPECT_EQ(Status(), kNoAdapter);
-  EXPECT_LT(g_link.com_port, 1);
-  EXPECT_EQ(g_link.reconnect_ticks, 1);
-  EXPECT_EQ(WatchdogStateOf(g_link), WatchdogState::NoPortWaiting);
+  EXPECT_LT(Link().State().com_port, 1);
+  EXPECT_EQ(Link().State().reconnect_ticks, 1);
+  EXPECT_EQ(WatchdogStateOf(Link().State()), WatchdogState::NoPortWaiting);
 
   PlugAdapterIn();
   Tick();  // waiting
-  EXPECT_LT(g_link.com_port, 1);
-  EXPECT_EQ(WatchdogStateOf(g_link), WatchdogState::NoPortSearching);
+  EXPECT_LT(Link().State().com_port, 1);
+  EXPECT_EQ(WatchdogStateOf(Link().State()), WatchdogState::NoPortSearching);
   Tick();  // discovery finds it, opens the port and polls
-  EXPECT_GT(g_link.com_port, 0);
-  EXPECT_TRUE(ComIsOpen(g_link.com_port));
-  EXPECT_EQ(g_link.reconnect_ticks, 1);
-  EXPECT_TRUE(g_link.awaiting_reply);
+  EXPECT_GT(Link().State().com_port, 0);
+  EXPECT_TRUE(ComIsOpen(Link().State().com_port));
+  EXPECT_EQ(Link().State().reconnect_ticks, 1);
+  EXPECT_TRUE(Link().State().awaiting_reply);
   ASSERT_TRUE(WaitForStatus(kMorvaneWaiting));
   EXPECT_EQ(Polls(), 1);
-  EXPECT_FALSE(g_link.awaiting_reply);
-  EXPECT_EQ(g_link.panel_model, MODEL_MORVANE);
+  EXPECT_FALSE(Link().State().awaiting_reply);
+  EXPECT_EQ(Link().State().panel_model, MODEL_MORVANE);
 }
 
 TEST_F(Watchdog, StartUpWithAdapterPollsBeforeTheFirstTick) {
   sim.SetSilent(true);
   PlugAdapterIn();
   StartProgram();
-  EXPECT_GT(g_link.com_port, 0);
-  EXPECT_EQ(g_link.reconnect_ticks, 1);
+  EXPECT_GT(Link().State().com_port, 0);
+  EXPECT_EQ(Link().State().reconnect_ticks, 1);
   EXPECT_EQ(Status(), "");
   ASSERT_TRUE(WaitForPolls(1));
-  EXPECT_TRUE(g_link.awaiting_reply);
+  EXPECT_TRUE(Link().State().awaiting_reply);
 
   Tick();  // the start-up poll went unanswered
   EXPECT_EQ(Status(), kNoPanel);
@@ -62,14 +62,14 @@ TEST_F(Watchdog, StartUpWithAdapterPollsBeforeTheFirstTick) {
   sim.SetProgramming(true);
   Tick();
   ASSERT_TRUE(WaitForStatus("Panou Bloc Kestrin : Mod Programare"));
-  EXPECT_EQ(g_link.panel_model, MODEL_KESTRIN);
-  EXPECT_TRUE(g_link.programming_mode);
+  EXPECT_EQ(Link().State().panel_model, MODEL_KESTRIN);
+  EXPECT_TRUE(Link().State().programming_mode);
 
   // A panel that answers every poll never shows as not connected.
   for (int i = 0; i < 3; ++i) {
     Tick();
     ASSERT_TRUE(WaitForPolls(4 + i));
-    ASSERT_TRUE(WaitUntil([] { return !g_link.awaiting_reply; }));
+    ASSERT_TRUE(WaitUntil([] { return !Link().State().awaiting_reply; }));
     EXPECT_EQ(Status(), "Panou Bloc Kestrin : Mod Programare");
   }
 }
@@ -82,29 +82,24 @@ TEST_F(Watchdog, SilentTransferIsAbandonedAtTheThirdTickAfterTheBoxIsClosed) {
   sim.SetSilent(true);
   const int polls = Polls();
 
-  // A read started as the read command starts it.
-  g_link.transfer_mode = TRANSFER_READ;
-  g_link.transfer_active = true;
-  g_link.reply_ticks = 2;
-  g_link.block_count = 0;
-  const MessageBytes read = MessageBytesOf(Message::MSG_READ);
-  ComWrt(g_link.com_port, reinterpret_cast<const char*>(read.data()), 5);
+  // A read alone, without a job around it.
+  ASSERT_TRUE(Link().StartRead());
   SetCtrlVal(main_panel, ui::panel::NUMERICSLIDE, 40.0);
   ASSERT_TRUE(WaitUntil([&] { return sim.Counters().panel.reads == 1; }));  // ignored while silent
 
   Tick();
   Tick();
-  EXPECT_EQ(g_link.reply_ticks, 0);
+  EXPECT_EQ(Link().State().reply_ticks, 0);
   EXPECT_TRUE(dialogs.empty());
-  EXPECT_EQ(WatchdogStateOf(g_link), WatchdogState::Transfer);
+  EXPECT_EQ(WatchdogStateOf(Link().State()), WatchdogState::Transfer);
   Tick();
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs[0].kind, DialogRequest::Message);
   EXPECT_EQ(dialogs[0].title, "Eroare");
   EXPECT_EQ(dialogs[0].text, FailureText(Phase::READ, PanelCommand::READ, 0, ""));
   EXPECT_TRUE(transfer_active_at_dialog[0]);  // ended only once the box was closed
-  EXPECT_FALSE(g_link.transfer_active);
-  EXPECT_EQ(g_link.transfer_mode, TRANSFER_IDLE);
+  EXPECT_FALSE(Link().State().transfer_active);
+  EXPECT_EQ(Link().State().transfer_mode, TRANSFER_IDLE);
   double progress = -1;
   GetCtrlVal(main_panel, ui::panel::NUMERICSLIDE, &progress);
   EXPECT_EQ(progress, 0.0);
@@ -113,7 +108,7 @@ TEST_F(Watchdog, SilentTransferIsAbandonedAtTheThirdTickAfterTheBoxIsClosed) {
   sim.SetSilent(false);
   Tick();
   ASSERT_TRUE(WaitForPolls(polls + 1));
-  ASSERT_TRUE(WaitUntil([] { return !g_link.awaiting_reply; }));
+  ASSERT_TRUE(WaitUntil([] { return !Link().State().awaiting_reply; }));
   EXPECT_EQ(Polls(), polls + 1);
   EXPECT_EQ(sim.Counters().panel.reads, 1);
 }
@@ -125,15 +120,11 @@ TEST_F(Watchdog, StatusInTheMiddleOfAReadStallsItUntilTheCountdownEndsIt) {
   StartProgram();
   ASSERT_TRUE(WaitForStatus("Panou Bloc Morvane : Mod Programare"));
 
-  g_link.transfer_mode = TRANSFER_READ;
-  g_link.transfer_active = true;
-  g_link.reply_ticks = 2;
-  const MessageBytes read = MessageBytesOf(Message::MSG_READ);
-  ComWrt(g_link.com_port, reinterpret_cast<const char*>(read.data()), 5);
+  ASSERT_TRUE(Link().StartRead());
 
-  ASSERT_TRUE(WaitUntil([] { return g_link.transfer_mode == TRANSFER_IDLE; }));
-  EXPECT_TRUE(g_link.transfer_active);
-  EXPECT_EQ(g_link.block_count, 3);
+  ASSERT_TRUE(WaitUntil([] { return Link().State().transfer_mode == TRANSFER_IDLE; }));
+  EXPECT_TRUE(Link().State().transfer_active);
+  EXPECT_EQ(Link().State().block_count, 3);
   EXPECT_EQ(sim.Counters().panel.reads, 4);
   Tick();
   Tick();
@@ -141,35 +132,35 @@ TEST_F(Watchdog, StatusInTheMiddleOfAReadStallsItUntilTheCountdownEndsIt) {
   Tick();
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs[0].text, FailureText(Phase::READ, PanelCommand::READ, 0, ""));
-  EXPECT_FALSE(g_link.transfer_active);
+  EXPECT_FALSE(Link().State().transfer_active);
 }
 
 TEST_F(Watchdog, UnpluggedAdapterIsGivenUpClosedAndReopenedWhenItComesBack) {
   PlugAdapterIn();
   StartProgram();
   ASSERT_TRUE(WaitForStatus(kMorvaneWaiting));
-  const int port = g_link.com_port;
+  const int port = Link().State().com_port;
 
   ASSERT_TRUE(sim.Unplug());
   ASSERT_TRUE(WaitUntil([&] { return !ComIsOpen(port); }));
   Tick();  // the poll cannot be written: the port is given up and closed
-  EXPECT_EQ(g_link.com_port, 0);
+  EXPECT_EQ(Link().State().com_port, 0);
   EXPECT_LT(GetInQLen(port), 0);  // no such port any more
   EXPECT_EQ(Status(), kMorvaneWaiting);
-  EXPECT_EQ(g_link.panel_model, MODEL_MORVANE);  // kept
+  EXPECT_EQ(Link().State().panel_model, MODEL_MORVANE);  // kept
 
   Tick();  // waiting
-  EXPECT_EQ(g_link.com_port, 0);
+  EXPECT_EQ(Link().State().com_port, 0);
   Tick();  // discovery: nothing there
-  EXPECT_LT(g_link.com_port, 1);
+  EXPECT_LT(Link().State().com_port, 1);
   EXPECT_EQ(Status(), kNoAdapter);
 
   ASSERT_TRUE(sim.Plug());
   const int polls = Polls();
   Tick();  // waiting
-  EXPECT_LT(g_link.com_port, 1);
+  EXPECT_LT(Link().State().com_port, 1);
   Tick();  // found again: reopened and polled at once
-  EXPECT_EQ(g_link.com_port, port);
+  EXPECT_EQ(Link().State().com_port, port);
   EXPECT_TRUE(ComIsOpen(port));
   ASSERT_TRUE(WaitForStatus(kMorvaneWaiting));
   EXPECT_EQ(Polls(), polls + 1);
@@ -180,15 +171,15 @@ TEST_F(Watchdog, ResetLinkAfterASaveShowsNoPanelUntilTheNextStatus) {
   StartProgram();
   ASSERT_TRUE(WaitForStatus(kMorvaneWaiting));
   SetCtrlAttribute(main_panel, ui::panel::SAVE_DB, ATTR_DIMMED, 0);
-  g_link.transfer_active = true;
+  Link().State().transfer_active = true;
   ResetLink(true);
   int dimmed = 0;
   GetCtrlAttribute(main_panel, ui::panel::SAVE_DB, ATTR_DIMMED, &dimmed);
   EXPECT_EQ(dimmed, 1);
   EXPECT_EQ(Status(), kNoPanel);
-  EXPECT_EQ(g_link.panel_model, MODEL_NONE);
-  EXPECT_TRUE(g_link.transfer_active);
-  EXPECT_EQ(g_link.reconnect_ticks, 1);
+  EXPECT_EQ(Link().State().panel_model, MODEL_NONE);
+  EXPECT_TRUE(Link().State().transfer_active);
+  EXPECT_EQ(Link().State().reconnect_ticks, 1);
 }
 
 TEST_F(Watchdog, ProgressDisplaysFollowTheBlockCount) {
@@ -196,7 +187,7 @@ TEST_F(Watchdog, ProgressDisplaysFollowTheBlockCount) {
   double progress = -1;
   int blocks = -1;
   for (int count : {255, 256}) {
-    g_link.block_count = count;
+    Link().State().block_count = count;
     ShowProgress();
     GetCtrlVal(main_panel, ui::panel::NUMERICSLIDE, &progress);
     GetCtrlVal(main_panel, ui::panel::NUMERIC, &blocks);
@@ -208,7 +199,7 @@ TEST_F(Watchdog, ProgressDisplaysFollowTheBlockCount) {
   GetCtrlVal(main_panel, ui::panel::NUMERIC, &blocks);
   EXPECT_EQ(progress, 0.0);
   EXPECT_EQ(blocks, 256);  // the block count keeps its last value
-  EXPECT_EQ(g_link.block_count, 0);
+  EXPECT_EQ(Link().State().block_count, 0);
 }
 
 std::string OwnProcessName() {
@@ -237,8 +228,8 @@ TEST_F(Watchdog, PortHeldByAnotherProgramIsToldUntilItIsFreed) {
   EXPECT_EQ(Polls(), 0);
 
   other.close();
-  for (int tick = 0; tick < 3 && !ComIsOpen(g_link.com_port); ++tick) Tick();
-  ASSERT_TRUE(ComIsOpen(g_link.com_port));
+  for (int tick = 0; tick < 3 && !ComIsOpen(Link().State().com_port); ++tick) Tick();
+  ASSERT_TRUE(ComIsOpen(Link().State().com_port));
   ASSERT_TRUE(WaitForStatus(kMorvaneWaiting));
 }
 
@@ -267,7 +258,7 @@ TEST_F(Watchdog, AdapterClaimedByTheBrailleDriverIsTold) {
   *tty = sim.Path();
   Tick();
   Tick();
-  ASSERT_TRUE(ComIsOpen(g_link.com_port));
+  ASSERT_TRUE(ComIsOpen(Link().State().com_port));
   ASSERT_TRUE(WaitForStatus(kMorvaneWaiting));
 }
 

@@ -1,8 +1,7 @@
-// The panel link of talvorn-mss on the platform's serial ports. What each
-// chunk means is decided by ServeChunk, as in the program's receive handler;
-// the steps here start a transfer as the main window's commands do and run the
-// reply countdown as the program's watchdog does: a panel that leaves a step
-// unanswered past the third tick abandons the transfer.
+// The panel link of talvorn-mss on the platform's serial ports: the program's
+// own PanelLink starts each transfer, serves each chunk and runs the reply
+// countdown, so a panel that leaves a step unanswered past the third tick
+// abandons the transfer here as in the program.
 #include "tools/mss/panel_transfer.h"
 
 #include <algorithm>
@@ -12,8 +11,6 @@
 #include "link/panel_port.h"
 #include "link/port_diagnosis.h"
 #include "platform/platform.h"
-#include "protocol/receive_rules.h"
-#include "transfer/transfer_start.h"
 
 namespace {
 
@@ -23,12 +20,12 @@ constexpr const char* kFailed = "Comunicatia a esuat";
 }  // namespace
 
 PanelTransfer::PanelTransfer() {
-  link_.receive_buffer = std::make_unique<std::uint8_t[]>(kReceiveBufferSize);
+  link_.State().receive_buffer = std::make_unique<std::uint8_t[]>(kReceiveBufferSize);
 }
 
 PanelTransfer::~PanelTransfer() {
   if (ticker_ > 0) StopTicker(ticker_);
-  if (port_ > 0) CloseCom(port_);
+  if (const int port = link_.State().com_port; port > 0) CloseCom(port);
 }
 
 StepResult PanelTransfer::Connect(const std::string& tty) {
@@ -48,57 +45,50 @@ StepResult PanelTransfer::Connect(const std::string& tty) {
     const std::string system = device_ + ": the port cannot be opened: " + LastComErrorText();
     return {StepEnd::FAILED, why.empty() ? system : why + "\n" + system};
   }
-  port_ = port;
-  link_.com_port = port;
+  link_.State().com_port = port;
   // Whatever waited on the line before the port was ours is no answer of this panel.
-  FlushInQ(port_);
-  InstallComCallback(port_, LWRS_RXFLAG, 1, '\n', OnNotification, this);
+  FlushInQ(port);
+  InstallComCallback(port, LWRS_RXFLAG, 1, '\n', OnNotification, this);
   InstallInterruptCallback(OnInterrupt, this);
   ticker_ = StartTicker(1.0, OnTick, this);
   polling_ = true;
-  if (!WriteMessage(port_, Message::MSG_POLL)) return {StepEnd::FAILED, kFailed};
-  link_.awaiting_reply = true;
+  if (!link_.Poll()) return {StepEnd::FAILED, kFailed};
   return Run();
 }
 
 std::string PanelTransfer::StatusLine() const {
-  if (link_.panel_model == MODEL_NONE) return kNoPanelText;
-  return StatusText(PanelStatus{link_.panel_model, link_.programming_mode});
+  if (Model() == MODEL_NONE) return kNoPanelText;
+  return StatusText(PanelStatus{Model(), Programming()});
 }
 
 // As the main window's commands: a transfer starts only against a panel whose
 // last status said programming mode.
 std::string PanelTransfer::NotReady() const {
-  if (link_.programming_mode) return "";
-  return link_.panel_model == MODEL_NONE ? kNoPanelText : kNotProgrammingText;
+  if (Programming()) return "";
+  return Model() == MODEL_NONE ? kNoPanelText : kNotProgrammingText;
 }
 
 ReadResult PanelTransfer::Read(const std::string& phase) {
   if (const std::string why = NotReady(); !why.empty()) return {{StepEnd::REFUSED, why}, {}};
   phase_ = phase;
   ReadResult result;
-  if (!StartReadOn(link_)) return {{StepEnd::FAILED, kFailed}, {}};
+  if (!link_.StartRead()) return {{StepEnd::FAILED, kFailed}, {}};
   result.step = Run();
-  if (result.step.ok()) result.file = SavedFileBytes(link_.panel_model, link_.receive_buffer.get());
+  if (result.step.ok()) result.file = SavedFileBytes(Model(), link_.State().receive_buffer.get());
   return result;
 }
 
 StepResult PanelTransfer::Send(std::span<const std::uint8_t> file, const std::string& phase) {
-  link_.sending_erase = false;
-  link_.send_buffer.assign(file.begin(), file.end());
-  return StartWrite(phase, static_cast<int>(kMessageLength));  // behind the file's header
+  link_.State().send_buffer.assign(file.begin(), file.end());
+  return StartWrite(phase, false);
 }
 
-StepResult PanelTransfer::Erase(const std::string& phase) {
-  link_.sending_erase = true;
-  link_.erase_buffer = EraseImage();
-  return StartWrite(phase, 0);
-}
+StepResult PanelTransfer::Erase(const std::string& phase) { return StartWrite(phase, true); }
 
-StepResult PanelTransfer::StartWrite(const std::string& phase, int offset) {
+StepResult PanelTransfer::StartWrite(const std::string& phase, bool erase) {
   if (const std::string why = NotReady(); !why.empty()) return {StepEnd::REFUSED, why};
   phase_ = phase;
-  if (!StartWriteOn(link_, offset)) return {StepEnd::FAILED, kFailed};
+  if (!link_.StartWrite(erase)) return {StepEnd::FAILED, kFailed};
   return Run();
 }
 
@@ -108,7 +98,7 @@ StepResult PanelTransfer::Run() {
   RunUserInterface();
   running_ = false;
   // A step that ended without its transfer's end leaves nothing running.
-  EndTransferFields(link_);
+  link_.EndTransfer();
   return result_;
 }
 
@@ -124,17 +114,14 @@ void PanelTransfer::OnNotification(int, int, void* self) {
 }
 
 void PanelTransfer::Serve() {
-  const bool transfer = link_.transfer_active;
-  const int lines = link_.block_count;
-  const std::vector<std::uint8_t> chunk = ComRdWaiting(port_);
-  const ReceiveOutcome out = ServeChunk(link_, chunk);
-  // The queue is discarded before anything is written, so that an answer to
-  // what we write cannot be thrown away with it.
-  if (out.flush_input) FlushInQ(port_);
-  for (const auto& bytes : out.writes)
-    if (!WriteAll(port_, bytes)) return Finish(StepEnd::FAILED, kFailed);
-  if (out.show_progress && progress_ && link_.block_count != lines)
-    progress_(phase_, link_.block_count);
+  const LinkState& link = link_.State();
+  const bool transfer = link.transfer_active;
+  const int lines = link.block_count;
+  const ServedChunk served = link_.ServeWaiting();
+  if (!served.written) return Finish(StepEnd::FAILED, kFailed);
+  const ReceiveOutcome& out = served.outcome;
+  if (out.show_progress && progress_ && link.block_count != lines)
+    progress_(phase_, link.block_count);
   if (polling_ && out.status_text) {
     polling_ = false;
     return Finish(StepEnd::DONE);
@@ -154,14 +141,10 @@ void PanelTransfer::OnTick(void* self) {
   if (!t->running_) return;
   if (t->polling_) {
     // The poll of the last tick got no status message.
-    if (t->link_.awaiting_reply) t->Finish(StepEnd::FAILED, kNoPanelText);
+    if (t->link_.State().awaiting_reply) t->Finish(StepEnd::FAILED, kNoPanelText);
     return;
   }
-  if (t->link_.reply_ticks != 0) {
-    --t->link_.reply_ticks;
-    return;
-  }
-  t->Finish(StepEnd::FAILED, kFailed);
+  if (t->link_.ReplyTimeUp()) t->Finish(StepEnd::FAILED, kFailed);
 }
 
 void PanelTransfer::OnInterrupt(void* self) {

@@ -2,10 +2,9 @@
 // The panel's side of talvorn-mss: the adapter found as the program finds it
 // (link/ftdi_comms.h, TALVORN_ADAPTER_TTY first) or a tty given by the user,
 // the port opened with the program's settings on the platform's serial ports,
-// and each transfer driven by the receive handler's own decisions (ServeChunk)
-// on a link record of the tool's own, started as the main window's commands
-// start it. Runs the platform's event loop until a step ends; one panel link a
-// process.
+// and each transfer driven by a PanelLink of the tool's own, the same owner
+// of a link that the main window's program holds one of. Runs the platform's
+// event loop until a step ends; one panel link a process.
 //
 //   PanelTransfer::Connect     open the port, discard what waits, poll: the panel's model and mode
 //   PanelTransfer::Read        the panel's memory as the .mss file "Salveaza in P.C." writes
@@ -21,7 +20,7 @@
 #include <vector>
 
 #include "protocol/image_compare.h"
-#include "protocol/link_state.h"
+#include "transfer/panel_link.h"
 
 // How a step ended. REFUSED (nothing was sent) and FAILED carry a one-line
 // reason in the program's words.
@@ -55,8 +54,8 @@ class PanelTransfer {
   // reason: access, group, busy, brltty) or a panel that does not answer.
   StepResult Connect(const std::string& tty);
   std::string Device() const { return device_; }
-  PanelModel Model() const { return link_.panel_model; }
-  bool Programming() const { return link_.programming_mode; }
+  PanelModel Model() const { return link_.State().panel_model; }
+  bool Programming() const { return link_.State().programming_mode; }
   // The panel's status line text ("Panou Bloc Morvane : Mod Programare").
   std::string StatusLine() const;
 
@@ -74,11 +73,10 @@ class PanelTransfer {
   void Serve();
   StepResult Run();
   void Finish(StepEnd end, const std::string& reason = "");
-  StepResult StartWrite(const std::string& phase, int offset);
+  StepResult StartWrite(const std::string& phase, bool erase);
   std::string NotReady() const;
 
-  LinkState link_;
-  int port_ = 0;
+  PanelLink link_;
   int ticker_ = 0;
   std::string device_;
   std::string phase_;

@@ -28,6 +28,7 @@
 #include "tools/mss/output_file.h"
 #include "tools/mss/panel_transfer.h"
 #include "tools/mss/reports.h"
+#include "transfer/backup_name.h"
 
 namespace {
 
@@ -223,13 +224,9 @@ std::string DefaultBackupPath(PanelModel model, std::string* why) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
-  const std::string stem =
-      folder + "/" + stamp + (model == MODEL_KESTRIN ? "_Kestrin" : "_Morvane");
-  std::string path = stem + ".mss";
-  for (int n = 2; access(path.c_str(), F_OK) == 0; ++n)
-    path = stem + "_" + std::to_string(n) + ".mss";
+  std::string path = folder + "/" + BackupFileName(local, model);
+  for (int copy = 2; access(path.c_str(), F_OK) == 0; ++copy)
+    path = folder + "/" + BackupFileName(local, model, copy);
   return path;
 }
 
