@@ -1,15 +1,10 @@
 #pragma once
-// A main window on Qt's offscreen platform, the link state of a fresh start,
+// A main window on the test platform, the link state of a fresh start,
 // and a panel simulator on a pseudo-terminal that the program finds through
 // TALVORN_ADAPTER_TTY. The window's own timer is stopped: the test fires the
 // watchdog's ticks itself.
 #include <gtest/gtest.h>
 
-#include <QEventLoop>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -18,11 +13,15 @@
 #include "link/d2xx_testing.h"
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/temp_folder.h"
 #include "tools/panel_sim/panel_sim.h"
 #include "transfer/link_record.h"
 #include "ui/talvorn_ui.h"
 
-class LinkFixture : public ::testing::Test {
+// Dialogs are recorded in `asked` and answered by Answer (by default "OK" or
+// "Da"); the fixtures queue no `answers`, so every request reaches it.
+class LinkFixture : public ::testing::Test, protected ScriptedDialogs {
  protected:
   void SetUp() override {
     unsetenv("TALVORN_ADAPTER_TTY");
@@ -32,15 +31,18 @@ class LinkFixture : public ::testing::Test {
     RegWriteString(REGKEY_HKLM, "Software\\Vemora", "Verify", "1");
     // A read is one read here, unless a test switches the confirming read on.
     RegWriteString(REGKEY_HKLM, "Software\\Vemora", "ConfirmRead", "0");
-    sim.SetLinkPath(folder.filePath("adapter").toStdString());
+    ASSERT_TRUE(folder.ok());
+    sim.SetLinkPath(folder.filePath("adapter"));
     std::string error;
     ASSERT_TRUE(sim.Start(&error)) << error;
-    SetDialogResponder([this](const DialogRequest& r) {
-      dialogs.push_back(r);
+    otherwise = [this](const DialogRequest& r) {
       transfer_active_at_dialog.push_back(Link().State().transfer_active);
-      return DialogAnswer{1, {}};
-    });
+      return Answer(r);
+    };
+    Install();
   }
+
+  virtual DialogAnswer Answer(const DialogRequest&) { return DialogAnswer{1, {}}; }
 
   void TearDown() override {
     if (main_panel > 0) ShutDown();
@@ -68,21 +70,10 @@ class LinkFixture : public ::testing::Test {
     return text;
   }
 
-  // Waits on a condition with the event loop running all the while (QTest's
-  // wait sleeps 10 ms between passes, which would add that to every exchange
-  // of a transfer).
+  // Waits on a condition with the event loop running all the while.
   template <typename Pred>
   static bool WaitUntil(Pred pred, int ms = 5000) {
-    if (pred()) return true;
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-      if (pred()) loop.quit();
-    });
-    check.start(1);
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-    return pred();
+    return SettleUntil(pred, ms);
   }
 
   // Waits for the running transfer to end. The watchdog ticks meanwhile, about
@@ -90,16 +81,17 @@ class LinkFixture : public ::testing::Test {
   // time), but paced by the transfer's progress rather than the clock, so that
   // a loaded machine cannot make the panel look silent.
   bool RunTransfer(int ms = 60000) {
-    QTimer ticker;
     int at_last_tick = 0;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-      if (Link().State().block_count >= at_last_tick + 16) {
-        at_last_tick = Link().State().block_count;
-        Tick();
-      }
-    });
-    ticker.start(20);
-    return WaitUntil([] { return !Link().State().transfer_active; }, ms);
+    return WaitUntil(
+        [&] {
+          if (!Link().State().transfer_active) return true;
+          if (Link().State().block_count >= at_last_tick + 16) {
+            at_last_tick = Link().State().block_count;
+            Tick();
+          }
+          return false;
+        },
+        ms);
   }
 
   bool WaitForStatus(const std::string& text) {
@@ -111,8 +103,7 @@ class LinkFixture : public ::testing::Test {
     return WaitUntil([&] { return Polls() >= n; });
   }
 
-  QTemporaryDir folder;
+  TempFolder folder;
   panel_sim::PanelSimulator sim;
-  std::vector<DialogRequest> dialogs;
   std::vector<bool> transfer_active_at_dialog;
 };

@@ -2,7 +2,6 @@
 // log of the same exchanges, in one format, laid side by side.
 #include <sys/stat.h>
 
-#include <QFile>
 #include <fstream>
 #include <regex>
 
@@ -44,8 +43,8 @@ int Mode(const std::string& path) {
 }
 
 TEST_F(Trace, BothSidesTraceTheSameBytesAndTheProgramsFileIsPrivate) {
-  const std::string program = folder.filePath("talvorn.trace").toStdString();
-  const std::string panel = folder.filePath("panel.trace").toStdString();
+  const std::string program = folder.filePath("talvorn.trace");
+  const std::string panel = folder.filePath("panel.trace");
   ASSERT_TRUE(sim.SetLog(panel));
   setenv("TALVORN_TRACE", program.c_str(), 1);
   PlugAdapterIn();
@@ -73,7 +72,7 @@ TEST_F(Trace, BothSidesTraceTheSameBytesAndTheProgramsFileIsPrivate) {
 }
 
 TEST_F(Trace, ExistingFileIsAppendedToAndMadePrivateAndNoVariableMeansNoTrace) {
-  const std::string path = folder.filePath("talvorn.trace").toStdString();
+  const std::string path = folder.filePath("talvorn.trace");
   std::ofstream(path) << "12:00:00.000 > 1C\n";
   chmod(path.c_str(), 0644);
   setenv("TALVORN_TRACE", path.c_str(), 1);

@@ -4,11 +4,8 @@
 // pseudo-terminal, files in a temporary folder and file dialogs answered with
 // the paths the test gives.
 #include <deque>
-#include <fstream>
 #include <functional>
-#include <iterator>
 
-#include "platform/platform_testing_qt.h"
 #include "tests/link/link_fixture.h"
 #include "tools/panel_sim/panel_memory.h"
 
@@ -16,18 +13,17 @@ class CommandsFixture : public LinkFixture {
  protected:
   void SetUp() override {
     LinkFixture::SetUp();
-    SetProjectDirForTesting(folder.path().toStdString());
-    SetDialogResponder([this](const DialogRequest& r) {
-      dialogs.push_back(r);
-      transfer_active_at_dialog.push_back(Link().State().transfer_active);
-      if (r.kind == DialogRequest::Confirm) return DialogAnswer{confirm_answer, {}};
-      if (r.kind != DialogRequest::FileSelect) return DialogAnswer{1, {}};
-      if (while_file_dialog_open) while_file_dialog_open();
-      if (answers.empty()) return DialogAnswer{0, {}};
-      const std::string path = answers.front();
-      answers.pop_front();
-      return DialogAnswer{path.empty() ? 0 : 1, path};
-    });
+    SetProjectDirForTesting(folder.path());
+  }
+
+  DialogAnswer Answer(const DialogRequest& r) override {
+    if (r.kind == DialogRequest::Confirm) return DialogAnswer{confirm_answer, {}};
+    if (r.kind != DialogRequest::FileSelect) return DialogAnswer{1, {}};
+    if (while_file_dialog_open) while_file_dialog_open();
+    if (file_answers.empty()) return DialogAnswer{0, {}};
+    const std::string path = file_answers.front();
+    file_answers.pop_front();
+    return DialogAnswer{path.empty() ? 0 : 1, path};
   }
 
   // The program started with the simulator plugged in, its first answer in.
@@ -37,7 +33,7 @@ class CommandsFixture : public LinkFixture {
     ASSERT_TRUE(WaitForStatus(status));
   }
 
-  void Click(int control) { QTest::mouseClick(ControlWidget(main_panel, control), Qt::LeftButton); }
+  void Click(int control) { ::Click(main_panel, control); }
 
   std::string Text(int control) const {
     std::string t;
@@ -50,25 +46,25 @@ class CommandsFixture : public LinkFixture {
     return d;
   }
 
-  std::string PathOf(const std::string& name) const {
-    return folder.filePath(QString::fromStdString(name)).toStdString();
+  // The window is shown on screen.
+  static bool Shown(int panel) {
+    int shown = 0;
+    GetPanelAttribute(panel, ATTR_VISIBLE, &shown);
+    return shown == 1;
   }
+
+  std::string PathOf(const std::string& name) const { return folder.filePath(name); }
 
   std::string WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
     const std::string path = PathOf(name);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    EXPECT_TRUE(WriteBytes(path, bytes));
     return path;
   }
-  static std::vector<std::uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  static std::vector<std::uint8_t> ReadFile(const std::string& path) { return ReadBytes(path); }
 
   // Loads a file through the load command's dialog.
   void Load(const std::string& path) {
-    answers.push_back(path);
+    file_answers.push_back(path);
     Click(ui::panel::LOAD_DB);
   }
 
@@ -114,10 +110,10 @@ class CommandsFixture : public LinkFixture {
 
   // The last dialog's title and text, or "" when none was shown.
   std::string LastBox() const {
-    return dialogs.empty() ? "" : dialogs.back().title + " / " + dialogs.back().text;
+    return asked.empty() ? "" : asked.back().title + " / " + asked.back().text;
   }
 
-  std::deque<std::string> answers;  // file dialogs: "" cancels
-  int confirm_answer = 1;           // questions: 1 "Da", 0 "Nu"
+  std::deque<std::string> file_answers;  // file dialogs: "" cancels
+  int confirm_answer = 1;                // questions: 1 "Da", 0 "Nu"
   std::function<void()> while_file_dialog_open;
 };

@@ -1,7 +1,5 @@
 // "Trimite in panou" with a database that has problems, against the simulator:
 // asked once, "Nu" sends nothing, "Da" sends it as it stands.
-#include <QTest>
-
 #include "app/panel_to_panel.h"
 #include "db/mss_file.h"
 #include "editor/editor_state.h"
@@ -44,21 +42,21 @@ TEST_F(EditorSendCheck, ASendOfADatabaseWithProblemsAsksOnceAndNuSendsNothing) {
   SetChecks(false, false);
   const int writes_before = sim.Counters().panel.writes_completed;
 
-  dialogs.clear();
+  asked.clear();
   confirm_answer = 0;
   btSendFromEditor(panel, editor::SEND_TO_PANEL, EVENT_COMMIT, nullptr, 0, 0);
-  ASSERT_EQ(dialogs.size(), 1u);
-  EXPECT_EQ(dialogs[0].kind, DialogRequest::Confirm);
-  EXPECT_TRUE(dialogs[0].defaultNo);
-  EXPECT_EQ(dialogs[0].text,
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].kind, DialogRequest::Confirm);
+  EXPECT_TRUE(asked[0].defaultNo);
+  EXPECT_EQ(asked[0].text,
             "Baza de date are 1 problema (vezi \"Verifica\"). Trimiteti totusi in panou?");
   EXPECT_FALSE(JobRunning());
   EXPECT_FALSE(Link().State().transfer_active);
 
-  dialogs.clear();
+  asked.clear();
   confirm_answer = 1;
   btSendFromEditor(panel, editor::SEND_TO_PANEL, EVENT_COMMIT, nullptr, 0, 0);
-  ASSERT_EQ(dialogs.size(), 1u);
+  ASSERT_EQ(asked.size(), 1u);
   ASSERT_TRUE(RunTransfer());
   EXPECT_EQ(sim.Counters().panel.writes_completed, writes_before + 1);
   const std::vector<Resident> held =

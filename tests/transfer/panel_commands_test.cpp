@@ -86,10 +86,10 @@ TEST_F(Commands, FirstBlocksOfAnEraseAndASendByteForByte) {
   EXPECT_EQ(Text(LOAD_TYPE), "Panou bloc Morvane");
   EXPECT_EQ(Text(LOAD_PATH), PathOf("morvane.mss"));
   // The file dialog, the erase's question and the question before stopping it.
-  ASSERT_EQ(dialogs.size(), 3u);
-  EXPECT_EQ(dialogs[0].kind, DialogRequest::FileSelect);
-  EXPECT_EQ(dialogs[1].text, EraseQuestionText(false));
-  EXPECT_EQ(dialogs[2].text, StopQuestionText(PanelCommand::ERASE, 0, ""));
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[0].kind, DialogRequest::FileSelect);
+  EXPECT_EQ(asked[1].text, EraseQuestionText(false));
+  EXPECT_EQ(asked[2].text, StopQuestionText(PanelCommand::ERASE, 0, ""));
 }
 
 TEST_F(Commands, RefusedBeforeAnyStatusAndInWaitingModeWithNothingButPollsSent) {
@@ -106,11 +106,11 @@ TEST_F(Commands, RefusedBeforeAnyStatusAndInWaitingModeWithNothingButPollsSent) 
   };
   const auto press_all = [&](const Case(&cases)[3], const std::string& text) {
     for (const Case& c : cases) {
-      const std::size_t before = dialogs.size();
+      const std::size_t before = asked.size();
       Click(c.button);
-      ASSERT_EQ(dialogs.size(), before + 1);
-      EXPECT_EQ(dialogs.back().title, c.title);
-      EXPECT_EQ(dialogs.back().text, text);
+      ASSERT_EQ(asked.size(), before + 1);
+      EXPECT_EQ(asked.back().title, c.title);
+      EXPECT_EQ(asked.back().text, text);
     }
   };
   const Case no_panel[] = {{READ_DB, "Atentie"}, {ERASE_PANEL, "Atentie"}, {SEND_DB, "Atentie"}};
@@ -158,13 +158,13 @@ TEST_F(Commands, PacedReadThenSaveWritesTheHeaderTheLinesAndTheEndByte) {
   EXPECT_EQ(sim.ReceivedBytes().size(), 257u * 5);
   EXPECT_EQ(sim.Counters().panel.reads_completed, 2);
   ASSERT_EQ(Dimmed(SAVE_DB), 0);
-  EXPECT_TRUE(dialogs.empty());
+  EXPECT_TRUE(asked.empty());
 
   const std::string path = PathOf("citit.mss");
-  answers.push_back(path);
+  file_answers.push_back(path);
   Click(SAVE_DB);
-  ASSERT_EQ(dialogs.size(), 1u);
-  EXPECT_EQ(dialogs[0].buttonCode, 1);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].buttonCode, 1);
   const Bytes expected = EncodeMemoryMss(MODEL_MORVANE, memory);
   Bytes saved = ReadFile(path);
   ASSERT_EQ(saved.size(), 8710u);
@@ -175,7 +175,7 @@ TEST_F(Commands, PacedReadThenSaveWritesTheHeaderTheLinesAndTheEndByte) {
   EXPECT_EQ(Status(), "Panou neconectat");
   EXPECT_EQ(Link().State().panel_model, MODEL_NONE);
   Click(SAVE_DB);  // dimmed: nothing happens
-  EXPECT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(asked.size(), 1u);
 
   // The saved file, loaded and sent to a blank panel, becomes its memory.
   sim.LoadMemory(PanelMemory{});
@@ -221,7 +221,7 @@ TEST_F(Commands, LoadedFileSentToABlankPanelBecomesItsMemory) {
     GetCtrlVal(main_panel, NUMERIC, &blocks);
     EXPECT_EQ(blocks, 255);
   }
-  for (const DialogRequest& d : dialogs) EXPECT_EQ(d.kind, DialogRequest::FileSelect);
+  for (const DialogRequest& d : asked) EXPECT_EQ(d.kind, DialogRequest::FileSelect);
 }
 
 TEST_F(Commands, EraseBlanksThePanelAndALaterSendStillTransmitsTheLoadedFile) {
@@ -242,9 +242,9 @@ TEST_F(Commands, EraseBlanksThePanelAndALaterSendStillTransmitsTheLoadedFile) {
   ASSERT_TRUE(RunTransfer());
   EXPECT_EQ(sim.Memory(), memory);
   EXPECT_EQ(sim.Counters().panel.writes_completed, 2);
-  ASSERT_EQ(dialogs.size(), 2u);  // the load's file dialog and the erase's question
-  EXPECT_EQ(dialogs[1].kind, DialogRequest::Confirm);
-  EXPECT_EQ(dialogs[1].title, "Atentie");
+  ASSERT_EQ(asked.size(), 2u);  // the load's file dialog and the erase's question
+  EXPECT_EQ(asked[1].kind, DialogRequest::Confirm);
+  EXPECT_EQ(asked[1].title, "Atentie");
 }
 
 // A status message in the middle of a read, or a panel that falls silent:
@@ -261,7 +261,7 @@ TEST_F(Commands, ReadThatThePanelStopsServingIsAbandonedAtTheThirdTick) {
     SCOPED_TRACE(c.name);
     sim.SetStatusAfter(c.status_midway ? 10 : kFaultOff);
     sim.SetSilent(!c.status_midway);
-    dialogs.clear();
+    asked.clear();
     const int statuses = sim.Counters().panel.statuses_sent;
     Click(READ_DB);
     if (c.status_midway) {
@@ -275,7 +275,7 @@ TEST_F(Commands, ReadThatThePanelStopsServingIsAbandonedAtTheThirdTick) {
     }
     Tick();
     Tick();
-    EXPECT_TRUE(dialogs.empty());
+    EXPECT_TRUE(asked.empty());
     EXPECT_TRUE(Link().State().transfer_active);
     Tick();
     EXPECT_EQ(LastBox(), "Eroare / " + FailureText(Phase::READ, PanelCommand::READ, 0, ""));
@@ -305,7 +305,7 @@ TEST_F(Commands, AdapterVanishingDuringASendEndsTheSendAndClosesThePort) {
   for (int tick = 0; tick < 3 && Link().State().transfer_active; ++tick) Tick();
   // What to check, and what the panel holds now: no backup was made.
   EXPECT_EQ(LastBox(), "Eroare / " + FailureText(Phase::WRITE, PanelCommand::SEND, taken, ""));
-  EXPECT_NE(dialogs.back().text.find("Nu exista copie de siguranta."), std::string::npos);
+  EXPECT_NE(asked.back().text.find("Nu exista copie de siguranta."), std::string::npos);
   EXPECT_FALSE(Link().State().transfer_active);
   Tick();  // the poll cannot be written: the port is given up
   EXPECT_LT(Link().State().com_port, 1);

@@ -2,18 +2,15 @@
 // pseudo-terminal: a read opened in the editor, a resident changed, and the
 // editor's database sent through the same job as "Trimite" (the backup before,
 // the read-back after); refused while a transfer runs and for another model.
-#include <QDir>
-#include <QElapsedTimer>
-#include <QLineEdit>
-#include <QTableWidget>
-
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 
 #include "app/main_panel_cb.h"
 #include "app/panel_to_panel.h"
 #include "db/mss_file.h"
 #include "editor/editor_state.h"
-#include "platform/platform_testing_qt.h"
 #include "tests/support/pty.h"
 #include "tests/transfer/commands_fixture.h"
 #include "tools/panel_sim/panel_memory.h"
@@ -54,22 +51,29 @@ std::vector<Resident> ResidentsIn(const panel_sim::PanelMemory& memory) {
   return ReadResidents(DecodeMssFile(panel_sim::EncodeMemoryMss(MODEL_MORVANE, memory)).image);
 }
 
+// The backup files, in the order of their names.
 std::vector<std::string> Backups() {
-  const QString folder = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath("talvorn/backups");
   std::vector<std::string> files;
-  for (const QString& name : QDir(folder).entryList(QDir::Files))
-    files.push_back(QDir(folder).filePath(name).toStdString());
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(AppDataFolder() + "/backups", error))
+    if (entry.is_regular_file()) files.push_back(entry.path().string());
+  std::sort(files.begin(), files.end());
   return files;
+}
+
+void RemoveAppData() {
+  std::error_code ignored;
+  std::filesystem::remove_all(AppDataFolder(), ignored);
 }
 
 class PanelToPanel : public CommandsFixture {
  protected:
   void SetUp() override {
     CommandsFixture::SetUp();
-    QDir(QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath("talvorn")).removeRecursively();
+    RemoveAppData();
   }
   void TearDown() override {
-    QDir(QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath("talvorn")).removeRecursively();
+    RemoveAppData();
     CommandsFixture::TearDown();
   }
 
@@ -84,11 +88,10 @@ class PanelToPanel : public CommandsFixture {
     ASSERT_TRUE(RunTransfer());
     ASSERT_EQ(Dimmed(SAVE_DB), 0);
     ASSERT_EQ(Dimmed(OPEN_RECEIVED), 0);
-    QElapsedTimer clock;
-    clock.start();
+    const auto start = std::chrono::steady_clock::now();
     Click(OPEN_RECEIVED);
-    std::printf("\"Deschide in editor\" opened the editor in %.1f ms\n",
-                static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    std::printf("\"Deschide in editor\" opened the editor in %.1f ms\n", took.count());
     ASSERT_GT(g_editor.editor_panel, 0);
   }
 
@@ -108,24 +111,12 @@ class PanelToPanel : public CommandsFixture {
     GetTableCellVal(Editor(), editor::TABLE, MakePoint(2, row), &t);
     return t;
   }
-  void ClickInEditor(int control) {
-    QTest::mouseClick(ControlWidget(Editor(), control), Qt::LeftButton);
-  }
+  void ClickInEditor(int control) { ::Click(Editor(), control); }
   // Types a name as a user does: the first key starts editing in place,
   // Return ends it.
-  void TypeName(int row, const QString& text) {
-    auto* t = qobject_cast<QTableWidget*>(ControlWidget(Editor(), editor::TABLE));
-    const QRect r = t->visualRect(t->model()->index(row - 1, 1));
-    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, r.center());
-    QTest::keyClick(t, text[0].toLatin1());
-    auto* cell = qobject_cast<QLineEdit*>(t->indexWidget(t->currentIndex()));
-    ASSERT_NE(cell, nullptr);
-    cell->selectAll();
-    QTest::keyClicks(cell, text);
-    const QModelIndex at = t->currentIndex();
-    QTest::keyClick(cell, Qt::Key_Return);
-    ASSERT_TRUE(WaitUntil([&] { return t->indexWidget(at) == nullptr; }));
-    ASSERT_EQ(Name(row), text.toStdString());
+  void TypeName(int row, const std::string& text) {
+    ASSERT_TRUE(EditCell(Editor(), editor::TABLE, MakePoint(2, row), text));
+    ASSERT_EQ(Name(row), text);
   }
   // The editor's send pressed by its callback, as a click that came through
   // a dimmed button would be.
@@ -144,7 +135,7 @@ TEST_F(PanelToPanel, ReadEditAndSendWithoutAFile) {
   std::string title;
   GetPanelAttribute(Editor(), ATTR_TITLE, &title);
   EXPECT_EQ(title, "Gestionare Baza de date - *baza de date noua");
-  EXPECT_FALSE(PanelWidget(main_panel)->isVisible());
+  EXPECT_FALSE(Shown(main_panel));
   EXPECT_EQ(Name(2), "Ion Dinu");  // shown without the padding the panel stores
   EXPECT_EQ(EditorDimmed(editor::SEND_TO_PANEL), 0);
 
@@ -152,7 +143,7 @@ TEST_F(PanelToPanel, ReadEditAndSendWithoutAFile) {
   SetChecks(true, true);
   const int reads_before = sim.Counters().panel.reads_completed;
   ClickInEditor(editor::SEND_TO_PANEL);
-  EXPECT_TRUE(PanelWidget(main_panel)->isVisible());  // its progress and "Opreste" at hand
+  EXPECT_TRUE(Shown(main_panel));  // its progress and "Opreste" at hand
   EXPECT_EQ(Line(), "Copie de siguranta 0/256 (0%)");
   EXPECT_EQ(EditorDimmed(editor::SEND_TO_PANEL), 1);
   ASSERT_TRUE(RunTransfer());
@@ -169,12 +160,12 @@ TEST_F(PanelToPanel, ReadEditAndSendWithoutAFile) {
   expected.back() = 0x1C;  // as every file saved from a read
   EXPECT_EQ(ReadFile(backups[0]), expected);
   // The editor is back with the job's line.
-  EXPECT_FALSE(PanelWidget(main_panel)->isVisible());
+  EXPECT_FALSE(Shown(main_panel));
   EXPECT_EQ(EditorText(editor::STATUS_LINE), DoneText(PanelCommand::SEND, true, backups[0]));
   GetPanelAttribute(Editor(), ATTR_TITLE, &title);
   EXPECT_EQ(title, "Gestionare Baza de date - *baza de date noua");
   EXPECT_EQ(EditorDimmed(editor::SEND_TO_PANEL), 0);
-  for (const DialogRequest& d : dialogs) ADD_FAILURE() << d.title << " / " << d.text;
+  for (const DialogRequest& d : asked) ADD_FAILURE() << d.title << " / " << d.text;
 }
 
 // While the editor's send runs it cannot be pressed again, and an edit made
@@ -191,15 +182,15 @@ TEST_F(PanelToPanel, RefusedWhileATransferRuns) {
   EXPECT_EQ(EditorDimmed(editor::SEND_TO_PANEL), 1);
   TypeName(1, "Ana Ionescu");
   SendFromEditorAnyway();
-  EXPECT_TRUE(dialogs.empty());
+  EXPECT_TRUE(asked.empty());
   // The main window stands beside the editor during its send: closing it
   // would take the unsaved edit down with the program, so it is refused.
   DispatchPanelEvent(main_panel, EVENT_CLOSE, 0, 0);
-  ASSERT_EQ(dialogs.size(), 1u);
-  EXPECT_EQ(dialogs.back().kind, DialogRequest::Message);
-  EXPECT_EQ(dialogs.back().text, kUnsavedEditorText);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked.back().kind, DialogRequest::Message);
+  EXPECT_EQ(asked.back().text, kUnsavedEditorText);
   EXPECT_TRUE(JobRunning());
-  dialogs.clear();
+  asked.clear();
   ASSERT_TRUE(RunTransfer());
   EXPECT_EQ(sim.Counters().panel.writes, 1);
   EXPECT_EQ(ResidentsIn(sim.Memory())[0].name, NameOf("Ana Lupu"));
@@ -221,7 +212,7 @@ TEST_F(PanelToPanel, RefusedForTheOtherModel) {
             "Atentie / Baza de date din editor este pentru un panou Morvane, dar panoul conectat "
             "este un panou Kestrin.\nTrimiterea nu a inceput; panoul nu a fost modificat.");
   EXPECT_EQ(sim.Counters().panel.writes, 0);
-  EXPECT_FALSE(PanelWidget(main_panel)->isVisible());
+  EXPECT_FALSE(Shown(main_panel));
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class LoadThenRefuse : public TransferFiles {
     ASSERT_EQ(Text(LOAD_TYPE), "Panou bloc Kestrin");
     ASSERT_EQ(Text(LOAD_PATH), good_path);
     ASSERT_EQ(Dimmed(SEND_DB), 0);
-    dialogs.clear();
+    asked.clear();
   }
   void ExpectGoodFileStillLoaded() {
     EXPECT_EQ(Link().State().send_buffer, good);
@@ -52,8 +52,8 @@ TEST_F(TransferFiles, LoadTakesTheFileWholeAndShowsItsModelAndPath) {
   EXPECT_EQ(Dimmed(SEND_DB), 1);
   const Bytes morvane = FileOf(0xF2, 8709, 0x0A);
   Load(WriteFile("m.mss", morvane));
-  ASSERT_EQ(dialogs.size(), 1u);
-  EXPECT_EQ(dialogs[0].buttonCode, 2);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].buttonCode, 2);
   EXPECT_EQ(Link().State().loaded_path, PathOf("m.mss"));
   EXPECT_EQ(Link().State().send_buffer, morvane);  // the file's bytes and nothing more
   EXPECT_EQ(Text(LOAD_TYPE), "Panou bloc Morvane");
@@ -63,7 +63,7 @@ TEST_F(TransferFiles, LoadTakesTheFileWholeAndShowsItsModelAndPath) {
   // A model byte that names no model is for no panel: refused, the file
   // before stays loaded. A long file is taken whole.
   Load(WriteFile("none.mss", FileOf(0x00, 8710, 0x33)));
-  EXPECT_EQ(dialogs.back().text, kMssInvalidText);
+  EXPECT_EQ(asked.back().text, kMssInvalidText);
   EXPECT_EQ(Link().State().send_buffer, morvane);
   EXPECT_EQ(Text(LOAD_PATH), PathOf("m.mss"));
   const Bytes other = FileOf(0xF1, 9000, 0x33);
@@ -73,7 +73,7 @@ TEST_F(TransferFiles, LoadTakesTheFileWholeAndShowsItsModelAndPath) {
   EXPECT_EQ(Text(LOAD_PATH), PathOf("x.mss"));
 
   // Cancelling empties loaded_path and changes nothing else.
-  answers.push_back("");
+  file_answers.push_back("");
   Click(LOAD_DB);
   EXPECT_EQ(Link().State().loaded_path, "");
   EXPECT_EQ(Link().State().send_buffer, other);
@@ -83,9 +83,9 @@ TEST_F(TransferFiles, LoadTakesTheFileWholeAndShowsItsModelAndPath) {
 TEST_F(LoadThenRefuse, ShortFileIsRefusedWithTheInvalidDatabaseMessage) {
   LoadGoodFile();
   Load(WriteFile("scurt.mss", FileOf(0xF2, 8708, 0x11)));
-  ASSERT_EQ(dialogs.size(), 2u);
-  EXPECT_EQ(dialogs[1].title, "Eroare");
-  EXPECT_EQ(dialogs[1].text, kMssInvalidText);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1].title, "Eroare");
+  EXPECT_EQ(asked[1].text, kMssInvalidText);
   ExpectGoodFileStillLoaded();
 }
 
@@ -93,16 +93,15 @@ TEST_F(LoadThenRefuse, UnreadableFileIsReportedWithItsPathAndReason) {
   LoadGoodFile();
   const std::string missing = PathOf("lipsa.mss");
   Load(missing);
-  ASSERT_EQ(dialogs.size(), 2u);
-  EXPECT_EQ(dialogs[1].title, "Eroare");
-  EXPECT_EQ(dialogs[1].text,
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1].title, "Eroare");
+  EXPECT_EQ(asked[1].text,
             "Fisierul " + missing + " nu poate fi citit: Nu exista un astfel de fisier sau folder");
   ExpectGoodFileStillLoaded();
 
-  Load(folder.path().toStdString());  // a folder cannot be read as a file
-  ASSERT_EQ(dialogs.size(), 4u);
-  EXPECT_EQ(dialogs[3].text,
-            "Fisierul " + folder.path().toStdString() + " nu poate fi citit: Este un folder");
+  Load(folder.path());  // a folder cannot be read as a file
+  ASSERT_EQ(asked.size(), 4u);
+  EXPECT_EQ(asked[3].text, "Fisierul " + folder.path() + " nu poate fi citit: Este un folder");
   ExpectGoodFileStillLoaded();
 }
 
@@ -119,11 +118,11 @@ class SaveReceived : public TransferFiles {
     SetCtrlAttribute(main_panel, SAVE_DB, ATTR_DIMMED, 0);
   }
   void ExpectNothingChanged(const std::string& path) {
-    ASSERT_EQ(dialogs.size(), 2u);
-    EXPECT_EQ(dialogs[1].title, "Eroare");
-    EXPECT_EQ(dialogs[1].text.rfind("Fisierul " + path + " nu poate fi scris: ", 0), 0u)
-        << dialogs[1].text;
-    EXPECT_GT(dialogs[1].text.size(), ("Fisierul " + path + " nu poate fi scris: ").size());
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].title, "Eroare");
+    EXPECT_EQ(asked[1].text.rfind("Fisierul " + path + " nu poate fi scris: ", 0), 0u)
+        << asked[1].text;
+    EXPECT_GT(asked[1].text.size(), ("Fisierul " + path + " nu poate fi scris: ").size());
     EXPECT_EQ(Dimmed(SAVE_DB), 0);
     EXPECT_EQ(Status(), "Panou Bloc Kestrin : Mod Programare");
     EXPECT_EQ(Link().State().panel_model, MODEL_KESTRIN);
@@ -133,9 +132,9 @@ class SaveReceived : public TransferFiles {
 
 TEST_F(SaveReceived, CancelledSaveKeepsTheSaveAvailable) {
   AfterARead();
-  answers.push_back("");
+  file_answers.push_back("");
   Click(SAVE_DB);
-  EXPECT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(asked.size(), 1u);
   EXPECT_EQ(Dimmed(SAVE_DB), 0);
   EXPECT_TRUE(Link().State().programming_mode);
 }
@@ -143,7 +142,7 @@ TEST_F(SaveReceived, CancelledSaveKeepsTheSaveAvailable) {
 TEST_F(SaveReceived, UnwritableFolderIsReportedAndChangesNothing) {
   AfterARead();
   const std::string path = PathOf("nu-exista/citit.mss");
-  answers.push_back(path);
+  file_answers.push_back(path);
   Click(SAVE_DB);
   ExpectNothingChanged(path);
 }
@@ -160,7 +159,7 @@ TEST_F(SaveReceived, SaveThatCannotBeWrittenWholeLeavesThePreviousFileIntact) {
   small.rlim_cur = 4096;
   const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  answers.push_back(path);
+  file_answers.push_back(path);
   Click(SAVE_DB);
   setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, old_handler);
@@ -175,7 +174,7 @@ TEST_F(SaveReceived, SaveWritesTheFileAndResetsTheLink) {
   // The file is built before the dialog opens: what the buffer holds once it
   // is open does not go into the file.
   while_file_dialog_open = [] { Link().State().receive_buffer[100] ^= 0xFF; };
-  answers.push_back(path);
+  file_answers.push_back(path);
   Click(SAVE_DB);
   EXPECT_EQ(ReadFile(path), expected);
   EXPECT_EQ(ReadFile(path).size(), 8710u);

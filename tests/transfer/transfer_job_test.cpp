@@ -3,20 +3,15 @@
 // only after the panel answered, the backup before a write, the read-back
 // after a send, the questions before an erase, a stop and a close.
 #include <sys/stat.h>
-#include <QApplication>
-#include <QDir>
-#include <QDropEvent>
-#include <QKeyEvent>
-#include <QMimeData>
-#include <QSocketNotifier>
-#include <QUrl>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "db/mss_file.h"
 #include "editor/editor_state.h"
-#include "platform/platform_testing_qt.h"
 #include "tests/support/message_bytes.h"
 #include "tests/support/pty.h"
 #include "tests/support/sim_memory.h"
@@ -48,17 +43,47 @@ Bytes LineFormOf(const PanelMemory& memory) {
   return lines;
 }
 
+std::string BackupFolder() { return AppDataFolder() + "/backups"; }
+
+// The backup files, in the order of their names.
 std::vector<std::string> Backups() {
-  const QString folder = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath("talvorn/backups");
   std::vector<std::string> files;
-  for (const QString& name : QDir(folder).entryList(QDir::Files))
-    files.push_back(QDir(folder).filePath(name).toStdString());
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(BackupFolder(), error))
+    if (entry.is_regular_file()) files.push_back(entry.path().string());
+  std::sort(files.begin(), files.end());
   return files;
 }
 
 void RemoveBackups() {
-  QDir(QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath("talvorn")).removeRecursively();
+  std::error_code ignored;
+  std::filesystem::remove_all(AppDataFolder(), ignored);
 }
+
+// Serves a panel on a pseudo-terminal of the test's own, on a thread of its
+// own as the simulator does, until it is destroyed.
+class ServedPty {
+ public:
+  template <typename Serve>
+  void Run(Serve serve) {
+    thread_ = std::thread([this, serve] {
+      while (!stop_) {
+        const std::vector<unsigned char> in = pty_.Read(std::chrono::milliseconds(1));
+        if (!in.empty()) serve(in);
+      }
+    });
+  }
+  ~ServedPty() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  TestPty& pty() { return pty_; }
+
+ private:
+  TestPty pty_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 class JobsWithPanel : public CommandsFixture {
  protected:
@@ -77,8 +102,7 @@ class JobsWithPanel : public CommandsFixture {
   }
   std::size_t Boxes(const char* title) const {
     std::size_t n = 0;
-    for (const DialogRequest& d : dialogs)
-      n += d.kind == DialogRequest::Message && d.title == title;
+    for (const DialogRequest& d : asked) n += d.kind == DialogRequest::Message && d.title == title;
     return n;
   }
 };
@@ -96,32 +120,27 @@ class JunkPanel {
       : before_(before), junk_(std::move(junk)) {
     panel_.memory = memory;
     panel_.programming = true;
-    timer_.setInterval(1);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Serve(); });
-    timer_.start();
+    served_.Run([this](const std::vector<unsigned char>& in) { Serve(in); });
   }
-  const std::string& Path() const { return pty_.path(); }
-  bool ok() const { return pty_.ok(); }
+  const std::string& Path() { return served_.pty().path(); }
+  bool ok() { return served_.pty().ok(); }
 
  private:
-  void Serve() {
-    const std::vector<unsigned char> in = pty_.Read(std::chrono::milliseconds(0));
-    if (in.empty()) return;
+  void Serve(const std::vector<unsigned char>& in) {
     const PanelCounters before = panel_.counters;
     for (const auto& answer : FeedPanel(panel_, in.data(), in.size())) {
       const bool line =
           panel_.counters.lines_sent > before.lines_sent && before.lines_sent == before_;
       const bool end = panel_.counters.ends_sent > before.ends_sent && before_ == kBeforeEnd;
-      if (line || end) pty_.Write(junk_);
-      pty_.Write(answer);
+      if (line || end) served_.pty().Write(junk_);
+      served_.pty().Write(answer);
     }
   }
 
-  TestPty pty_;
   PanelBehaviour panel_;
   int before_;
   Bytes junk_;
-  QTimer timer_;
+  ServedPty served_;  // last: its thread ends before the panel goes
 };
 
 // Junk on the cable during a read, wherever it comes, the end message's place
@@ -150,11 +169,11 @@ TEST_F(Jobs, JunkDuringAReadIsNeverOfferedForSaving) {
     StartProgram();
     ASSERT_TRUE(WaitForStatus(kProgramming));
     std::memset(Link().State().receive_buffer.get(), 0x5A, kReceiveBufferSize);
-    dialogs.clear();
+    asked.clear();
     Click(READ_DB);
     ASSERT_TRUE(RunTransfer());
     if (c.completes) {
-      EXPECT_TRUE(dialogs.empty());
+      EXPECT_TRUE(asked.empty());
       EXPECT_EQ(Dimmed(SAVE_DB), 0);
       const Bytes lines = LineFormOf(memory);
       EXPECT_EQ(0, std::memcmp(Link().State().receive_buffer.get(), lines.data(), lines.size()));
@@ -180,30 +199,27 @@ class GarblingPanel {
   GarblingPanel(const PanelMemory& memory, int line) : line_(line) {
     panel_.memory = memory;
     panel_.programming = true;
-    timer_.setInterval(1);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Serve(); });
-    timer_.start();
+    served_.Run([this](const std::vector<unsigned char>& in) { Serve(in); });
   }
-  const std::string& Path() const { return pty_.path(); }
-  bool ok() const { return pty_.ok(); }
-  int ReadsCompleted() const { return panel_.counters.reads_completed; }
+  const std::string& Path() { return served_.pty().path(); }
+  bool ok() { return served_.pty().ok(); }
+  int ReadsCompleted() const { return reads_completed_; }
 
  private:
-  void Serve() {
-    const std::vector<unsigned char> in = pty_.Read(std::chrono::milliseconds(0));
-    if (in.empty()) return;
+  void Serve(const std::vector<unsigned char>& in) {
     const PanelCounters before = panel_.counters;
     for (auto answer : FeedPanel(panel_, in.data(), in.size())) {
       if (before.lines_sent == line_ && panel_.counters.lines_sent > before.lines_sent)
         answer[9] ^= 0x20;  // a letter of a name, in another case
-      pty_.Write(answer);
+      served_.pty().Write(answer);
     }
+    reads_completed_ = panel_.counters.reads_completed;
   }
 
-  TestPty pty_;
   PanelBehaviour panel_;
   int line_;
-  QTimer timer_;
+  std::atomic<int> reads_completed_{0};
+  ServedPty served_;  // last: its thread ends before the panel goes
 };
 
 // "Citire de control": the panel read twice and the reads compared. Only two
@@ -229,13 +245,13 @@ TEST_F(Jobs, AConfirmedReadOffersOnlyWhatBothReadsAgreeOn) {
     ASSERT_TRUE(WaitForStatus(kProgramming));
     SetConfirmRead(true);
     EXPECT_TRUE(ReadTransferChecks().confirm);
-    dialogs.clear();
+    asked.clear();
     Click(READ_DB);
     EXPECT_EQ(Line(), "Citire 0/256 (0%)");
     ASSERT_TRUE(RunTransfer());
     EXPECT_EQ(panel.ReadsCompleted(), 2);
     if (c.offered) {
-      EXPECT_TRUE(dialogs.empty());
+      EXPECT_TRUE(asked.empty());
       EXPECT_EQ(Dimmed(SAVE_DB), 0);
       const Bytes lines = LineFormOf(memory);
       EXPECT_EQ(0, std::memcmp(Link().State().receive_buffer.get(), lines.data(), lines.size()));
@@ -322,7 +338,7 @@ TEST_F(JobsWithPanel, NothingMixedIsOfferedOrWritten) {
     sim.SetPaced(c.paced);
     Start(memory);
     SetChecks(c.backup, false);
-    dialogs.clear();
+    asked.clear();
     if (c.command == PanelCommand::SEND) {
       Bytes file = EncodeMemoryMss(MODEL_MORVANE, file_memory);
       file[1] = c.file_code;
@@ -340,7 +356,7 @@ TEST_F(JobsWithPanel, NothingMixedIsOfferedOrWritten) {
     ASSERT_TRUE(RunTransfer());
     const PanelCounters after = sim.Counters().panel;
     std::string box;
-    for (const DialogRequest& d : dialogs)
+    for (const DialogRequest& d : asked)
       if (d.kind != DialogRequest::FileSelect) box = d.title + " / " + d.text;
     EXPECT_EQ(box, c.box);
     EXPECT_EQ(Dimmed(SAVE_DB), c.ends == Ends::READ_OFFERED ? 0 : 1);
@@ -385,20 +401,15 @@ TEST_F(JobsWithPanel, LoadAndReadDuringASendChangeNothing) {
   for (int control : {READ_DB, ERASE_PANEL, SEND_DB, LOAD_DB, SAVE_DB, NEW_DB, OPEN_DB})
     EXPECT_EQ(Dimmed(control), 1);
   EXPECT_EQ(Dimmed(CANCEL_TRANSFER), 0);
-  answers.push_back(second);
+  file_answers.push_back(second);
   Click(LOAD_DB);
   Click(READ_DB);
-  EXPECT_EQ(dialogs.size(), 1u);  // the first load's dialog only
+  EXPECT_EQ(asked.size(), 1u);  // the first load's dialog only
   // Nor does a database file dropped on the window open the editor over the send.
-  QMimeData data;
-  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(second))});
-  QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(ControlWidget(main_panel, LOAD_PATH), &enter);
-  QDropEvent drop(QPointF(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(ControlWidget(main_panel, LOAD_PATH), &drop);
-  QApplication::processEvents();  // the drop is delivered once the gate is open
+  DropFiles(main_panel, LOAD_PATH, {second}, false);
+  Settle();  // the drop is delivered once the gate is open
   EXPECT_EQ(g_editor.editor_panel, 0);
-  EXPECT_TRUE(PanelWidget(main_panel)->isVisible());
+  EXPECT_TRUE(Shown(main_panel));
   EXPECT_EQ(Link().State().transfer_mode, TRANSFER_SEND);
   ASSERT_TRUE(RunTransfer());
   EXPECT_EQ(sim.Memory(), first);
@@ -458,11 +469,11 @@ TEST_F(JobsWithPanel, EraseAsksFirstAndNuSendsNothing) {
   Start(memory);
   confirm_answer = 0;
   Click(ERASE_PANEL);
-  ASSERT_EQ(dialogs.size(), 1u);
-  EXPECT_EQ(dialogs[0].kind, DialogRequest::Confirm);
-  EXPECT_EQ(dialogs[0].title, "Atentie");
-  EXPECT_EQ(dialogs[0].text, EraseQuestionText(true));
-  EXPECT_TRUE(dialogs[0].defaultNo);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].kind, DialogRequest::Confirm);
+  EXPECT_EQ(asked[0].title, "Atentie");
+  EXPECT_EQ(asked[0].text, EraseQuestionText(true));
+  EXPECT_TRUE(asked[0].defaultNo);
   EXPECT_FALSE(Link().State().transfer_active);
   Tick();
   ASSERT_TRUE(WaitForPolls(2));
@@ -480,9 +491,8 @@ TEST_F(JobsWithPanel, SendWithBackupAndReadBack) {
   const PanelMemory memory = FileMemory();
   Load(WriteFile("trimis.mss", EncodeMemoryMss(MODEL_MORVANE, memory)));
   // A backup folder left open to others by an earlier version.
-  const std::string folder =
-      QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath("talvorn/backups").toStdString();
-  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+  const std::string folder = BackupFolder();
+  ASSERT_EQ(MakeFolder(folder), PLAT_OK);
   ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
   Click(SEND_DB);
   EXPECT_EQ(Line(), "Copie de siguranta 0/256 (0%)");
@@ -491,7 +501,7 @@ TEST_F(JobsWithPanel, SendWithBackupAndReadBack) {
   EXPECT_EQ(sim.Memory(), memory);
   EXPECT_EQ(sim.Counters().panel.reads_completed, 2);
   EXPECT_EQ(sim.Counters().panel.writes_completed, 1);
-  EXPECT_EQ(dialogs.size(), 1u);  // the load's only
+  EXPECT_EQ(asked.size(), 1u);  // the load's only
   const std::vector<std::string> backups = Backups();
   ASSERT_EQ(backups.size(), 1u);
   EXPECT_NE(backups[0].find("_Morvane.mss"), std::string::npos);
@@ -519,8 +529,8 @@ TEST_F(JobsWithPanel, ABackupNeverReplacesABackup) {
   const PanelMemory before = MemoryWithLineFeeds();
   Start(before);
   SetChecks(true, false);
-  const QString folder = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath("talvorn/backups");
-  ASSERT_TRUE(QDir().mkpath(folder));
+  const std::string folder = BackupFolder();
+  ASSERT_EQ(MakeFolder(folder), PLAT_OK);
   const Bytes older{'o', 'l', 'd'};
   std::vector<std::string> taken;
   const std::time_t now = std::time(nullptr);
@@ -528,10 +538,7 @@ TEST_F(JobsWithPanel, ABackupNeverReplacesABackup) {
     std::tm local{};
     localtime_r(&t, &local);
     for (int copy : {1, 2}) {
-      taken.push_back(
-          QDir(folder)
-              .filePath(QString::fromStdString(BackupFileName(local, MODEL_MORVANE, copy)))
-              .toStdString());
+      taken.push_back(folder + "/" + BackupFileName(local, MODEL_MORVANE, copy));
       std::ofstream(taken.back(), std::ios::binary).write("old", 3);
     }
   }
@@ -572,9 +579,9 @@ TEST_F(JobsWithPanel, ASendOfAFileChangedSinceItsLoadAsksFirst) {
 
   confirm_answer = 0;
   Click(SEND_DB);
-  ASSERT_EQ(dialogs.back().kind, DialogRequest::Confirm);
-  EXPECT_EQ(dialogs.back().text, question);
-  EXPECT_TRUE(dialogs.back().defaultNo);
+  ASSERT_EQ(asked.back().kind, DialogRequest::Confirm);
+  EXPECT_EQ(asked.back().text, question);
+  EXPECT_TRUE(asked.back().defaultNo);
   EXPECT_FALSE(Link().State().transfer_active);
   EXPECT_EQ(Dimmed(SEND_DB), 0);
   Tick();
@@ -587,10 +594,10 @@ TEST_F(JobsWithPanel, ASendOfAFileChangedSinceItsLoadAsksFirst) {
   std::filesystem::last_write_time(path, stamp);
   ASSERT_TRUE(PollAnswered());
   confirm_answer = 1;
-  const std::size_t asked = dialogs.size();
+  const std::size_t asked_before = asked.size();
   Click(SEND_DB);
-  ASSERT_EQ(dialogs.size(), asked + 1);
-  EXPECT_EQ(dialogs.back().text, question);
+  ASSERT_EQ(asked.size(), asked_before + 1);
+  EXPECT_EQ(asked.back().text, question);
   ASSERT_TRUE(RunTransfer());
   EXPECT_EQ(sim.Memory(), loaded);
 }
@@ -622,15 +629,14 @@ TEST_F(JobsWithPanel, FailedBackupStartsNoWrite) {
   Start(memory);
   Load(WriteFile("trimis.mss", EncodeMemoryMss(MODEL_MORVANE, FileMemory())));
   // A file where the backup folder should be.
-  const QString data = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath("talvorn");
-  ASSERT_TRUE(QDir().mkpath(data));
-  const std::string blocker = (data + "/backups").toStdString();
+  ASSERT_EQ(MakeFolder(AppDataFolder()), PLAT_OK);
+  const std::string blocker = BackupFolder();
   std::ofstream(blocker) << "x";
 
   Click(SEND_DB);
   ASSERT_TRUE(RunTransfer());
   ASSERT_EQ(Boxes("Eroare"), 1u);
-  EXPECT_EQ(dialogs.back().text,
+  EXPECT_EQ(asked.back().text,
             BackupFailedText(
                 PanelCommand::SEND,
                 "Fisierul " + blocker + " nu poate fi scris: O parte a caii nu este un folder"));
@@ -638,7 +644,7 @@ TEST_F(JobsWithPanel, FailedBackupStartsNoWrite) {
   EXPECT_EQ(sim.Memory(), memory);
   EXPECT_EQ(Dimmed(SEND_DB), 0);
   EXPECT_EQ(Text(LOAD_PATH), PathOf("trimis.mss"));
-  QFile::remove(QString::fromStdString(blocker));
+  std::filesystem::remove(blocker);
 
   sim.SetStopAfter(40);
   Click(SEND_DB);
@@ -658,10 +664,9 @@ TEST_F(JobsWithPanel, StoppingAReadAndASend) {
   sim.SetSlowMs(4);
   Click(READ_DB);
   ASSERT_TRUE(WaitUntil([] { return Link().State().block_count >= 5; }));
-  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-  QApplication::sendEvent(PanelWidget(main_panel), &escape);
+  PressKey(main_panel, 0, VKEY_ESCAPE);
   EXPECT_FALSE(Link().State().transfer_active);
-  EXPECT_TRUE(dialogs.empty());
+  EXPECT_TRUE(asked.empty());
   EXPECT_EQ(Line(), "Citire oprita: nimic nu a fost salvat");
   EXPECT_EQ(Dimmed(SAVE_DB), 1);
   EXPECT_EQ(Dimmed(CANCEL_TRANSFER), 1);
@@ -672,10 +677,10 @@ TEST_F(JobsWithPanel, StoppingAReadAndASend) {
   ASSERT_TRUE(WaitUntil([] { return !Backups().empty() && Link().State().block_count >= 10; }));
   confirm_answer = 0;
   Click(CANCEL_TRANSFER);
-  ASSERT_EQ(dialogs.back().kind, DialogRequest::Confirm);
-  EXPECT_TRUE(dialogs.back().defaultNo);
-  EXPECT_EQ(dialogs.back().text.rfind("Opriti trimiterea?\nPanoul a primit doar ", 0), 0u);
-  EXPECT_NE(dialogs.back().text.find("Copia de siguranta a memoriei dinainte: " + Backups()[0]),
+  ASSERT_EQ(asked.back().kind, DialogRequest::Confirm);
+  EXPECT_TRUE(asked.back().defaultNo);
+  EXPECT_EQ(asked.back().text.rfind("Opriti trimiterea?\nPanoul a primit doar ", 0), 0u);
+  EXPECT_NE(asked.back().text.find("Copia de siguranta a memoriei dinainte: " + Backups()[0]),
             std::string::npos);
   EXPECT_TRUE(Link().State().transfer_active);  // "Nu": it goes on
   const int blocks = Link().State().block_count;
@@ -731,7 +736,7 @@ TEST_F(JobsWithPanel, TheLineFollowsTheSaveOfARead) {
   Click(READ_DB);
   ASSERT_TRUE(RunTransfer());
   EXPECT_EQ(Line(), "Citire terminata: baza de date poate fi salvata");
-  answers.push_back(PathOf("citit.mss"));
+  file_answers.push_back(PathOf("citit.mss"));
   Click(SAVE_DB);
   EXPECT_EQ(Line(), "Baza de date citita a fost salvata: citit.mss");
   EXPECT_EQ(Dimmed(SAVE_DB), 1);
@@ -748,11 +753,11 @@ TEST_F(JobsWithPanel, CloseDuringATransferAsksFirst) {
   Click(SEND_DB);
   ASSERT_TRUE(WaitUntil([] { return Link().State().block_count >= 10; }));
   confirm_answer = 0;
-  PanelWidget(main_panel)->close();
-  ASSERT_EQ(dialogs.back().kind, DialogRequest::Confirm);
-  EXPECT_TRUE(dialogs.back().defaultNo);
-  EXPECT_EQ(dialogs.back().title, "Atentie");
-  EXPECT_EQ(dialogs.back().text.rfind(
+  CloseWindowByUser(main_panel);
+  ASSERT_EQ(asked.back().kind, DialogRequest::Confirm);
+  EXPECT_TRUE(asked.back().defaultNo);
+  EXPECT_EQ(asked.back().title, "Atentie");
+  EXPECT_EQ(asked.back().text.rfind(
                 "Un transfer este in curs. Daca inchideti programul, transferul se opreste.\n"
                 "Panoul a primit doar ",
                 0),
@@ -764,8 +769,8 @@ TEST_F(JobsWithPanel, CloseDuringATransferAsksFirst) {
   Click(READ_DB);
   ASSERT_TRUE(WaitUntil([] { return Link().State().block_count >= 10; }));
   confirm_answer = 1;
-  PanelWidget(main_panel)->close();
-  EXPECT_EQ(dialogs.back().text, CloseQuestionText(Phase::READ, PanelCommand::READ, 0, ""));
+  CloseWindowByUser(main_panel);
+  EXPECT_EQ(asked.back().text, CloseQuestionText(Phase::READ, PanelCommand::READ, 0, ""));
   EXPECT_EQ(Link().State().receive_buffer, nullptr);  // "Da": the program ends
 }
 

@@ -1,4 +1,4 @@
-// A whole transfer started on the program's link, over a real QSerialPort,
+// A whole transfer started on the program's link, over the platform's real serial port,
 // with the panel simulator at the other end of a pseudo-terminal answering at
 // 9600 baud, one byte at a time.
 #include <cstdint>
@@ -28,7 +28,7 @@ TEST_F(Transfer, EraseWritesEveryLineAndStopsAtTheEndMessage) {
   ASSERT_TRUE(Link().StartWrite(true));
 
   ASSERT_TRUE(WaitUntil([] { return !Link().State().transfer_active; }, 30000));
-  EXPECT_TRUE(dialogs.empty());
+  EXPECT_TRUE(asked.empty());
   PanelMemory erased;
   erased.fill(0xFF);
   EXPECT_EQ(sim.Memory(), erased);

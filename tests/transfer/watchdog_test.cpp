@@ -1,11 +1,13 @@
-// The connection watchdog through its four states, on a real QSerialPort and a
-// panel simulator at the other end of a pseudo-terminal; ticks fired by the test.
+// The connection watchdog through its four states, on the platform's real serial
+// port and a panel simulator at the other end of a pseudo-terminal; ticks fired by the test.
 #include "transfer/watchdog.h"
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <QProcess>
-#include <QSerialPort>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -90,13 +92,13 @@ TEST_F(Watchdog, SilentTransferIsAbandonedAtTheThirdTickAfterTheBoxIsClosed) {
   Tick();
   Tick();
   EXPECT_EQ(Link().State().reply_ticks, 0);
-  EXPECT_TRUE(dialogs.empty());
+  EXPECT_TRUE(asked.empty());
   EXPECT_EQ(WatchdogStateOf(Link().State()), WatchdogState::Transfer);
   Tick();
-  ASSERT_EQ(dialogs.size(), 1u);
-  EXPECT_EQ(dialogs[0].kind, DialogRequest::Message);
-  EXPECT_EQ(dialogs[0].title, "Eroare");
-  EXPECT_EQ(dialogs[0].text, FailureText(Phase::READ, PanelCommand::READ, 0, ""));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].kind, DialogRequest::Message);
+  EXPECT_EQ(asked[0].title, "Eroare");
+  EXPECT_EQ(asked[0].text, FailureText(Phase::READ, PanelCommand::READ, 0, ""));
   EXPECT_TRUE(transfer_active_at_dialog[0]);  // ended only once the box was closed
   EXPECT_FALSE(Link().State().transfer_active);
   EXPECT_EQ(Link().State().transfer_mode, TRANSFER_IDLE);
@@ -128,10 +130,10 @@ TEST_F(Watchdog, StatusInTheMiddleOfAReadStallsItUntilTheCountdownEndsIt) {
   EXPECT_EQ(sim.Counters().panel.reads, 4);
   Tick();
   Tick();
-  EXPECT_TRUE(dialogs.empty());
+  EXPECT_TRUE(asked.empty());
   Tick();
-  ASSERT_EQ(dialogs.size(), 1u);
-  EXPECT_EQ(dialogs[0].text, FailureText(Phase::READ, PanelCommand::READ, 0, ""));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].text, FailureText(Phase::READ, PanelCommand::READ, 0, ""));
   EXPECT_FALSE(Link().State().transfer_active);
 }
 
@@ -213,8 +215,10 @@ std::string OwnProcessName() {
 // keeps that one text while the port stays held (no poll goes out); once the
 // port is free, the next search opens it as usual.
 TEST_F(Watchdog, PortHeldByAnotherProgramIsToldUntilItIsFreed) {
-  QSerialPort other(QString::fromStdString(sim.Path()));
-  ASSERT_TRUE(other.open(QIODevice::ReadWrite));
+  // Held as a serial program holds it for its own use: the port locked.
+  constexpr int kOther = 200;
+  SetComPortDevice(kOther, sim.Path());
+  ASSERT_EQ(OpenComConfig(kOther, "", 9600, 0, 8, 1, 48, 48), PLAT_OK);
   PlugAdapterIn();
   StartProgram();
   // The holder shows by name and process to its own user; here that is this test.
@@ -227,7 +231,7 @@ TEST_F(Watchdog, PortHeldByAnotherProgramIsToldUntilItIsFreed) {
   }
   EXPECT_EQ(Polls(), 0);
 
-  other.close();
+  CloseCom(kOther);
   for (int tick = 0; tick < 3 && !ComIsOpen(Link().State().com_port); ++tick) Tick();
   ASSERT_TRUE(ComIsOpen(Link().State().com_port));
   ASSERT_TRUE(WaitForStatus(kMorvaneWaiting));
@@ -244,17 +248,17 @@ TEST_F(Watchdog, AdapterClaimedByTheBrailleDriverIsTold) {
   StartProgram();
   EXPECT_EQ(Status(), kNoAdapter);  // no braille driver: nothing more to tell
 
-  const QString brltty = folder.filePath("brltty");  // a process by that name
-  ASSERT_TRUE(QFile::link("/bin/sleep", brltty));
-  QProcess driver;
-  driver.start(brltty, {"600"});
-  ASSERT_TRUE(driver.waitForStarted());
+  const std::string brltty = folder.filePath("brltty");  // a process by that name
+  std::filesystem::create_symlink("/bin/sleep", brltty);
+  char* const args[] = {const_cast<char*>(brltty.c_str()), const_cast<char*>("600"), nullptr};
+  pid_t driver = 0;
+  ASSERT_EQ(posix_spawn(&driver, brltty.c_str(), nullptr, nullptr, args, environ), 0);
   Tick();
   Tick();
   EXPECT_EQ(Status(), "Interfata ocupata de brltty (afisaj braille)");
 
-  driver.kill();
-  driver.waitForFinished();
+  kill(driver, SIGKILL);
+  waitpid(driver, nullptr, 0);
   *tty = sim.Path();
   Tick();
   Tick();
