@@ -4,7 +4,6 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include <QTemporaryDir>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,8 @@
 #include "link/ftdi_comms.h"
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -28,14 +29,11 @@ std::vector<D2xxTestDevice> Devices(const std::vector<std::string>& descriptions
   return list;
 }
 
-class Discovery : public ::testing::Test {
+class Discovery : public ::testing::Test, protected ScriptedDialogs {
  protected:
   void SetUp() override {
     ResetPlatformForTesting();
-    SetDialogResponder([this](const DialogRequest& r) {
-      asked.push_back(r);
-      return DialogAnswer{};
-    });
+    Install();
     SetFtdiCommsForTesting(-1, 0);
   }
   void TearDown() override {
@@ -46,7 +44,6 @@ class Discovery : public ::testing::Test {
   void Attach(std::vector<D2xxTestDevice> devices) {
     SetD2xxDeviceSourceForTesting([devices] { return devices; });
   }
-  std::vector<DialogRequest> asked;
 };
 
 struct MatchCase {
@@ -275,9 +272,9 @@ class SimulatedAdapter : public Discovery {
  protected:
   void SetUp() override {
     Discovery::SetUp();
-    ASSERT_TRUE(folder.isValid());
-    target = folder.filePath("pty").toStdString();
-    link = folder.filePath("adapter").toStdString();
+    ASSERT_TRUE(folder.ok());
+    target = folder.filePath("pty");
+    link = folder.filePath("adapter");
     std::ofstream(target).put('\0');
     std::filesystem::create_symlink(target, link);
     const char* old = std::getenv("TALVORN_ADAPTER_TTY");
@@ -301,7 +298,7 @@ class SimulatedAdapter : public Discovery {
     *first = b[0];
     return count;
   }
-  QTemporaryDir folder;
+  TempFolder folder;
   std::string target, link, saved;
   bool had_saved = false;
 };
