@@ -2,22 +2,128 @@
 // opened by the port probe running as another user, as the kernel checks that
 // user's permissions. The test runs as root (as CI does): root itself passes
 // every permission check, hence the probe.
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <QProcess>
-#include <QStringList>
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/platform.h"
 #include "tests/support/pty.h"
 
 namespace {
+
+// The probe started with pipes on its input and its two outputs.
+class Child {
+ public:
+  explicit Child(const std::vector<std::string>& args) {
+    int in[2], out[2], err[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+      return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    in_ = in[1];
+    out_ = out[0];
+    err_ = err[0];
+  }
+  ~Child() {
+    CloseInput();
+    if (pid_ > 0 && !Finish(10000)) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    for (int fd : {out_, err_})
+      if (fd >= 0) close(fd);
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  pid_t pid() const { return pid_; }
+  void CloseInput() {
+    if (in_ >= 0) close(in_);
+    in_ = -1;
+  }
+  // The next line of its output, without the line end; false when none came in time.
+  bool ReadLine(std::string* line, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      if (const std::size_t at = out.find('\n'); at != std::string::npos) {
+        *line = out.substr(0, at);
+        out.erase(0, at + 1);
+        return true;
+      }
+      if (!Pump(end)) return false;
+    }
+  }
+  // Waits for it to end, its outputs collected into `out` and `err`; false
+  // when it is still running after ms.
+  bool Finish(int ms) {
+    if (pid_ <= 0) return false;
+    if (finished_) return true;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (out_ >= 0 || err_ >= 0)
+      if (!Pump(end)) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, 0) != pid_) return false;
+    finished_ = true;
+    exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return true;
+  }
+
+  std::string out, err;
+  int exit_code = -1;
+
+ private:
+  // Reads what either output has; false once the deadline has passed or both are closed.
+  bool Pump(std::chrono::steady_clock::time_point end) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || (out_ < 0 && err_ < 0)) return false;
+    pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+    if (poll(fds, 2, static_cast<int>(left.count())) <= 0) return false;
+    for (auto [fd, text] : {std::pair{&out_, &out}, std::pair{&err_, &err}}) {
+      if (*fd < 0) continue;
+      const pollfd& p = fds[fd == &out_ ? 0 : 1];
+      if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char buffer[4096];
+      const ssize_t n = read(*fd, buffer, sizeof buffer);
+      if (n > 0) {
+        text->append(buffer, static_cast<std::size_t>(n));
+      } else {
+        close(*fd);
+        *fd = -1;
+      }
+    }
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int in_ = -1, out_ = -1, err_ = -1;
+  bool finished_ = false;
+};
 
 struct Probe {
   int opened;
@@ -36,10 +142,10 @@ Account AccountOf(const char* name) {
   return pw ? Account{pw->pw_uid, pw->pw_gid} : Account{0, 0};
 }
 
-QString Ids(gid_t primary, std::initializer_list<gid_t> others = {}) {
-  QStringList ids{QString::number(primary)};
-  for (gid_t g : others) ids << QString::number(g);
-  return ids.join(',');
+std::string Ids(gid_t primary, std::initializer_list<gid_t> others = {}) {
+  std::string ids = std::to_string(primary);
+  for (gid_t g : others) ids += "," + std::to_string(g);
+  return ids;
 }
 
 class PortAccess : public ::testing::Test {
@@ -55,8 +161,8 @@ class PortAccess : public ::testing::Test {
   }
   void TearDown() override {
     for (auto& h : holders_) {
-      h->closeWriteChannel();
-      h->waitForFinished(10000);
+      h->CloseInput();
+      h->Finish(10000);
     }
   }
 
@@ -65,33 +171,33 @@ class PortAccess : public ::testing::Test {
     ASSERT_EQ(chmod(pty_.path().c_str(), mode), 0);
   }
 
-  Probe OpenAs(uid_t uid, const QString& gids, const std::string& path = "") {
-    QProcess p;
-    p.start(PORT_PROBE, {"open", QString::number(uid), gids,
-                         QString::fromStdString(path.empty() ? pty_.path() : path)});
-    EXPECT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n');
-    if (lines.size() < 2) return {0, "(no answer)"};
-    return {lines[0].toInt(), lines[1].toStdString()};
+  Probe OpenAs(uid_t uid, const std::string& gids, const std::string& path = "") {
+    Child p({PORT_PROBE, "open", std::to_string(uid), gids, path.empty() ? pty_.path() : path});
+    EXPECT_TRUE(p.Finish(30000));
+    EXPECT_EQ(p.exit_code, 0) << p.err;
+    std::string opened, text;
+    if (!p.ReadLine(&opened, 0) || !p.ReadLine(&text, 0)) return {0, "(no answer)"};
+    return {std::atoi(opened.c_str()), text};
   }
 
   // A process named `name`, running as uid, holding the tty for exclusive use
   // (`how`: "hold" as a serial program does, "lock" as this program's port).
-  void HoldAs(const char* name, uid_t uid, const QString& gids, const char* how = "hold",
+  void HoldAs(const char* name, uid_t uid, const std::string& gids, const char* how = "hold",
               const std::string& path = "") {
-    auto h = std::make_unique<QProcess>();
-    h->start(PORT_PROBE, {how, QString::number(uid), gids, name,
-                          QString::fromStdString(path.empty() ? pty_.path() : path)});
-    ASSERT_TRUE(h->waitForReadyRead(30000)) << h->readAllStandardError().toStdString();
-    ASSERT_EQ(h->readLine().trimmed(), "held");
+    auto h = std::make_unique<Child>(std::vector<std::string>{
+        PORT_PROBE, how, std::to_string(uid), gids, name, path.empty() ? pty_.path() : path});
+    std::string line;
+    const bool answered = h->ReadLine(&line, 30000);
+    if (!answered) h->Finish(1000);
+    ASSERT_TRUE(answered) << h->err;
+    ASSERT_EQ(line, "held");
     holders_.push_back(std::move(h));
   }
-  std::string HolderPid() const { return std::to_string(holders_.back()->processId()); }
+  std::string HolderPid() const { return std::to_string(holders_.back()->pid()); }
 
   Account daemon_{}, nobody_{};
   TestPty pty_;
-  std::vector<std::unique_ptr<QProcess>> holders_;
+  std::vector<std::unique_ptr<Child>> holders_;
 };
 
 // Who runs a process: its user and the groups its session has.
@@ -120,7 +226,7 @@ std::string Filled(std::string text, const std::string& key, const std::string& 
 
 class PortAccessCases : public PortAccess, public ::testing::WithParamInterface<AccessCase> {
  protected:
-  std::pair<uid_t, QString> SessionOf(Session s) const {
+  std::pair<uid_t, std::string> SessionOf(Session s) const {
     switch (s) {
       case Session::ROOT: return {0, Ids(0)};
       case Session::DAEMON: return {daemon_.uid, Ids(daemon_.gid)};
@@ -219,14 +325,13 @@ TEST_F(PortAccess, ADeviceIsHeldWhateverPathOrUserOpensIt) {
     }
   };
   refused_everywhere("held");
-  QProcess third;
-  third.start(PORT_PROBE, {"release", "0", Ids(0), QString::fromStdString(pty_.path())});
-  ASSERT_TRUE(third.waitForFinished(30000));
-  ASSERT_EQ(third.exitCode(), 0);
+  Child third({PORT_PROBE, "release", "0", Ids(0), pty_.path()});
+  ASSERT_TRUE(third.Finish(30000));
+  ASSERT_EQ(third.exit_code, 0);
   refused_everywhere("after a third program opened and closed it");
 
-  holders_.back()->closeWriteChannel();
-  ASSERT_TRUE(holders_.back()->waitForFinished(10000));
+  holders_.back()->CloseInput();
+  ASSERT_TRUE(holders_.back()->Finish(10000));
   EXPECT_EQ(OpenAs(0, Ids(0)).opened, PLAT_OK);
   unlink(link.c_str());
 }
