@@ -487,17 +487,23 @@ void Settle() {
 // 10 ms between its passes, which would add that to every exchange of a
 // transfer waited on.
 bool SettleUntil(const std::function<bool()>& done, int timeoutMs) {
+  // done() is asked once more only when time ran out: an answer may be taken
+  // by asking (a process reaped, a byte read).
   if (done()) return true;
+  bool answered = false;
   QEventLoop loop;
   QTimer check;
   QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-    if (done()) loop.quit();
+    if (!answered && done()) {
+      answered = true;
+      loop.quit();
+    }
   });
   check.start(1);
   QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
   loop.exec();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  return done();
+  return answered || done();
 }
 
 void SettleFor(int ms) { QTest::qWait(ms); }
