@@ -22,6 +22,8 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+// Qt's own: the platform's serial port needs its application object, and the
+// closed port must be deleted before the probe answers.
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
