@@ -40,8 +40,11 @@ struct TransferJob {
 
 class ProgramLink : public PanelLink {
  public:
-  // A fresh start's link: no port, no panel, nothing loaded or received.
-  void ResetState() { State() = LinkState{}; }
+  // A fresh start's link: no port, no panel, nothing loaded or received, no job.
+  void ResetState() {
+    State() = LinkState{};
+    job = TransferJob{};
+  }
   bool TransferRunning() const { return job.running || State().transfer_active; }
 
   TransferJob job;
