@@ -65,7 +65,15 @@ void MakeContent(int handle, Panel& p) {
   auto* layout = new QVBoxLayout(p.window);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(area);
-  p.window->setFixedSize(SizeOnScreen(*p.def));
+  const QSize size = SizeOnScreen(*p.def);
+  // A screen that holds the whole window never needs a scroll bar; left as
+  // needed, the area showed both bars on such a screen all the same, taking
+  // 14 pixels from each side of the window's controls.
+  if (size.width() >= p.def->width && size.height() >= p.def->height) {
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  }
+  p.window->setFixedSize(size);
 }
 
 void MakeResizable(Panel& p) {

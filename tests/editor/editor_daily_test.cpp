@@ -147,3 +147,22 @@ TEST_F(EditorDailyTest, ScreenReadersHearTheTablesAndCellsByNameAndNoInternalNam
 }
 
 }  // namespace
+
+namespace {
+
+// On a desktop's screen at 100% both windows show whole, with no scroll bar
+// taking room from their controls.
+TEST_F(EditorDailyTest, OnADesktopScreenBothWindowsShowWholeWithoutScrollBars) {
+  const auto expect_whole = [&](int panel, int number) {
+    const PanelDef* def = FindPanelDef(ui::kResource, number);
+    ASSERT_TRUE(SettleUntil([&] { return WindowViewRect(panel).width > 0; }, kDeadlineMs));
+    const Rect view = WindowViewRect(panel);
+    EXPECT_EQ(std::pair(view.width, view.height), std::pair(def->width, def->height)) << def->title;
+  };
+  expect_whole(main_panel, ui::PANEL);
+  Open(WriteFile("bloc.mss", MorvaneFile()));
+  ASSERT_NE(editor(), 0);
+  expect_whole(editor(), ui::BAZA_DATE);
+}
+
+}  // namespace
