@@ -543,6 +543,27 @@ bool PreTranslateKey(MSG& msg) {
   } else {
     return false;
   }
+  // Up and Down step a number box by its increment, Page Up and Page Down by
+  // ten of them, within its range, as a spin box does.
+  if (Control* c = FindControl(panel, control); c && c->def->kind == ControlKind::Numeric &&
+                                                msg.hwnd == c->window && !c->def->displayOnly &&
+                                                !c->dimmed && !Held(VK_CONTROL) && !Held(VK_MENU)) {
+    const long long step = std::max(1LL, std::llround(c->def->increment));
+    long long by = 0;
+    if (msg.wParam == VK_UP) by = step;
+    if (msg.wParam == VK_DOWN) by = -step;
+    if (msg.wParam == VK_PRIOR) by = 10 * step;
+    if (msg.wParam == VK_NEXT) by = -10 * step;
+    if (by != 0) {
+      const long long now = Clamped(*c, std::atoll(WindowText(c->window).c_str()));
+      const long long next = Clamped(*c, now + by);
+      // The box's change notice tells the program, as typing does.
+      if (next != now || WindowText(c->window) != std::to_string(now))
+        SetWindowTextW(c->window, Wide(std::to_string(next)).c_str());
+      SendMessageW(c->window, EM_SETSEL, 0, -1);
+      return true;
+    }
+  }
   // Enter and Escape end a cell's edit (its editor's own handling).
   if (Control* c = FindControl(panel, control);
       c && c->buddy == msg.hwnd && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE))
