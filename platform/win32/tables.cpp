@@ -111,6 +111,9 @@ void BeginEdit(int panel, Control& c, int column, int row, const std::wstring* t
                                 r.right - r.left, r.bottom - r.top, c.window, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
   SendMessageW(editor, WM_SETFONT, reinterpret_cast<WPARAM>(ControlFont()), FALSE);
+  // Typing and pasting stop at the column's length, as the cell keeps no more.
+  if (const int most = c.def->columns[column - 1].maxLength; most > 0)
+    SendMessageW(editor, EM_SETLIMITTEXT, most, 0);
   SetWindowSubclass(editor, EditorProc, 0,
                     reinterpret_cast<DWORD_PTR>(new std::pair<int, int>(panel, c.def->id)));
   c.buddy = editor;
