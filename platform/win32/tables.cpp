@@ -106,18 +106,24 @@ void BeginEdit(int panel, Control& c, int column, int row, const std::wstring* t
   if (!SendMessageW(c.window, LVM_GETSUBITEMRECT, row - 1, reinterpret_cast<LPARAM>(&r))) return;
   if (column == 1)
     r.right = r.left + static_cast<int>(SendMessageW(c.window, LVM_GETCOLUMNWIDTH, 0, 0));
-  HWND editor = CreateWindowExW(
-      0, L"EDIT", typed ? typed->c_str() : Wide(c.rows[row - 1][column - 1].text).c_str(),
-      WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r.left, r.top, r.right - r.left,
-      r.bottom - r.top, c.window, nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND editor = CreateWindowExW(0, L"EDIT", Wide(c.rows[row - 1][column - 1].text).c_str(),
+                                WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r.left, r.top,
+                                r.right - r.left, r.bottom - r.top, c.window, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
   SendMessageW(editor, WM_SETFONT, reinterpret_cast<WPARAM>(ControlFont()), FALSE);
+  // Typing and pasting stop at the column's length, as the cell keeps no more.
+  if (const int most = c.def->columns[column - 1].maxLength; most > 0)
+    SendMessageW(editor, EM_SETLIMITTEXT, most, 0);
   SetWindowSubclass(editor, EditorProc, 0,
                     reinterpret_cast<DWORD_PTR>(new std::pair<int, int>(panel, c.def->id)));
   c.buddy = editor;
   c.editColumn = column;
   c.editRow = row;
   SetFocus(editor);
-  SendMessageW(editor, EM_SETSEL, typed ? typed->size() : 0, -1);
+  SendMessageW(editor, EM_SETSEL, 0, -1);
+  // What was typed replaces the cell's text as an edit of its own, so that
+  // the editor's undo brings the text back.
+  if (typed) SendMessageW(editor, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(typed->c_str()));
 }
 
 }  // namespace

@@ -473,7 +473,11 @@ AccessibleInfo AccessibleOf(int panel, int control) {
     case ControlKind::Table: info.role = AccessibleInfo::Table; break;
     default: break;
   }
-  info.name = c->def->accessibleName ? c->def->accessibleName : WindowText(c->window);
+  // Without a name of its own a box is named by its label, as the system's
+  // accessibility takes the text that stands before it.
+  info.name = c->def->accessibleName ? c->def->accessibleName
+              : c->label             ? WindowText(c->label)
+                                     : WindowText(c->window);
   return info;
 }
 

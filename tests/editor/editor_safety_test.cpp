@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <ctime>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,7 +32,10 @@ class EditorSafetyTest : public EditorFixture {
     return t;
   }
   void CloseEditor() { DispatchPanelEvent(editor(), EVENT_CLOSE, 0, 0); }
-  std::string Folder() { return folder.path() + "/"; }
+  // The folder as the system writes one, with its own separator at the end.
+  std::string Folder() {
+    return folder.path() + static_cast<char>(std::filesystem::path::preferred_separator);
+  }
 };
 
 // ---- the names the file dialogs suggest ----------------------------------------------
