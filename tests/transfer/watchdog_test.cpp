@@ -251,14 +251,21 @@ TEST_F(Watchdog, AdapterClaimedByTheBrailleDriverIsTold) {
   const std::string brltty = folder.filePath("brltty");  // a process by that name
   std::filesystem::create_symlink("/bin/sleep", brltty);
   char* const args[] = {const_cast<char*>(brltty.c_str()), const_cast<char*>("600"), nullptr};
-  pid_t driver = 0;
-  ASSERT_EQ(posix_spawn(&driver, brltty.c_str(), nullptr, nullptr, args, environ), 0);
+  // Ended however the test ends: a stray one would mislead the next test for minutes.
+  struct Driver {
+    pid_t pid = 0;
+    void End() {
+      if (pid > 0 && kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
+      pid = 0;
+    }
+    ~Driver() { End(); }
+  } driver;
+  ASSERT_EQ(posix_spawn(&driver.pid, brltty.c_str(), nullptr, nullptr, args, environ), 0);
   Tick();
   Tick();
   EXPECT_EQ(Status(), "Interfata ocupata de brltty (afisaj braille)");
 
-  kill(driver, SIGKILL);
-  waitpid(driver, nullptr, 0);
+  driver.End();
   *tty = sim.Path();
   Tick();
   Tick();
