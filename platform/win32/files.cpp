@@ -3,15 +3,14 @@
 // such as "Stefanescu-Ştefan.mss" reaches the disk as it was typed.
 
 // windows.h first, then the headers that build on it.
+#include "platform/win32/owner_only.h"
 #include "platform/win32/win32_internal.h"
 
-#include <sddl.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
 #include <algorithm>
 #include <cstring>
-#include <random>
 
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
@@ -96,17 +95,6 @@ bool WriteAll(HANDLE file, const unsigned char* data, std::size_t count) {
     done += written;
   }
   return true;
-}
-
-// A name beside the target that no other file has: ".NAME.XXXXXX.tmp".
-std::wstring TemporaryBeside(const std::wstring& target) {
-  const std::size_t slash = target.find_last_of(L"\\/");
-  const std::wstring folder = slash == std::wstring::npos ? L"" : target.substr(0, slash + 1);
-  const std::wstring name = slash == std::wstring::npos ? target : target.substr(slash + 1);
-  static std::mt19937 random{std::random_device{}()};
-  wchar_t tag[16];
-  swprintf(tag, 16, L"%06x", static_cast<unsigned>(random() & 0xFFFFFF));
-  return folder + L"." + name + L"." + tag + L".tmp";
 }
 
 std::string KnownFolder(REFKNOWNFOLDERID id) {
@@ -206,40 +194,8 @@ int ReadFileBytes(const std::string& path, std::vector<unsigned char>* bytes, st
 
 namespace {
 
-// A security descriptor that lets the current user alone in (with the system,
-// which backs files up and scans them), not inherited from the folder: what
-// 0600 and 0700 are on Linux.
-class OwnerOnly {
- public:
-  OwnerOnly() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
-    DWORD needed = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &needed);
-    std::vector<unsigned char> user(needed);
-    wchar_t* sid = nullptr;
-    if (needed && GetTokenInformation(token, TokenUser, user.data(), needed, &needed) &&
-        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid)) {
-      const std::wstring sddl = std::wstring(L"D:P(A;OICI;FA;;;") + sid + L")(A;OICI;FA;;;SY)";
-      ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
-                                                           &descriptor_, nullptr);
-      LocalFree(sid);
-    }
-    CloseHandle(token);
-    attributes_.nLength = sizeof attributes_;
-    attributes_.lpSecurityDescriptor = descriptor_;
-  }
-  ~OwnerOnly() { LocalFree(descriptor_); }
-  OwnerOnly(const OwnerOnly&) = delete;
-  OwnerOnly& operator=(const OwnerOnly&) = delete;
-  bool ok() const { return descriptor_ != nullptr; }
-  SECURITY_ATTRIBUTES* attributes() { return &attributes_; }
-  PSECURITY_DESCRIPTOR descriptor() const { return descriptor_; }
-
- private:
-  PSECURITY_DESCRIPTOR descriptor_ = nullptr;
-  SECURITY_ATTRIBUTES attributes_{};
-};
+using win32::OwnerOnly;
+using win32::TemporaryBeside;
 
 // The content goes into a new file beside the target, every byte checked
 // written and flushed to the disk (FlushFileBuffers) before the new file takes
@@ -256,7 +212,7 @@ int WriteWhole(const std::string& path, const unsigned char* data, std::size_t c
   if (exists && (old.dwFileAttributes & FILE_ATTRIBUTE_READONLY))
     return FileFailed(ERROR_ACCESS_DENIED);
   const std::wstring temporary = TemporaryBeside(target);
-  OwnerOnly security;
+  OwnerOnly security(true);
   if (mine && !security.ok()) return FileFailed(GetLastError());
   Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0,
                           mine ? security.attributes() : nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
@@ -331,7 +287,7 @@ int MakeFolder(const std::string& path) {
 
 int MakePrivateFolder(const std::string& path) {
   if (const int made = MakeFolder(path); made != PLAT_OK) return made;
-  OwnerOnly security;
+  OwnerOnly security(true);
   if (!security.ok() ||
       !SetFileSecurityW(Wide(path).c_str(),
                         DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,

@@ -34,7 +34,12 @@ FOLDER_LAYER = {"db": "core", "protocol": "core", "platform": "platform", "ui": 
                 "link": "link", "transfer": "transfer", "editor": "editor", "app": "app"}
 # Below a layer by the order, and still out of its reach.
 UNREACHABLE = {"editor": {"link", "transfer"}}
-TOOL_SHARED = {"platform/platform.h", "transfer/panel_link.h", "transfer/backup_name.h"}
+TOOL_SHARED = {
+    "platform/platform.h",
+    "platform/win32/owner_only.h",
+    "transfer/panel_link.h",
+    "transfer/backup_name.h",
+}
 QT_ALLOWED = {("ui/window_defs.cpp", "QtCore/qglobal.h")}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')

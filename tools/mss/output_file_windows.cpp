@@ -7,13 +7,12 @@
 
 #include <windows.h>
 // After windows.h.
-#include <sddl.h>
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 #include <vector>
 
+#include "platform/win32/owner_only.h"
 #include "tools/mss/output_file.h"
 #include "tools/mss/windows_files.h"
 
@@ -79,45 +78,7 @@ std::wstring FollowLinks(const std::wstring& path) {
   return n > 0 && n < 32768 ? std::wstring(final, n) : path;
 }
 
-std::wstring TemporaryBeside(const std::wstring& target) {
-  const std::size_t slash = target.find_last_of(L"\\/");
-  const std::wstring folder = slash == std::wstring::npos ? L"" : target.substr(0, slash + 1);
-  const std::wstring name = slash == std::wstring::npos ? target : target.substr(slash + 1);
-  static std::mt19937 random{std::random_device{}()};
-  wchar_t tag[16];
-  swprintf(tag, 16, L"%06x", static_cast<unsigned>(random() & 0xFFFFFF));
-  return folder + L"." + name + L"." + tag + L".tmp";
-}
-
-// The current user alone (and the system) may open a file made with it, not
-// the folder's inherited entries: the Windows form of 0600.
-class OwnerOnlySecurity {
- public:
-  OwnerOnlySecurity() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
-    DWORD needed = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &needed);
-    std::vector<unsigned char> user(needed);
-    wchar_t* sid = nullptr;
-    if (needed && GetTokenInformation(token, TokenUser, user.data(), needed, &needed) &&
-        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid)) {
-      const std::wstring sddl = std::wstring(L"D:P(A;;FA;;;") + sid + L")(A;;FA;;;SY)";
-      ConvertStringSecurityDescriptorToSecurityDescriptorW(
-          sddl.c_str(), SDDL_REVISION_1, &attributes_.lpSecurityDescriptor, nullptr);
-      LocalFree(sid);
-    }
-    CloseHandle(token);
-    attributes_.nLength = sizeof attributes_;
-  }
-  ~OwnerOnlySecurity() { LocalFree(attributes_.lpSecurityDescriptor); }
-  OwnerOnlySecurity(const OwnerOnlySecurity&) = delete;
-  OwnerOnlySecurity& operator=(const OwnerOnlySecurity&) = delete;
-  SECURITY_ATTRIBUTES* get() { return attributes_.lpSecurityDescriptor ? &attributes_ : nullptr; }
-
- private:
-  SECURITY_ATTRIBUTES attributes_{};
-};
+using win32::TemporaryBeside;
 
 // An owner-only file takes the target's place by MoveFileExW, since
 // ReplaceFileW would give it the target's security.
@@ -125,13 +86,13 @@ std::string ReplaceAtomically(const std::string& given, const std::wstring& targ
                               std::span<const char> content, OutputAccess access) {
   const std::wstring temporary = TemporaryBeside(target);
   const bool ownerOnly = access == OutputAccess::OwnerOnly;
-  OwnerOnlySecurity security;
-  if (ownerOnly && !security.get()) return Failure(given, EACCES);
+  win32::OwnerOnly security(false);
+  if (ownerOnly && !security.attributes()) return Failure(given, EACCES);
   DWORD error = 0;
   {
     Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0,
-                            ownerOnly ? security.get() : nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                            nullptr));
+                            ownerOnly ? security.attributes() : nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.ok()) return Failure(given, ErrnoOf(GetLastError()));
     if (WriteAll(file.h, content, &error) && !FlushFileBuffers(file.h)) error = GetLastError();
   }
