@@ -557,6 +557,28 @@ Rect ControlScreenRect(int panel, int control) {
 
 // ---- real modal dialogs ------------------------------------------------------------------
 
+namespace {
+
+// The modal box or dialog this thread shows now (the dialog class), or null.
+HWND ShownDialogBox() {
+  HWND box = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM found) -> BOOL {
+        wchar_t cls[16] = {};
+        GetClassNameW(w, cls, 16);
+        if (IsWindowVisible(w) && wcscmp(cls, L"#32770") == 0) {
+          *reinterpret_cast<HWND*>(found) = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&box));
+  return box;
+}
+
+}  // namespace
+
 void DismissNextMessageBox(BoxDismissal how, std::string* text) {
   // Polled from the modal box's own loop: a thread timer reaches it there.
   static BoxDismissal s_how;
@@ -564,19 +586,7 @@ void DismissNextMessageBox(BoxDismissal how, std::string* text) {
   s_how = how;
   s_text = text;
   SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
-    HWND box = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND w, LPARAM found) -> BOOL {
-          wchar_t cls[16] = {};
-          GetClassNameW(w, cls, 16);
-          if (IsWindowVisible(w) && wcscmp(cls, L"#32770") == 0) {
-            *reinterpret_cast<HWND*>(found) = w;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&box));
+    HWND box = ShownDialogBox();
     if (!box) return;
     KillTimer(nullptr, id);
     if (s_text) {
@@ -596,19 +606,7 @@ void AnswerNextFileDialog(const std::string& path, std::string* shownFolder) {
   s_path = path;
   s_folder = shownFolder;
   SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
-    HWND dialog = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND w, LPARAM found) -> BOOL {
-          wchar_t cls[16] = {};
-          GetClassNameW(w, cls, 16);
-          if (IsWindowVisible(w) && wcscmp(cls, L"#32770") == 0) {
-            *reinterpret_cast<HWND*>(found) = w;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&dialog));
+    HWND dialog = ShownDialogBox();
     if (!dialog) return;
     KillTimer(nullptr, id);
     if (s_folder) {
