@@ -48,6 +48,18 @@ TaskDialogIndirectPtr TaskDialogCall() {
   return call;
 }
 
+// A task dialog over the program's window with its title and text; Escape and
+// the close box end it. The caller adds the buttons.
+TASKDIALOGCONFIG TaskDialogOf(const std::wstring& caption, const std::wstring& text) {
+  TASKDIALOGCONFIG config{};
+  config.cbSize = sizeof config;
+  config.hwndParent = Owner();
+  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+  config.pszWindowTitle = caption.c_str();
+  config.pszContent = text.c_str();
+  return config;
+}
+
 // Asks with "Da" and "Nu". Escape and the close box leave a question with a
 // way out unanswered; without one they answer "Nu".
 int AskYesNo(const char* title, const char* message, bool wayOut, bool defaultNo = false) {
@@ -64,12 +76,7 @@ int AskYesNo(const char* title, const char* message, bool wayOut, bool defaultNo
   return Modal([&] {
     if (const TaskDialogIndirectPtr taskDialog = TaskDialogCall()) {
       const TASKDIALOG_BUTTON buttons[] = {{IDYES, L"Da"}, {IDNO, L"Nu"}};
-      TASKDIALOGCONFIG config{};
-      config.cbSize = sizeof config;
-      config.hwndParent = Owner();
-      config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
-      config.pszWindowTitle = caption.c_str();
-      config.pszContent = text.c_str();
+      TASKDIALOGCONFIG config = TaskDialogOf(caption, text);
       config.pszMainIcon = nullptr;
       config.cButtons = 2;
       config.pButtons = buttons;
@@ -166,12 +173,7 @@ int GenericMessagePopup(const char* title, const char* message, const char* butt
     if (const TaskDialogIndirectPtr taskDialog = TaskDialogCall()) {
       const TASKDIALOG_BUTTON buttons[] = {
           {1, words[0].c_str()}, {2, words[1].c_str()}, {3, words[2].c_str()}};
-      TASKDIALOGCONFIG config{};
-      config.cbSize = sizeof config;
-      config.hwndParent = Owner();
-      config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
-      config.pszWindowTitle = caption.c_str();
-      config.pszContent = text.c_str();
+      TASKDIALOGCONFIG config = TaskDialogOf(caption, text);
       config.cButtons = 3;
       config.pButtons = buttons;
       config.nDefaultButton = 1;
@@ -210,12 +212,7 @@ int ListSelectPopup(const char* title, const char* message, const std::vector<st
       for (std::size_t i = 0; i < words.size(); ++i)
         radios.push_back({kFirstLine + static_cast<int>(i), words[i].c_str()});
       const TASKDIALOG_BUTTON buttons[] = {{IDOK, choose.c_str()}, {IDCANCEL, L"Inchide"}};
-      TASKDIALOGCONFIG config{};
-      config.cbSize = sizeof config;
-      config.hwndParent = Owner();
-      config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
-      config.pszWindowTitle = caption.c_str();
-      config.pszContent = text.c_str();
+      TASKDIALOGCONFIG config = TaskDialogOf(caption, text);
       config.cButtons = 2;
       config.pButtons = buttons;
       config.nDefaultButton = IDOK;
