@@ -17,6 +17,8 @@
 namespace {
 
 bool g_sending_from_editor = false;
+// The editor's control that had the keyboard focus when its send was pressed.
+int g_focus_before_send = 0;
 
 // The editor window, not the model choice that shares its handle while it is open.
 bool EditorOpen() {
@@ -24,6 +26,14 @@ bool EditorOpen() {
   return g_editor.editor_panel > 0 &&
          GetPanelAttribute(g_editor.editor_panel, ATTR_TITLE, &title) == PLAT_OK &&
          title.starts_with(kEditorTitle);
+}
+
+// The send button gives the focus back once it is offered again; while it is
+// dimmed, Salveaza B.D. holds it (see ShowEditorSendOffer).
+void ReturnFocus(int panel, int control) {
+  int dimmed = 1;
+  if (control > 0 && GetCtrlAttribute(panel, control, ATTR_DIMMED, &dimmed) == PLAT_OK && !dimmed)
+    SetActiveCtrl(panel, control);
 }
 
 // The main window stood in front while the send ran, its progress and
@@ -39,15 +49,23 @@ void EditorSendEnded() {
     DisplayPanel(g_editor.editor_panel);
   }
   ShowEditorSendOffer();
+  if (EditorOpen()) ReturnFocus(g_editor.editor_panel, g_focus_before_send);
 }
 
 }  // namespace
 
 void ShowEditorSendOffer() {
   if (!EditorOpen()) return;
+  using namespace ui::baza_date;
   const bool offered = EditedSendOffered(g_editor.model, Link().State(), TransferRunning());
-  SetCtrlAttribute(g_editor.editor_panel, ui::baza_date::SEND_TO_PANEL, ATTR_DIMMED,
-                   offered ? 0 : 1);
+  // A dimmed button passes the focus to the next control on screen, the
+  // address text's first cell, where the next key typed would replace a
+  // character: Salveaza B.D. takes it instead, where a key changes nothing.
+  int focused = 0;
+  if (!offered && GetActiveCtrl(g_editor.editor_panel, &focused) == PLAT_OK &&
+      focused == SEND_TO_PANEL)
+    SetActiveCtrl(g_editor.editor_panel, SAVE_DB);
+  SetCtrlAttribute(g_editor.editor_panel, SEND_TO_PANEL, ATTR_DIMMED, offered ? 0 : 1);
 }
 
 int btOpenReceived(int, int, int event, void*, int, int) {
@@ -95,6 +113,8 @@ int btSendFromEditor(int panel, int, int event, void*, int, int) {
   Link().State().loaded_path.clear();
   SetJobEndedHandler(EditorSendEnded);
   g_sending_from_editor = true;
+  g_focus_before_send = 0;
+  GetActiveCtrl(panel, &g_focus_before_send);
   DisplayPanel(main_panel);
   if (!StartJob(PanelCommand::SEND)) {
     // Its box is shown; the job ended before it began.
@@ -109,5 +129,6 @@ int TimerTick(int panel, int control, int event, void* callbackData, int eventDa
               int eventData2) {
   UpdateTime(panel, control, event, callbackData, eventData1, eventData2);
   ShowEditorSendOffer();
+  OpenFileKeptForLater();
   return 0;
 }

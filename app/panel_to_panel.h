@@ -9,7 +9,8 @@
 //                      now, through the send's job (backup, write, read-back)
 //   ShowEditorSendOffer  "Trimite in panou" dimmed unless a panel of the editor's model
 //                      answers and no transfer runs
-//   TimerTick          the main window's timer: the watchdog, then the offer above
+//   TimerTick          the main window's timer: the watchdog, the offer above, then a
+//                      file that came while a transfer ran
 
 int btOpenReceived(int panel, int control, int event, void* callbackData, int eventData1,
                    int eventData2);

@@ -10,6 +10,8 @@
 //   CloseEditorForAnother  the editor closes for another database, asking first
 //   OpenHandedOverFile   a file that a later start of the program handed over: into the
 //                        editor as if dropped on the window shown ("" opens nothing)
+//   OpenFileKeptForLater  the file that came while a transfer ran (dropped or handed
+//                        over; a box said it would wait), once no transfer runs
 
 #include <string>
 
@@ -20,3 +22,8 @@ void OpenFileFromDesktop(int panel, const std::string& path);
 bool CloseEditorForAnother(int panel);
 int fileDropCB(int panel, int event, void* callbackData, int eventData1, int eventData2);
 void OpenHandedOverFile(const std::string& path);
+void OpenFileKeptForLater();
+
+inline constexpr char kFileAfterTransferTitle[] = "Atentie";
+inline constexpr char kFileAfterTransferText[] =
+    "Un transfer este in curs: fisierul se va deschide dupa ce se termina";

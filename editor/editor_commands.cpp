@@ -119,7 +119,7 @@ int btSaveDB(int panel, int, int event, void*, int, int) {
   if (!DatabaseToSave(panel, ProblemAction::Save, &image)) return 0;
   const MssFileBytes bytes = EncodeMssFile(g_editor.model, image);
   std::string path;
-  if (!ChooseMssFile(FileCommand::SaveFromEditor, &path, EditedFileName())) return 0;
+  if (!ChooseMssFile(FileCommand::SaveFromEditor, &path, g_editor.file_path)) return 0;
   WriteDatabase(panel, path, bytes);
   return 0;
 }

@@ -135,8 +135,13 @@ int ReadFileBytes(const std::string& path, std::vector<unsigned char>* bytes, st
 
 namespace {
 
+// ownerOnly: the file is the owner's alone even where it replaces one that was
+// not. Otherwise a new file is the owner's alone too (every file the program
+// writes holds residents' names and codes) and a file that is there keeps the
+// mode its owner gave it (QSaveFile carries it over).
 int WriteWhole(const std::string& path, const unsigned char* data, std::size_t count,
                bool ownerOnly) {
+  if (!QFileInfo::exists(QString::fromStdString(path))) ownerOnly = true;
   QSaveFile file(QString::fromStdString(path));
   // Unbuffered: buffered, a short write (a full disk, a file-size limit) shows
   // only in flush(), without the system's reason, and commit() would still

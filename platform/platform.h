@@ -402,11 +402,14 @@ int GetFileStamp(const std::string& path, long long* size, long long* modifiedMs
 // *bytes is untouched then.
 int ReadFileBytes(const std::string& path, std::vector<unsigned char>* bytes, std::size_t limit);
 // Writes count bytes as the whole content of path: into a temporary file beside
-// it, renamed over the target only after every byte is known to be on disk.
-// PLAT_OK, or PLAT_ERR_FILE (LastFileErrorText says why) with the target as it was.
+// it, renamed over the target only after every byte is known to be on disk. A
+// new file is readable and writable by its owner alone (0600); a file that is
+// there keeps its mode. PLAT_OK, or PLAT_ERR_FILE (LastFileErrorText says why)
+// with the target as it was.
 int WriteFileAtomically(const std::string& path, const unsigned char* data, std::size_t count);
-// As WriteFileAtomically, the new file readable and writable by its owner alone
-// (0600) from its first byte: for files that hold residents' names and codes.
+// As WriteFileAtomically, the file readable and writable by its owner alone
+// (0600) from its first byte even where it replaces one that was not: for the
+// program's own files (backups).
 int WritePrivateFileAtomically(const std::string& path, const unsigned char* data,
                                std::size_t count);
 // The system's reason for the last file operation that gave PLAT_ERR_FILE: in

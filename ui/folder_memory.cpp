@@ -38,9 +38,13 @@ std::filesystem::path FolderOf(const std::string& remembered) {
 }  // namespace
 
 // The remembered value names the last file touched, often another building's:
-// only its folder is used, so that Enter never overwrites that file.
+// only its folder is used, so that Enter never overwrites that file. A file
+// that is being edited is saved where it is: starting elsewhere with its bare
+// name wrote a copy there and left the opened file behind.
 std::string DialogStart(const std::string& remembered, const std::string& suggestedName) {
-  return Utf8FromPath(FolderOf(remembered) / PathFromUtf8(suggestedName));
+  const std::filesystem::path suggested = PathFromUtf8(suggestedName);
+  if (suggested.has_parent_path()) return suggestedName;
+  return Utf8FromPath(FolderOf(remembered) / suggested);
 }
 
 std::string FreshName(const std::string& folder, const std::string& wished) {

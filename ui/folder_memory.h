@@ -10,7 +10,8 @@
 //   ChooseCsvFile       the same for the editor's CSV import and export: remembers the
 //                       chosen file's folder
 //   DialogStart         where a dialog starts: the remembered value's folder, with the name
-//                       the command suggests (the remembered file's own name never)
+//                       the command suggests (the remembered file's own name never); a
+//                       suggested path with a folder of its own starts there instead
 //   FreshName           a name that no file in a folder has yet, made from a wished one
 
 #include <string>
@@ -30,12 +31,15 @@ enum class FileCommand {
 
 // False when the user cancelled; nothing is remembered then. suggestedName: the
 // file name the dialog fills in ("" for none); for SaveReceived it is made fresh
-// in the start folder, so that a read never suggests overwriting a file.
+// in the start folder, so that a read never suggests overwriting a file. The
+// editor passes the opened file's whole path, so that its save starts on that
+// file in its own folder, never on a same-named file in the remembered one.
 bool ChooseMssFile(FileCommand command, std::string* chosenPath,
                    const std::string& suggestedName = "");
 bool ChooseCsvFile(bool save, std::string* chosenPath, const std::string& suggestedName = "");
 
 // remembered: a folder (taken as it is when it exists as one) or a file (its folder).
+// suggestedName: a bare name, put in that folder, or a path with a folder, taken as it is.
 std::string DialogStart(const std::string& remembered, const std::string& suggestedName);
 // "Morvane_2026-12-17.mss", or "Morvane_2026-12-17_2.mss" and on when that is taken.
 std::string FreshName(const std::string& folder, const std::string& wished);

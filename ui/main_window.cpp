@@ -86,9 +86,10 @@ const PanelDef& MainWindowDef() {
           {.id = CONFIRM_READ, .constant = "CONFIRM_READ", .kind = K::OptionButton,
            .text = "Citire de control", .x = 140, .y = 474, .width = 165, .height = 18,
            .callback = "ConfirmReadCB"},
-          // Offered exactly when "Salveaza in P.C." is: a completed read.
+          // Offered exactly when "Salveaza in P.C." is: a completed read. Wide
+          // enough for its text whole at the desktop's usual font.
           {.id = OPEN_RECEIVED, .constant = "OPEN_RECEIVED", .kind = K::CommandButton,
-           .text = "Deschide in editor", .x = 305, .y = 445, .width = 107, .height = 22,
+           .text = "Deschide in editor", .x = 277, .y = 445, .width = 135, .height = 22,
            .callback = "btOpenReceived", .dimmed = true, .dimmedWith = SAVE_DB},
       },
       .dropCallback = "fileDropCB"};

@@ -202,11 +202,15 @@ using win32::TemporaryBeside;
 // the target's place: ReplaceFileW for an existing target (it keeps the
 // target's attributes and security), MoveFileExW with write-through for a new
 // one, and for a private file, whose own security must replace the target's.
+// A new file is its owner's alone either way (every file the program writes
+// holds residents' names and codes); a file that is there keeps its security
+// unless the caller asks for a private one.
 // On any failure the new file is removed and the target stays as it was.
 int WriteWhole(const std::string& path, const unsigned char* data, std::size_t count, bool mine) {
   const std::wstring target = Wide(path);
   WIN32_FILE_ATTRIBUTE_DATA old;
   const bool exists = GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &old) != 0;
+  if (!exists) mine = true;
   if (exists && IsFolder(old)) return Failed(kIsFolder);
   // A read-only file is one the user has asked to be kept as it is.
   if (exists && (old.dwFileAttributes & FILE_ATTRIBUTE_READONLY))

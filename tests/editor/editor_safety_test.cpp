@@ -43,6 +43,10 @@ class EditorSafetyTest : public EditorFixture {
 TEST_F(EditorSafetyTest, SaveDialogsSuggestTheFileBeingEditedNeverTheLastOneTouched) {
   const std::string bloc12 = WriteFile("bloc12.mss", MorvaneFile());
   const std::string plin = WriteFile("bloc_plin.mss", MorvaneFile());
+  // A same-named file in another folder: its save starts on it, never on the
+  // remembered folder's name-twin.
+  std::filesystem::create_directories(Path("blocuri"));
+  const std::string blocB = WriteFile("blocuri/bloc_plin.mss", MorvaneFile());
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -62,6 +66,26 @@ TEST_F(EditorSafetyTest, SaveDialogsSuggestTheFileBeingEditedNeverTheLastOneTouc
     std::string start;
   } cases[] = {
       {"open another, then save", [&] { Open(plin), Save(""); }, Path("bloc_plin.mss")},
+      {"a file in a subfolder, saved",
+       [&] {
+         CloseEditor();
+         Open(blocB), Save("");
+       },
+       blocB},
+      {"the close question's Da",
+       [&] {
+         Key(NUMERIC_ACCESS, VKEY_UP);
+         answers.push_back({.result = 1});  // "Da"
+         CloseEditor();
+       },
+       blocB},
+      {"open the first again, then save",
+       [&] {
+         answers.push_back({.result = 0});  // the close question: "Nu"
+         CloseEditor();
+         Open(plin), Save("");
+       },
+       Path("bloc_plin.mss")},
       {"export its codes", [&] { Click(EXPORT_CODES); }, Path("bloc_plin_coduri.csv")},
       {"export its residents", [&] { Click(EXPORT_RESIDENTS); }, Path("bloc_plin_locatari.csv")},
       {"import a list", [&] { Click(IMPORT_CODES); }, Folder()},

@@ -31,6 +31,24 @@ for script in postinst postrm; do
   sh -n "$dir/control/$script" || fail "$script does not parse"
   grep -q "udevadm control --reload-rules" "$dir/control/$script" || fail "$script does not reload udev rules"
 done
+# Run with a udevadm that says where it was called: it is called where udev
+# runs (its control socket is there) and nowhere else, and the scripts say
+# nothing of their own.
+mkdir "$dir/fakebin"
+printf '#!/bin/sh\necho "udevadm $*" >> "%s"\necho "Failed to send reload request" >&2\nexit 1\n' \
+  "$dir/udevadm.calls" > "$dir/fakebin/udevadm"
+chmod +x "$dir/fakebin/udevadm"
+for run in "postinst configure" "postrm remove"; do
+  set -- $run
+  rm -f "$dir/udevadm.calls"
+  said=$(PATH="$dir/fakebin:$PATH" sh "$dir/control/$1" "$2" 2>&1) || fail "$1 $2 failed"
+  if [ -S /run/udev/control ]; then
+    [ -s "$dir/udevadm.calls" ] || fail "$1 $2 did not reload udev rules where udev runs"
+  else
+    [ ! -e "$dir/udevadm.calls" ] || fail "$1 $2 called udevadm without a running udev"
+    [ -z "$said" ] || fail "$1 $2 printed without a running udev: $said"
+  fi
+done
 
 root="$dir/root"
 dpkg-deb -x "$deb" "$root"

@@ -794,6 +794,39 @@ TEST_F(PlatformTest, FilesAreReadUpToALimitAndWrittenWholeOrNotAtAll) {
   EXPECT_EQ(FileExists(noFolder, nullptr), 0);
 }
 
+// Every file the program writes holds names and codes: a new one is its owner's
+// alone; one that is there keeps the mode its owner gave it, unless the file is
+// the program's own (a backup).
+TEST_F(PlatformTest, NewFilesAreTheOwnersAloneAndAFileThatIsThereKeepsItsMode) {
+  QTemporaryDir dir;
+  const Bytes data(10, 0x33);
+  const auto modeOf = [](const std::string& p) {
+    struct stat st {};
+    return stat(p.c_str(), &st) == 0 ? st.st_mode & 0777 : 0u;
+  };
+  const struct {
+    const char* name;
+    mode_t before;  // 0: no file yet
+    bool backup;
+    mode_t after;
+  } cases[] = {
+      {"new.mss", 0, false, 0600},      {"shared.mss", 0644, false, 0644},
+      {"group.csv", 0640, false, 0640}, {"backup.mss", 0, true, 0600},
+      {"opened.mss", 0644, true, 0600},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.filePath(c.name).toStdString();
+    if (c.before) {
+      ASSERT_EQ(WriteFileAtomically(path, data.data(), data.size()), PLAT_OK);
+      ASSERT_EQ(chmod(path.c_str(), c.before), 0);
+    }
+    ASSERT_EQ(c.backup ? WritePrivateFileAtomically(path, data.data(), data.size())
+                       : WriteFileAtomically(path, data.data(), data.size()),
+              PLAT_OK);
+    EXPECT_EQ(modeOf(path), c.after) << c.name;
+  }
+}
+
 // A write cut short by a full disk or a file-size limit must not replace the
 // target: QSaveFile's buffered write reports every byte and its commit alone
 // would rename the truncated file into place.

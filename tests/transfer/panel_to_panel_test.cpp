@@ -216,3 +216,33 @@ TEST_F(PanelToPanel, RefusedForTheOtherModel) {
 }
 
 }  // namespace
+
+// The keyboard focus after a send from the editor: back on "Trimite in panou"
+// when the send ended well; on "Salveaza B.D." while the button is dimmed
+// (the panel went silent). Never on the address text's first cell, where the
+// next key typed would replace a character.
+TEST_F(PanelToPanel, AfterASendTheFocusIsNeverInTheAddressText) {
+  ReadAndOpen(MemoryOf(SmallDatabase()));
+  SetChecks(false, false);
+  const std::string address = EditorText(editor::cell_ctrls[0]);
+  const auto typeQ = [&] { PressKey(Editor(), 0, 'Q'); };
+
+  SetActiveCtrl(Editor(), editor::SEND_TO_PANEL);
+  ClickInEditor(editor::SEND_TO_PANEL);
+  ASSERT_TRUE(RunTransfer());
+  EXPECT_EQ(FocusedControl(Editor()), editor::SEND_TO_PANEL);
+  typeQ();
+  EXPECT_EQ(EditorText(editor::cell_ctrls[0]), address);
+
+  ASSERT_TRUE(PollAnswered());
+  SetActiveCtrl(Editor(), editor::SEND_TO_PANEL);
+  sim.SetStopAfter(40);
+  ClickInEditor(editor::SEND_TO_PANEL);
+  ASSERT_TRUE(WaitUntil([&] { return sim.Counters().panel.writes >= 1; }));
+  for (int tick = 0; tick < 4 && Link().State().transfer_active; ++tick) Tick();
+  ASSERT_FALSE(Link().State().transfer_active);
+  EXPECT_EQ(EditorDimmed(editor::SEND_TO_PANEL), 1);
+  EXPECT_EQ(FocusedControl(Editor()), editor::SAVE_DB);
+  typeQ();
+  EXPECT_EQ(EditorText(editor::cell_ctrls[0]), address);
+}

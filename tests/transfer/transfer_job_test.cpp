@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "db/mss_file.h"
+#include "editor/desktop_files.h"
 #include "editor/editor_state.h"
 #include "tests/support/message_bytes.h"
 #include "tests/support/pty.h"
@@ -405,9 +406,11 @@ TEST_F(JobsWithPanel, LoadAndReadDuringASendChangeNothing) {
   Click(LOAD_DB);
   Click(READ_DB);
   EXPECT_EQ(asked.size(), 1u);  // the first load's dialog only
-  // Nor does a database file dropped on the window open the editor over the send.
+  // Nor does a database file dropped on the window open the editor over the
+  // send: it waits for the end, and a box says so.
   DropFiles(main_panel, LOAD_PATH, {second}, false);
   Settle();  // the drop is delivered once the gate is open
+  EXPECT_EQ(LastBox(), std::string(kFileAfterTransferTitle) + " / " + kFileAfterTransferText);
   EXPECT_EQ(g_editor.editor_panel, 0);
   EXPECT_TRUE(Shown(main_panel));
   EXPECT_EQ(Link().State().transfer_mode, TRANSFER_SEND);
@@ -419,6 +422,11 @@ TEST_F(JobsWithPanel, LoadAndReadDuringASendChangeNothing) {
     EXPECT_EQ(Dimmed(control), 0);
   EXPECT_EQ(Dimmed(SEND_DB), 1);  // a file must be loaded again
   EXPECT_EQ(Dimmed(CANCEL_TRANSFER), 1);
+  Tick();  // the dropped file opens now
+  ASSERT_GT(g_editor.editor_panel, 0);
+  EXPECT_EQ(g_editor.file_path, second);
+  DispatchPanelEvent(g_editor.editor_panel, EVENT_CLOSE, 0, 0);  // nothing changed: it closes
+  EXPECT_EQ(g_editor.editor_panel, 0);
 }
 
 // "Citeste" right after a read was abandoned is refused until the panel has

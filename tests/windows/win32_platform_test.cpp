@@ -299,6 +299,22 @@ TEST(Win32Files, PrivateFilesAndFoldersLetTheirUserAloneIn) {
       << LastFileErrorText();
   EXPECT_EQ(Read(path), "rezidenti");
   EXPECT_EQ(grantees(path), mine);
+
+  // A save: a new file is the user's alone; a file that is there keeps the
+  // security its owner gave it.
+  const std::string saved = Folder() + "\\bloc.mss";  // a folder the user did not restrict
+  ASSERT_EQ(
+      WriteFileAtomically(saved, reinterpret_cast<const unsigned char*>(text.data()), text.size()),
+      PLAT_OK)
+      << LastFileErrorText();
+  EXPECT_EQ(grantees(saved), mine);
+  OpenToEveryone(saved);
+  const std::vector<std::wstring> shared = grantees(saved);
+  ASSERT_EQ(
+      WriteFileAtomically(saved, reinterpret_cast<const unsigned char*>(text.data()), text.size()),
+      PLAT_OK)
+      << LastFileErrorText();
+  EXPECT_EQ(grantees(saved), shared);
 }
 
 TEST(Win32Ports, AFailedOpenSaysWhyInTheSystemsWords) {
