@@ -132,14 +132,15 @@ NumberCell ParseNumber(CsvColumn what, std::size_t line, std::string_view cell,
   return {value, {}};
 }
 
-// What a spreadsheet would evaluate begins with one of these; a ' before one
-// of them (or before a ' itself) is the mark that keeps it text.
-bool BeginsAsFormula(std::string_view name) {
+// A spreadsheet evaluates a cell that begins with = + - or @; a ' before it
+// keeps it text. A name that itself begins with ' takes the mark too, so that
+// the import takes off exactly the one the export added.
+bool NeedsTextMark(std::string_view name) {
   return !name.empty() && std::string_view("=+-@'").find(name.front()) != std::string_view::npos;
 }
 
 std::string_view WithoutTextMark(std::string_view name) {
-  if (name.size() >= 2 && name.front() == '\'' && BeginsAsFormula(name.substr(1)))
+  if (name.size() >= 2 && name.front() == '\'' && NeedsTextMark(name.substr(1)))
     name.remove_prefix(1);
   return name;
 }
@@ -199,7 +200,7 @@ CsvExport ResidentsToCsv(std::span<const Resident> residents, const CsvDialect& 
       out.refused.push_back({.line = row + 1, .reason = CsvReason::NameTabOrLineEnd});
       continue;
     }
-    const std::string cell = BeginsAsFormula(name) ? "'" + name : name;
+    const std::string cell = NeedsTextMark(name) ? "'" + name : name;
     text += CsvRow({std::to_string(residents[row].apartment), CsvField(cell)}, dialect.separator);
   }
   if (out.refused.empty()) out.text = std::move(text);
