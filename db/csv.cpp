@@ -15,6 +15,17 @@ std::string FromWindows1250(std::string_view bytes) {
   return out;
 }
 
+// A UTF-32 file begins with its byte-order mark (FF FE 00 00 or 00 00 FE FF)
+// or, without one, with a character of the header and three 0x00 bytes.
+bool LooksLikeUtf32(std::string_view raw) {
+  if (raw.starts_with(std::string_view("\xFF\xFE\0\0", 4)) ||
+      raw.starts_with(std::string_view("\0\0\xFE\xFF", 4)))
+    return true;
+  constexpr std::string_view kZeros("\0\0\0", 3);
+  return raw.size() >= 4 && ((raw[0] != '\0' && raw.substr(1, 3) == kZeros) ||
+                             (raw.substr(0, 3) == kZeros && raw[3] != '\0'));
+}
+
 // A UTF-16 file begins with its byte-order mark (FF FE or FE FF) or, without
 // one, with a character of the header whose other byte is 0x00.
 bool LooksLikeUtf16(std::string_view raw) {
@@ -108,13 +119,14 @@ char DetectSeparator(std::string_view text) {
 
 CsvReadResult ReadCsv(std::span<const std::uint8_t> file) {
   std::string_view raw(reinterpret_cast<const char*>(file.data()), file.size());
-  if (LooksLikeUtf16(raw)) return {std::nullopt, 1, "UTF-16 is not read; save as CSV UTF-8"};
+  // UTF-32 first: its little-endian mark begins with UTF-16's.
+  if (LooksLikeUtf32(raw)) return {std::nullopt, 1, CsvReason::Utf32};
+  if (LooksLikeUtf16(raw)) return {std::nullopt, 1, CsvReason::Utf16};
   CsvTable table;
   std::string text;
   if (raw.starts_with(kBom)) {
     raw.remove_prefix(kBom.size());
-    if (!IsValidUtf8(raw))
-      return {std::nullopt, 1, "the file begins with a UTF-8 byte-order mark but is not UTF-8"};
+    if (!IsValidUtf8(raw)) return {std::nullopt, 1, CsvReason::BomButNotUtf8};
     text = raw;
   } else if (IsValidUtf8(raw)) {
     text = raw;
@@ -125,9 +137,9 @@ CsvReadResult ReadCsv(std::span<const std::uint8_t> file) {
   table.separator = DetectSeparator(text);
   Records split = Split(text, table.separator, false);
   if (split.unclosed)
-    return {std::nullopt, split.records.back().lines.back(), "a quoted field is not closed"};
+    return {std::nullopt, split.records.back().lines.back(), CsvReason::QuoteNotClosed};
   table.records = std::move(split.records);
-  return {std::move(table), 0, ""};
+  return {std::move(table), 0};
 }
 
 std::string CsvField(std::string_view s) {
@@ -143,8 +155,11 @@ std::string CsvTextField(std::string_view text) {
   return CsvField("=\"" + std::string(text) + "\"");
 }
 
-std::string CsvRow(const std::vector<std::string>& fields) {
+std::string CsvRow(const std::vector<std::string>& fields, char separator) {
   std::string out;
-  for (std::size_t i = 0; i < fields.size(); ++i) out += (i ? "," : "") + fields[i];
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i) out += separator;
+    out += fields[i];
+  }
   return out + "\r\n";
 }

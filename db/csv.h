@@ -3,8 +3,8 @@
 //
 // Reading: UTF-8 with or without a byte-order mark, or Windows-1250 when the
 // file is not valid UTF-8 (turned into UTF-8 through the program's one
-// character mapping); UTF-16 (a spreadsheet's "Unicode text") is refused by
-// name. The separator (",", ";" or tab) is the one that splits the header row
+// character mapping); UTF-16 (a spreadsheet's "Unicode text") and UTF-32
+// are refused by name. The separator (",", ";" or tab) is the one that splits the header row
 // into the most fields. Fields as RFC 4180 has them: a field that begins with
 // a quote is quoted (doubled quotes, separators and line ends inside it); a
 // quote anywhere else is an ordinary character. CR LF, LF or CR line ends.
@@ -12,7 +12,12 @@
 // file's lines, for messages.
 //
 // Writing: UTF-8 with a byte-order mark (which Excel needs to take the file
-// as UTF-8), comma separated, CR LF line ends, fields quoted where needed.
+// as UTF-8), the separator the caller gives (a comma for scripts, a semicolon
+// for spreadsheets set up for Romanian, whose decimal separator is the comma),
+// CR LF line ends, fields quoted where needed.
+//
+// Why a file or a line is refused is a reason with its values (CsvReason):
+// each program words it in its own language.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +26,28 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+// Every reason for which a CSV file, one of its lines, or a list being
+// written is refused; csv_tables.h says which values each one carries.
+enum class CsvReason : std::uint8_t {
+  FileTooLarge,
+  Utf16,
+  Utf32,
+  BomButNotUtf8,
+  QuoteNotClosed,
+  NoHeaderRow,
+  NoColumn,
+  ColumnTwice,
+  ExtraFields,
+  TooManyRows,
+  Empty,
+  NotWholeNumber,
+  OutOfRange,
+  OutsideCharset,
+  NameCut,
+  NameTabOrLineEnd,
+};
+inline constexpr CsvReason kLastCsvReason = CsvReason::NameTabOrLineEnd;
 
 struct CsvRecord {
   std::size_t line;                 // from 1: where the record starts
@@ -37,7 +64,7 @@ struct CsvTable {
 struct CsvReadResult {
   std::optional<CsvTable> table;
   std::size_t error_line = 0;
-  std::string error;
+  CsvReason error = CsvReason::QuoteNotClosed;  // when there is no table
 };
 
 CsvReadResult ReadCsv(std::span<const std::uint8_t> file);
@@ -47,5 +74,6 @@ CsvReadResult ReadCsv(std::span<const std::uint8_t> file);
 std::string CsvField(std::string_view utf8);
 // A field a spreadsheet keeps as text, digits and all: ="00123", quoted.
 std::string CsvTextField(std::string_view text);
-std::string CsvRow(const std::vector<std::string>& fields);  // fields already written, CR LF added
+// Fields already written, joined by `separator`, CR LF added.
+std::string CsvRow(const std::vector<std::string>& fields, char separator = ',');
 inline constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";

@@ -1,6 +1,7 @@
 #include "editor/csv_io.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <vector>
 
@@ -15,14 +16,76 @@
 
 using namespace ui::baza_date;
 
-std::string ErrorsText(std::span<const CsvLineError> errors, std::size_t line_offset) {
+namespace {
+
+// The column as the subject of a sentence ("apartamentul ...") and after
+// "pentru" ("... pentru apartament").
+const char* Subject(CsvColumn column) {
+  switch (column) {
+    case CsvColumn::Apartment: return "apartamentul";
+    case CsvColumn::Name: return "numele";
+    case CsvColumn::Code: return "codul";
+  }
+  return "";
+}
+
+const char* Bare(CsvColumn column) {
+  switch (column) {
+    case CsvColumn::Apartment: return "apartament";
+    case CsvColumn::Name: return "nume";
+    case CsvColumn::Code: return "cod";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string RomanianReason(const CsvLineError& e) {
+  const std::string subject = Subject(e.column);
+  const std::string count = std::to_string(e.count);
+  const std::string limit = std::to_string(e.limit);
+  switch (e.reason) {
+    case CsvReason::FileTooLarge:
+      return "fisierul depaseste " + limit + " KiB: nu este o lista a bazei de date";
+    case CsvReason::Utf16:
+      return "fisierul este scris in UTF-16, care nu se citeste; salvati-l ca CSV UTF-8";
+    case CsvReason::Utf32:
+      return "fisierul este scris in UTF-32, care nu se citeste; salvati-l ca CSV UTF-8";
+    case CsvReason::BomButNotUtf8:
+      return "fisierul incepe cu marcajul UTF-8 (BOM), dar nu este scris in UTF-8";
+    case CsvReason::QuoteNotClosed: return "un camp deschis cu ghilimele nu este inchis";
+    case CsvReason::NoHeaderRow: return "fisierul nu are rand de antet";
+    case CsvReason::NoColumn:
+      return std::string("randul de antet nu are coloana pentru ") + Bare(e.column) +
+             " (nume acceptate: " + AcceptedHeaderNames(e.column) + ")";
+    case CsvReason::ColumnTwice:
+      return std::string("randul de antet are doua coloane pentru ") + Bare(e.column) +
+             " (coloanele " + count + " si " + limit + ")";
+    case CsvReason::ExtraFields: return count + " campuri, randul de antet are " + limit;
+    case CsvReason::TooManyRows:
+      return "mai mult de " + limit + (e.column == CsvColumn::Code ? " de coduri" : " de locatari");
+    case CsvReason::Empty: return subject + " lipseste";
+    case CsvReason::NotWholeNumber: return subject + " \"" + e.text + "\" nu este un numar intreg";
+    case CsvReason::OutOfRange: return subject + " " + e.text + " nu este intre 0 si " + limit;
+    case CsvReason::OutsideCharset: return "numele contine un caracter pe care panoul nu il are";
+    case CsvReason::NameCut: return "numele a fost scurtat la 16 caractere: \"" + e.text + "\"";
+    case CsvReason::NameTabOrLineEnd:
+      return "numele contine un tab sau un sfarsit de rand, pe care panoul nu le poate afisa";
+  }
+  return "";
+}
+
+std::string ErrorsText(std::span<const CsvLineError> errors, const char* where) {
   constexpr std::size_t kShown = 15;  // a box that still fits on the screen
   std::string text;
   for (std::size_t i = 0; i < errors.size() && i < kShown; ++i) {
     if (!text.empty()) text += "\n";
-    if (errors[i].line > line_offset)
-      text += "Linia " + std::to_string(errors[i].line - line_offset) + ": ";
-    text += errors[i].reason;
+    std::string reason = RomanianReason(errors[i]);
+    if (errors[i].line > 0)
+      text += std::string(where) + " " + std::to_string(errors[i].line) + ": ";
+    else if (!reason.empty())
+      reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
+    text += reason;
   }
   if (errors.size() > kShown) text += "\n... si inca " + std::to_string(errors.size() - kShown);
   return text;
@@ -129,10 +192,23 @@ std::string ExportName(int control) {
   return database.substr(0, dot) + (control == TABLE ? "_locatari.csv" : "_coduri.csv");
 }
 
+// Spreadsheets set up for Romanian take the comma as the decimal separator
+// and open a comma-separated file in one column: the editor writes ";".
 void ExportFile(int control) {
   const EditorSnapshot& document = EditorDocument();
-  const std::string csv = control == TABLE ? ResidentsToCsv(ResidentsOfDocument(document))
-                                           : CodesToCsv(CodesOfDocument(document));
+  std::string csv;
+  if (control == TABLE) {
+    CsvExport residents = ResidentsToCsv(ResidentsOfDocument(document), kCsvForSpreadsheets);
+    if (!residents.refused.empty()) {
+      const std::string text =
+          "Lista nu a fost exportata:\n" + ErrorsText(residents.refused, "Randul");
+      MessagePopup(kCsvErrorTitle, text.c_str());
+      return;
+    }
+    csv = std::move(residents.text);
+  } else {
+    csv = CodesToCsv(CodesOfDocument(document), kCsvForSpreadsheets);
+  }
   std::string path;
   if (!ChooseCsvFile(true, &path, ExportName(control))) return;
   if (WriteFileAtomically(path, reinterpret_cast<const unsigned char*>(csv.data()), csv.size()) !=

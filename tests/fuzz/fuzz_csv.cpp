@@ -37,13 +37,19 @@ void CheckResidents(std::span<const std::uint8_t> file) {
   if (in.residents.size() > kMaxResidents || in.lines.size() != in.residents.size()) std::abort();
   for (const Resident& r : in.residents)
     if (r.apartment > 255 || r.name.size() > kNameLength) std::abort();
-  const std::string csv = ResidentsToCsv(in.residents);
-  const ResidentsImport again = ResidentsFromCsv(BytesOf(csv));
-  if (!again.errors.empty() || again.residents.size() != in.residents.size()) std::abort();
-  for (std::size_t i = 0; i < in.residents.size(); ++i)
-    if (again.residents[i].apartment != in.residents[i].apartment ||
-        Shown(again.residents[i].name) != Shown(in.residents[i].name))
-      std::abort();
+  // Both dialects: the tool's commas and the editor's semicolons, names that
+  // begin as a formula written behind a ' and read back without it.
+  for (const CsvDialect& dialect : {kCsvForScripts, kCsvForSpreadsheets}) {
+    const CsvExport csv = ResidentsToCsv(in.residents, dialect);
+    // What an import accepted holds no tab or line end: the export takes it.
+    if (!csv.refused.empty()) std::abort();
+    const ResidentsImport again = ResidentsFromCsv(BytesOf(csv.text));
+    if (!again.errors.empty() || again.residents.size() != in.residents.size()) std::abort();
+    for (std::size_t i = 0; i < in.residents.size(); ++i)
+      if (again.residents[i].apartment != in.residents[i].apartment ||
+          Shown(again.residents[i].name) != Shown(in.residents[i].name))
+        std::abort();
+  }
 }
 
 void CheckCodes(std::span<const std::uint8_t> file) {
@@ -52,8 +58,10 @@ void CheckCodes(std::span<const std::uint8_t> file) {
   if (in.codes.size() > kMaxAccessCodes || in.lines.size() != in.codes.size()) std::abort();
   for (std::uint32_t code : in.codes)
     if (code > kMaxAccessCode) std::abort();
-  const CodesImport again = CodesFromCsv(BytesOf(CodesToCsv(in.codes)));
-  if (!again.errors.empty() || again.codes != in.codes) std::abort();
+  for (const CsvDialect& dialect : {kCsvForScripts, kCsvForSpreadsheets}) {
+    const CodesImport again = CodesFromCsv(BytesOf(CodesToCsv(in.codes, dialect)));
+    if (!again.errors.empty() || again.codes != in.codes) std::abort();
+  }
 }
 
 }  // namespace

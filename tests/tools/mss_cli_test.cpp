@@ -79,6 +79,42 @@ TEST_F(MssCli, ExitStatusesAndStreams) {
   EXPECT_EQ(ReadBytes("c.csv").substr(3, 6), "code\r\n");
 }
 
+// Under --json a failure still prints one document on stdout, as the panel
+// commands do, while stderr keeps the message.
+TEST_F(MssCli, JsonFailuresPrintTheErrorDocument) {
+  WriteMss("good.mss", MODEL_MORVANE, EditorImage());
+  WriteBytes("broken.mss", "not a database");
+  WriteBytes("bad.csv", "code\n1\n20000000\n");
+  const struct {
+    std::string arguments;
+    std::string command;
+    std::string error;
+  } cases[] = {
+      {"show --json missing.mss", "show", "missing.mss: No such file or directory"},
+      {"check broken.mss --json", "check",
+       "broken.mss: Fisierul selectat nu reprezinta o baza de date valida sau baza de date a fost "
+       "compromisa"},
+      {"diff --json good.mss missing.mss", "diff", "missing.mss: No such file or directory"},
+      {"diff --json good.mss", "diff", "diff takes two files"},
+      {"import good.mss --codes bad.csv --dry-run --json", "import",
+       "bad.csv: line 3: code 20000000 is outside 0..16777215"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ToolRun r = Program(c.arguments);
+    EXPECT_EQ(r.status, 2);
+    const std::string head = "{\"command\":\"" + c.command + "\",\"status\":2,\"error\":\"" +
+                             c.error + "\",\"messages\":[";
+    EXPECT_EQ(r.out.substr(0, head.size()), head);
+    EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "one line";
+    EXPECT_NE(r.err.find("talvorn-mss: " + c.error + "\n"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(Program("import good.mss --codes bad.csv --dry-run --json").out,
+            "{\"command\":\"import\",\"status\":2,\"error\":\"bad.csv: line 3: code 20000000 is "
+            "outside 0..16777215\",\"messages\":[\"bad.csv: line 3: code 20000000 is outside "
+            "0..16777215\",\"nothing imported, nothing written\"]}\n");
+}
+
 // The manual page covers what --help offers: every command it lists has its
 // section, and so have --port and the panel commands' exit statuses.
 TEST_F(MssCli, EveryCommandOfTheHelpIsInTheManualPage) {
@@ -99,7 +135,8 @@ TEST_F(MssCli, EveryCommandOfTheHelpIsInTheManualPage) {
                                                 "send", "erase", "verify", "status"}));
   for (const std::string& command : commands)
     EXPECT_NE(man.find("\n## " + command + " "), std::string::npos) << command;
-  for (const char* part : {"*--port* _TTY_", "\n*1*\n", "\n*130*\n", "--no-backup", "--twice"})
+  for (const char* part :
+       {"*--port* _TTY_", "\n*1*\n", "\n*130*\n", "--no-backup", "--twice", "*--separator* _SEP_"})
     EXPECT_NE(man.find(part), std::string::npos) << part;
 }
 

@@ -44,7 +44,7 @@ TEST(MssCsv, DialectsGiveTheSameResidents) {
   for (const DialectCase& c : kDialects) {
     SCOPED_TRACE(c.name);
     const ResidentsImport got = ResidentsFromCsv(AsBytes(c.file));
-    ASSERT_TRUE(got.errors.empty()) << got.errors[0].line << ": " << got.errors[0].reason;
+    ASSERT_TRUE(got.errors.empty()) << got.errors[0].line << ": " << CsvReasonText(got.errors[0]);
     ASSERT_EQ(got.residents.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
       EXPECT_EQ(got.residents[i].apartment, expected[i].apartment);
@@ -56,7 +56,7 @@ TEST(MssCsv, DialectsGiveTheSameResidents) {
 TEST(MssCsv, CodesAsSpreadsheetsKeepThem) {
   const CodesImport got = CodesFromCsv(
       AsBytes("Cod acces;Nota\r\n\"=\"\"0000042\"\"\";x\r\n 16777215 ;\r\n0;\r\n=\"007\";\r\n"));
-  ASSERT_TRUE(got.errors.empty()) << got.errors[0].reason;
+  ASSERT_TRUE(got.errors.empty()) << CsvReasonText(got.errors[0]);
   EXPECT_EQ(got.codes, (std::vector<std::uint32_t>{42, 16777215, 0, 7}));
   EXPECT_EQ(got.lines, (std::vector<std::size_t>{2, 3, 4, 5}));
 }
@@ -83,7 +83,7 @@ TEST(MssCsv, FieldsAsSpreadsheetsReadThem) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const CsvReadResult read = ReadCsv(AsBytes(c.file));
-    ASSERT_TRUE(read.table) << read.error;
+    ASSERT_TRUE(read.table) << static_cast<int>(read.error);
     ASSERT_EQ(read.table->records.size(), 2u);
     EXPECT_EQ(read.table->records[1].fields, c.row);
   }
@@ -154,6 +154,25 @@ const RefusalCase kRefusals[] = {
      .file = std::string("a\0p\0,\0n\0\n\0", 10),
      .line = 1,
      .reason = "UTF-16 is not read"},
+    {.name = "UTF-32 with its byte-order mark, not taken for UTF-16",
+     .file = std::string("\xFF\xFE\0\0"
+                         "a\0\0\0",
+                         8),
+     .line = 1,
+     .reason = "UTF-32 is not read; save as CSV UTF-8"},
+    {.name = "UTF-32 big-endian without a byte-order mark",
+     .file = std::string("\0\0\0a\0\0\0p", 8),
+     .line = 1,
+     .reason = "UTF-32 is not read"},
+    {.name = "the name column twice, in two languages",
+     .file = "Nume;Nr.Ap.;Name\n1;2;3\n",
+     .line = 1,
+     .reason = "two name columns in the header row (columns 1 and 3)"},
+    {.name = "the code column twice, spelled alike",
+     .codes = true,
+     .file = "\n\ncod,x,Cod\n1,,2\n",
+     .line = 3,
+     .reason = "two code columns in the header row (columns 1 and 3)"},
     {.name = "larger than any list",
      .file = std::string(kMaxCsvFileSize + 1, '\n'),
      .line = 0,
@@ -211,7 +230,8 @@ TEST(MssCsv, EveryRefusalNamesItsLine) {
         c.codes ? CodesFromCsv(AsBytes(c.file)).errors : ResidentsFromCsv(AsBytes(c.file)).errors;
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].line, c.line);
-    EXPECT_NE(errors[0].reason.find(c.reason), std::string::npos) << errors[0].reason;
+    EXPECT_NE(CsvReasonText(errors[0]).find(c.reason), std::string::npos)
+        << CsvReasonText(errors[0]);
   }
 }
 
@@ -230,14 +250,23 @@ Fields FullMorvane() {
   Fields f;
   f.parameters = {20, 4, 15, 15};
   f.residents.clear();
-  const std::string romanian[] = {
+  // Romanian letters, a full 16 characters, quotes and separators, and names
+  // a spreadsheet would take as formulas.
+  const std::string names[] = {
       "\xAA"
       "tefan \xE2\xEE",
       "\xDE"
       "epe\xBA \xE3",
-      "Ionescu Magdalen", "  Dan, \"Nea\""};
+      "Ionescu Magdalen",
+      "  Dan, \"Nea\"",
+      "=HYPERLINK(\"x\")",
+      "@SUM(A1)",
+      "-Ion",
+      "+40 721",
+      "'Ana",
+      "'=1+1"};
   for (int i = 0; i < 255; ++i)
-    f.residents.push_back({std::uint16_t(i % 256), Name(romanian[i % 4])});
+    f.residents.push_back({std::uint16_t(i % 256), Name(names[i % std::size(names)])});
   f.codes.clear();
   for (std::uint32_t i = 0; i < 1000; ++i)
     f.codes.push_back(i == 0 ? 0 : i == 999 ? 16777215 : i * 16001);
@@ -248,6 +277,7 @@ struct RoundTripCase {
   const char* name;
   PanelModel model;
   PanelImage image;
+  const char* separator = ",";
 };
 
 TEST_F(MssExportImport, ExportThenImportGivesTheSameFile) {
@@ -255,6 +285,7 @@ TEST_F(MssExportImport, ExportThenImportGivesTheSameFile) {
   one.residents = {{9, Name("Ion")}};  // with the editor's two fill rows
   const RoundTripCase cases[] = {
       {"full Morvane", MODEL_MORVANE, EditorImage(FullMorvane())},
+      {"full Morvane, semicolons", MODEL_MORVANE, EditorImage(FullMorvane()), ";"},
       {"Morvane with fill rows", MODEL_MORVANE, EditorImage(one)},
       {"full Kestrin", MODEL_KESTRIN, KestrinImage(FullMorvane().codes)},
       {"Kestrin without codes", MODEL_KESTRIN, KestrinImage({})},
@@ -270,7 +301,8 @@ TEST_F(MssExportImport, ExportThenImportGivesTheSameFile) {
                                   {1, Name("X")}, {2, Name("Y")}, {3, Name("Z")}, {4, Name("W")}});
     WriteAccessCodes(changed, std::vector<std::uint32_t>{1, 2, 3});
     const std::string base = WriteMss("base.mss", c.model, changed);
-    std::vector<std::string> export_args = {"export", original, "--codes", Path("codes.csv")};
+    std::vector<std::string> export_args = {"export",          original,      "--codes",
+                                            Path("codes.csv"), "--separator", c.separator};
     std::vector<std::string> import_args = {"import",          base, "--codes",
                                             Path("codes.csv"), "-o", Path("out.mss")};
     if (morvane) {
@@ -286,23 +318,118 @@ TEST_F(MssExportImport, ExportThenImportGivesTheSameFile) {
   }
 }
 
-TEST_F(MssExportImport, ExportedCsvKeepsCodesAsText) {
+// Names a spreadsheet would evaluate go out behind a ' (and a name that
+// begins with ' gets one more, which the import takes off again).
+TEST_F(MssExportImport, ExportedCsvKeepsCodesAndFormulasAsText) {
   Fields f;
   f.residents = {{1, Name("Ion, \"Nea\"")},
                  {2, Name("\xAA"
                           "tefan")},
-                 {3, Name("Dan")}};
+                 {3, Name("=HYPERLINK(\"x\")")},
+                 {4, Name("@SUM(A1)")},
+                 {5, Name("-Ion")},
+                 {6, Name("'Ana")}};
   f.codes = {7, 16777215};
   const std::string db = WriteMss("db.mss", MODEL_MORVANE, EditorImage(f));
-  const ToolRun r = RunTool({"export", db, "--residents", Path("r.csv"), "--codes", Path("c.csv")});
-  ASSERT_EQ(r.status, kExitOk) << r.err;
-  EXPECT_EQ(ReadBytes("r.csv"),
-            "\xEF\xBB\xBF"
-            "apartment,name\r\n1,\"Ion, \"\"Nea\"\"\"\r\n2,\xC5\x9E"
-            "tefan\r\n3,Dan\r\n");
-  EXPECT_EQ(ReadBytes("c.csv"),
-            "\xEF\xBB\xBF"
-            "code\r\n\"=\"\"7\"\"\"\r\n\"=\"\"16777215\"\"\"\r\n");
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    std::string residents;
+    std::string codes;
+  } cases[] = {
+      {.name = "commas, as scripts have them",
+       .options = {},
+       .residents =
+           "\xEF\xBB\xBF"
+           "apartment,name\r\n1,\"Ion, \"\"Nea\"\"\"\r\n2,\xC5\x9E"
+           "tefan\r\n3,\"'=HYPERLINK(\"\"x\"\")\"\r\n4,'@SUM(A1)\r\n5,'-Ion\r\n6,''Ana\r\n",
+       .codes = "\xEF\xBB\xBF"
+                "code\r\n\"=\"\"7\"\"\"\r\n\"=\"\"16777215\"\"\"\r\n"},
+      {.name = "semicolons, the headers kept",
+       .options = {"--separator", ";"},
+       .residents =
+           "\xEF\xBB\xBF"
+           "apartment;name\r\n1;\"Ion, \"\"Nea\"\"\"\r\n2;\xC5\x9E"
+           "tefan\r\n3;\"'=HYPERLINK(\"\"x\"\")\"\r\n4;'@SUM(A1)\r\n5;'-Ion\r\n6;''Ana\r\n",
+       .codes = "\xEF\xBB\xBF"
+                "code\r\n\"=\"\"7\"\"\"\r\n\"=\"\"16777215\"\"\"\r\n"},
+      {.name = "tabs",
+       .options = {"--separator=tab"},
+       .residents =
+           "\xEF\xBB\xBF"
+           "apartment\tname\r\n1\t\"Ion, \"\"Nea\"\"\"\r\n2\t\xC5\x9E"
+           "tefan\r\n3\t\"'=HYPERLINK(\"\"x\"\")\"\r\n4\t'@SUM(A1)\r\n5\t'-Ion\r\n6\t''Ana\r\n",
+       .codes = "\xEF\xBB\xBF"
+                "code\r\n\"=\"\"7\"\"\"\r\n\"=\"\"16777215\"\"\"\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"export",      db,        "--residents",
+                                     Path("r.csv"), "--codes", Path("c.csv")};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const ToolRun r = RunTool(args);
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(ReadBytes("r.csv"), c.residents);
+    EXPECT_EQ(ReadBytes("c.csv"), c.codes);
+    const ResidentsImport back = ResidentsFromCsv(AsBytes(ReadBytes("r.csv")));
+    ASSERT_TRUE(back.errors.empty());
+    ASSERT_EQ(back.residents.size(), f.residents.size());
+    for (std::size_t i = 0; i < f.residents.size(); ++i)
+      EXPECT_EQ(back.residents[i].name, f.residents[i].name) << i;
+  }
+}
+
+// A ' is taken off only before what a spreadsheet would evaluate (or a second
+// '), so a name like 'Ion from an earlier export or a hand-made file stays.
+TEST(MssCsv, TheImportTakesOffOnlyTheMarkTheExportAdds) {
+  const ResidentsImport got = ResidentsFromCsv(
+      AsBytes("apartment,name\n1,'=1+1\n2,'Ion\n3,''Ana\n4,'\n5,\"'-Dan, Pop\"\n6, '@x\n"));
+  ASSERT_TRUE(got.errors.empty()) << CsvReasonText(got.errors[0]);
+  std::vector<Bytes> names;
+  for (const Resident& r : got.residents) names.push_back(r.name);
+  EXPECT_EQ(names, (std::vector<Bytes>{Name("=1+1"), Name("'Ion"), Name("'Ana"), Name("'"),
+                                       Name("-Dan, Pop"), Name(" '@x")}));
+}
+
+// Each refusal of an export leaves no file behind and nothing on stdout.
+TEST_F(MssExportImport, AnExportThatCouldNotBeReadBackIsRefused) {
+  Fields f;
+  f.residents = {{1, Name("Ion")}, {2, Name("Ana\tPop")}, {3, Name("Dan\r")}, {4, Name("E\nva")}};
+  const std::string db = WriteMss("db.mss", MODEL_MORVANE, EditorImage(f));
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {.name = "names with a tab, a carriage return and a line feed",
+       .args = {"export", db, "--codes", Path("c.csv"), "--residents", Path("r.csv")},
+       .err = "talvorn-mss: " + db +
+              ": resident row 2: the name holds a tab or a line end, which the panel cannot show\n"
+              "talvorn-mss: " +
+              db +
+              ": resident row 3: the name holds a tab or a line end, which the panel cannot show\n"
+              "talvorn-mss: " +
+              db +
+              ": resident row 4: the name holds a tab or a line end, which the panel cannot show\n"
+              "talvorn-mss: nothing written\n"},
+      {.name = "two outputs to one stream",
+       .args = {"export", db, "--residents", "-", "--codes", "-"},
+       .err = "talvorn-mss: --residents and --codes both go to standard output; nothing written\n"},
+      {.name = "a separator the import would not find",
+       .args = {"export", db, "--codes", Path("c.csv"), "--separator", "|"},
+       .err = "talvorn-mss: --separator takes ',', ';' or 'tab'\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ToolRun r = RunTool(c.args);
+    EXPECT_EQ(r.status, kExitRefused);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+    EXPECT_FALSE(fs::exists(Path("c.csv")));
+    EXPECT_FALSE(fs::exists(Path("r.csv")));
+  }
+  // The codes hold no names: they still go out alone.
+  EXPECT_EQ(RunTool({"export", db, "--codes", Path("c.csv")}).status, kExitOk);
 }
 
 TEST_F(MssExportImport, RefusedImportWritesNothing) {

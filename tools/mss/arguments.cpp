@@ -34,7 +34,7 @@ Arguments ParseArguments(const std::vector<std::string>& args,
       a.flags.insert(name);
     } else if (Among(with_value, name)) {
       if (equals == std::string::npos && i + 1 == args.size())
-        a.error = name + " needs a file name";
+        a.error = name + (name == "--separator" ? " needs a value" : " needs a file name");
       else if (a.values.count(name))
         a.error = name + " given twice";
       else

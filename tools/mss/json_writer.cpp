@@ -1,5 +1,6 @@
 #include "tools/mss/json_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "db/charset.h"
@@ -97,4 +98,16 @@ JsonWriter& JsonWriter::Null() {
   Separate();
   out_ += "null";
   return *this;
+}
+
+std::string ErrorJson(const std::string& command, int status, const std::string& failure) {
+  JsonWriter j;
+  j.BeginObject().Key("command").String(command).Key("status").Number(status);
+  j.Key("error").String(failure.substr(0, failure.find('\n'))).Key("messages").BeginArray();
+  for (std::size_t start = 0; start <= failure.size();) {
+    const std::size_t end = std::min(failure.find('\n', start), failure.size());
+    j.String(failure.substr(start, end - start));
+    start = end + 1;
+  }
+  return j.EndArray().EndObject().Text();
 }

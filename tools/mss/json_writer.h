@@ -10,6 +10,11 @@
 
 std::string JsonString(std::string_view utf8);
 
+// Under --json a failed command still prints one document, so that a script
+// reads every outcome the same way: {"command", "status", "error" (the first
+// line of `failure`), "messages" (each of its lines)}.
+std::string ErrorJson(const std::string& command, int status, const std::string& failure);
+
 class JsonWriter {
  public:
   JsonWriter& BeginObject();

@@ -6,9 +6,11 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <sstream>
 
 #include "db/csv_tables.h"
 #include "tools/mss/arguments.h"
+#include "tools/mss/json_writer.h"
 #include "tools/mss/mss_check.h"
 #include "tools/mss/output_file.h"
 #include "tools/mss/reports.h"
@@ -25,7 +27,7 @@ const char kUsage[] =
     "  show FILE [--json]           model, parameters, texts, residents and access codes\n"
     "  check FILE [--json]          what to fix before sending the database to a panel\n"
     "  diff A B [--json]            differences between two databases, field by field\n"
-    "  export FILE [--residents OUT.csv] [--codes OUT.csv]\n"
+    "  export FILE [--residents OUT.csv] [--codes OUT.csv] [--separator ';']\n"
     "                               the resident list and/or the access codes as CSV\n"
     "  import FILE [--residents IN.csv] [--codes IN.csv] [-o OUT.mss] [--dry-run] [--json]\n"
     "              [--strict]       replace the resident list and/or the access codes\n"
@@ -74,10 +76,15 @@ const std::map<std::string, std::string> kCommandHelp = {
      "panel-saved and editor-saved files differ, is ignored. Exit status 1 when\n"
      "they differ.\n"},
     {"export",
-     "usage: talvorn-mss export FILE [--residents OUT.csv] [--codes OUT.csv]\n"
+     "usage: talvorn-mss export FILE [--residents OUT.csv] [--codes OUT.csv] [--separator ';']\n"
      "Writes the residents (columns apartment, name) and/or the access codes (column\n"
      "code, written as =\"123\" so spreadsheets keep them as text) as UTF-8 CSV.\n"
-     "An output named - goes to standard output.\n"},
+     "--separator ';' separates the columns with semicolons, as a spreadsheet set up\n"
+     "for Romanian (or another language with a decimal comma) reads them; ',' (the\n"
+     "default) and 'tab' are taken too. A name that begins with = + - @ or ' is\n"
+     "written behind a ', so a spreadsheet keeps it as text (import takes the '\n"
+     "off again); a name holding a tab or a line end refuses the export, naming\n"
+     "its row. An output named - goes to standard output, at most one of the two.\n"},
     {"import",
      "usage: talvorn-mss import FILE [--residents IN.csv] [--codes IN.csv] [-o OUT.mss]\n"
      "                          [--dry-run] [--json] [--strict]\n"
@@ -100,6 +107,19 @@ struct Command {
 
 Arguments Parse(const std::vector<std::string>& args, const Command& command) {
   return ParseArguments(args, command.flags, command.with_value);
+}
+
+// The messages of a failed command, as its JSON error document gives them:
+// the lines it wrote under the program's name, without it (a usage text
+// that follows them is left out).
+std::string Failure(const std::string& said) {
+  const std::string prefix = std::string(kProgram) + ": ";
+  std::string failure;
+  std::istringstream lines(said);
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with(prefix))
+      failure += (failure.empty() ? "" : "\n") + line.substr(prefix.size());
+  return failure;
 }
 
 int Refuse(std::ostream& err, const std::string& message) {
@@ -196,41 +216,79 @@ std::vector<std::string> ValuesOf(const Arguments& a, std::initializer_list<cons
   return values;
 }
 
+// The separator given with --separator: scripts read the comma, which stays
+// the default; a spreadsheet set up for Romanian opens semicolons in columns.
+std::optional<char> SeparatorOf(const Arguments& a) {
+  const std::string* given = a.Value("--separator");
+  if (!given || *given == ",") return ',';
+  if (*given == ";") return ';';
+  if (*given == "tab" || *given == "\t") return '\t';
+  return std::nullopt;
+}
+
 int Export(const Arguments& a, std::ostream& out, std::ostream& err) {
   if (a.positional.size() != 1) return UsageError(err, "export", "export takes one file");
-  if (a.values.empty()) return UsageError(err, "export", "export needs --residents or --codes");
+  const std::vector<std::string> outputs = ValuesOf(a, {"--residents", "--codes"});
+  if (outputs.empty()) return UsageError(err, "export", "export needs --residents or --codes");
+  const std::optional<char> separator = SeparatorOf(a);
+  if (!separator) return UsageError(err, "export", "--separator takes ',', ';' or 'tab'");
+  // Two CSV files, each with its byte-order mark and header, run together on
+  // one stream would read as one broken table.
+  if (std::count_if(outputs.begin(), outputs.end(), IsStandardOutput) > 1)
+    return Refuse(err, "--residents and --codes both go to standard output; nothing written");
   const std::string& path = a.positional[0];
   const MssReadResult read = ReadMssPath(path);
   if (!read.database) return Refuse(err, read.error);
   if (RefuseKestrinResidents(*read.database, a, path, err)) return kExitRefused;
-  const std::vector<std::string> outputs = ValuesOf(a, {"--residents", "--codes"});
   if (RefuseClash({path}, outputs, err)) return kExitRefused;
+  CsvDialect dialect = kCsvForScripts;
+  dialect.separator = *separator;
+  // Every list is checked before anything is written.
+  const CsvExport residents = ResidentsToCsv(read.database->residents, dialect);
+  if (a.Value("--residents") && !residents.refused.empty()) {
+    for (const CsvLineError& e : residents.refused)
+      err << kProgram << ": " << path << ": resident row " << e.line << ": " << CsvReasonText(e)
+          << "\n";
+    return Refuse(err, "nothing written");
+  }
   std::ostream& report = ReportStream(outputs, out, err);
   if (const std::string* csv = a.Value("--residents")) {
-    if (!Write(*csv, ResidentsToCsv(read.database->residents), out, err)) return kExitRefused;
+    if (!Write(*csv, residents.text, out, err)) return kExitRefused;
     report << *csv << ": " << read.database->residents.size() << " residents\n";
   }
   if (const std::string* csv = a.Value("--codes")) {
-    if (!Write(*csv, CodesToCsv(read.database->codes), out, err)) return kExitRefused;
+    if (!Write(*csv, CodesToCsv(read.database->codes, dialect), out, err)) return kExitRefused;
     report << *csv << ": " << read.database->codes.size() << " access codes\n";
   }
   return kExitOk;
 }
 
-void ReportLines(const std::string& csv, const char* kind, const std::vector<CsvLineError>& lines,
+// One message about a CSV file: "line 7: apartment 300 is outside 0..255".
+struct LineMessage {
+  std::size_t line;  // 0: the file as a whole
+  std::string text;
+};
+
+std::vector<LineMessage> Worded(const std::vector<CsvLineError>& errors) {
+  std::vector<LineMessage> out;
+  for (const CsvLineError& e : errors) out.push_back({e.line, CsvReasonText(e)});
+  return out;
+}
+
+void ReportLines(const std::string& csv, const char* kind, const std::vector<LineMessage>& lines,
                  std::ostream& err) {
-  for (const CsvLineError& e : lines) {
+  for (const LineMessage& m : lines) {
     err << kProgram << ": " << csv << ": ";
-    if (e.line) err << "line " << e.line << ": ";
-    err << kind << e.reason << "\n";
+    if (m.line) err << "line " << m.line << ": ";
+    err << kind << m.text << "\n";
   }
 }
 
 // The duplicates that check would find in the imported list, named by the
 // CSV's lines: the import still writes them, as the editor would save them.
-std::vector<CsvLineError> Duplicates(const MssDatabase& db, const char* kind,
-                                     const std::vector<std::size_t>& lines) {
-  std::vector<CsvLineError> found;
+std::vector<LineMessage> Duplicates(const MssDatabase& db, const char* kind,
+                                    const std::vector<std::size_t>& lines) {
+  std::vector<LineMessage> found;
   for (const Finding& f : CheckDatabase(db)) {
     if (f.kind != kind) continue;
     std::string where;
@@ -246,8 +304,8 @@ std::vector<CsvLineError> Duplicates(const MssDatabase& db, const char* kind,
 
 struct ImportedList {
   std::string csv;
-  std::vector<CsvLineError> errors;
-  std::vector<CsvLineError> warnings;
+  std::vector<LineMessage> errors;
+  std::vector<LineMessage> warnings;
   std::vector<std::size_t> lines;
   const char* duplicate_kind;
 };
@@ -272,14 +330,15 @@ int Import(const Arguments& a, std::ostream& out, std::ostream& err) {
     const auto bytes = ReadCsvFile(*csv, err);
     if (!bytes) return kExitRefused;
     ResidentsImport rows = ResidentsFromCsv(*bytes);
-    lists.push_back({*csv, rows.errors, rows.warnings, rows.lines, "duplicate_apartment"});
+    lists.push_back(
+        {*csv, Worded(rows.errors), Worded(rows.warnings), rows.lines, "duplicate_apartment"});
     if (rows.errors.empty()) ReplaceResidents(image, std::move(rows.residents));
   }
   if (const std::string* csv = a.Value("--codes")) {
     const auto bytes = ReadCsvFile(*csv, err);
     if (!bytes) return kExitRefused;
     const CodesImport rows = CodesFromCsv(*bytes);
-    lists.push_back({*csv, rows.errors, {}, rows.lines, "duplicate_code"});
+    lists.push_back({*csv, Worded(rows.errors), {}, rows.lines, "duplicate_code"});
     if (rows.errors.empty()) ReplaceCodes(image, rows.codes);
   }
   const MssDatabase result = DatabaseOf(read.database->model, image);
@@ -291,8 +350,7 @@ int Import(const Arguments& a, std::ostream& out, std::ostream& err) {
       refused = true;
       continue;
     }
-    const std::vector<CsvLineError> duplicates =
-        Duplicates(result, list.duplicate_kind, list.lines);
+    const std::vector<LineMessage> duplicates = Duplicates(result, list.duplicate_kind, list.lines);
     list.warnings.insert(list.warnings.end(), duplicates.begin(), duplicates.end());
     ReportLines(list.csv, "warning: ", list.warnings, err);
     warned |= !list.warnings.empty();
@@ -315,7 +373,7 @@ const std::map<std::string, Command> kCommands = {
     {"show", {Show, {"--json"}, {}}},
     {"check", {Check, {"--json"}, {}}},
     {"diff", {Diff, {"--json"}, {}}},
-    {"export", {Export, {}, {"--residents", "--codes"}}},
+    {"export", {Export, {}, {"--residents", "--codes", "--separator"}}},
     {"import", {Import, {"--json", "--dry-run", "--strict"}, {"--residents", "--codes", "-o"}}},
 };
 
@@ -345,5 +403,12 @@ int RunMssTool(const std::vector<std::string>& args, std::ostream& out, std::ost
     return kExitOk;
   }
   if (!a.error.empty()) return UsageError(err, args[0], a.error);
-  return command->second.run(a, out, err);
+  // What --json asks for, import's only with --dry-run (a usage error otherwise).
+  const bool json = a.Has("--json") && (args[0] != "import" || a.Has("--dry-run"));
+  if (!json) return command->second.run(a, out, err);
+  std::ostringstream said;
+  const int status = command->second.run(a, out, said);
+  err << said.str();
+  if (status == kExitRefused) out << ErrorJson(args[0], status, Failure(said.str()));
+  return status;
 }

@@ -531,20 +531,6 @@ int RunCommand(const std::string& command, const Arguments& o, Reporter& r, std:
   return Verify(o, panel, r, out, *in.database, in.file);
 }
 
-// Under --json a failed command still prints one document, so that a script
-// reads every outcome the same way.
-std::string ErrorJson(const std::string& command, int status, const std::string& failure) {
-  JsonWriter j;
-  j.BeginObject().Key("command").String(command).Key("status").Number(status);
-  j.Key("error").String(failure.substr(0, failure.find('\n'))).Key("messages").BeginArray();
-  for (std::size_t start = 0; start <= failure.size();) {
-    const std::size_t end = std::min(failure.find('\n', start), failure.size());
-    j.String(failure.substr(start, end - start));
-    start = end + 1;
-  }
-  return j.EndArray().EndObject().Text();
-}
-
 }  // namespace
 
 int RunTransferCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
