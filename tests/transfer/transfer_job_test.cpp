@@ -602,6 +602,28 @@ TEST_F(JobsWithPanel, ASendOfAFileChangedSinceItsLoadAsksFirst) {
   EXPECT_EQ(sim.Memory(), loaded);
 }
 
+// "Incarca" again, then cancelled or refused: the file loaded before is still
+// what "Trimite" compares with, so an unchanged file is sent without a
+// question (a cancelled load used to leave an empty name: "Fisierul  s-a
+// schimbat dupa incarcare").
+TEST_F(JobsWithPanel, ACancelledOrRefusedLoadLeavesTheLoadedFileAsItWas) {
+  Start(MemoryWithLineFeeds());
+  SetChecks(false, false);
+  const std::string path = WriteFile("trimis.mss", EncodeMemoryMss(MODEL_MORVANE, FileMemory()));
+  Load(path);
+  file_answers.push_back("");
+  Click(LOAD_DB);
+  Load(WriteFile("scurt.mss", Bytes(100, 0x00)));
+  ASSERT_EQ(Boxes("Eroare"), 1u);
+  const std::size_t asked_before = asked.size();
+  Click(SEND_DB);
+  ASSERT_TRUE(RunTransfer());
+  for (std::size_t i = asked_before; i < asked.size(); ++i)
+    EXPECT_NE(asked[i].kind, DialogRequest::Confirm) << asked[i].text;
+  EXPECT_EQ(sim.Memory(), FileMemory());
+  EXPECT_EQ(Text(LOAD_PATH), "");  // a send that ended well withdraws the file
+}
+
 // The difference box and the line name the backup, and the file stays loaded
 // for the next "Trimite".
 TEST_F(JobsWithPanel, ReadBackCatchesAPanelThatStoresAWrongByte) {
