@@ -93,28 +93,20 @@ bool StartPhase() {
 }
 
 // The panel's memory as the backup read brought it, written whole or not at
-// all into the backup folder. False, with the "Eroare" box, when it cannot be.
+// all into the backup folder under a name claimed as it is written (never
+// another program's backup of the same second). False, with the "Eroare" box,
+// when it cannot be.
 bool SaveBackup() {
-  const std::string folder = AppDataFolder() + "/backups";
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  // A backup is never replaced: it may be the only copy of what a panel held.
-  std::string path = folder + "/" + BackupFileName(local, State().panel_model);
-  for (int copy = 2; FileExists(path, nullptr); ++copy)
-    path = folder + "/" + BackupFileName(local, State().panel_model, copy);
   const std::vector<std::uint8_t> file =
       SavedFileBytes(State().panel_model, State().receive_buffer.get());
-  // The panel's residents and access codes are nobody else's to read.
-  const bool folder_made = MakePrivateFolder(folder) == PLAT_OK;
-  if (!folder_made || WritePrivateFileAtomically(path, file.data(), file.size()) != PLAT_OK) {
-    const std::string error =
-        FileErrorText(FileAccess::Write, folder_made ? path : folder, LastFileErrorText());
+  const BackupWritten written = WriteBackup(State().panel_model, file);
+  if (!written.ok()) {
+    const std::string error = FileErrorText(FileAccess::Write, written.path, written.error);
     MessagePopup("Eroare", BackupFailedText(Job().command, error).c_str());
     EndJob(EndedText(Phase::BACKUP, Job().command, false, 0));
     return false;
   }
-  Job().backup_path = path;
+  Job().backup_path = written.path;
   return true;
 }
 

@@ -206,6 +206,9 @@ TEST_F(MssPanel, RefusalsAndFailuresExitTwoWithOneLine) {
   std::string no_model_bytes(good_bytes.begin(), good_bytes.end());
   no_model_bytes[1] = '\xF3';
   const std::string no_model = WriteBytes("none.mss", no_model_bytes);
+  // A FIFO nobody reads: opening it to write would wait for ever, holding the port.
+  const std::string fifo = Path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   // clang-format off
   const struct {
     const char* what;
@@ -235,6 +238,12 @@ TEST_F(MssPanel, RefusalsAndFailuresExitTwoWithOneLine) {
        "talvorn-mss: " + good + ": is also an input of this command\n"},
       {"read to standard output", {"read", "-o", "-"}, true, {},
        "talvorn-mss: -o -: the panel's memory is written to a .mss file, not to standard output\n"},
+      {"read into a FIFO", {"read", "-o", fifo}, true, {},
+       "talvorn-mss: -o " + fifo + ": not a regular file (a device or a FIFO): the panel's memory is "
+       "written to a .mss file\n"},
+      {"backup into a device", {"erase", "--yes", "--backup", "/dev/null"}, true, {},
+       "talvorn-mss: --backup /dev/null: not a regular file (a device or a FIFO): the panel's memory "
+       "is written to a .mss file\n"},
       {"file of the other model", {"send", kestrin, "--backup", Path("x.mss")}, true, {},
        "talvorn-mss: " + kestrin + ": the file is for a Kestrin panel, the panel on " + sim_.Path() +
        " is a Morvane panel: nothing sent (--force sends it all the same)\n"},
@@ -256,6 +265,7 @@ TEST_F(MssPanel, RefusalsAndFailuresExitTwoWithOneLine) {
   }
   EXPECT_EQ(sim_.Memory(), Pattern());
   EXPECT_EQ(FileBytes("good.mss"), good_bytes);
+  EXPECT_EQ(sim_.Counters().panel.reads_completed, 0);
 
   // --force sends a file of the other model all the same.
   const ToolRun forced = Program({"send", kestrin, "--force", "--no-verify"});
@@ -370,6 +380,50 @@ TEST_F(MssPanel, SendAndEraseBackUpThePanelByDefault) {
   EXPECT_EQ(sim_.Counters().panel.reads_completed, reads);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
   EXPECT_EQ(Program({"erase", "--yes", "--no-backup", "--backup", Path("b.mss")}).status, 2);
+}
+
+// Two programs sending to two panels at once, with one data folder: each
+// panel's earlier memory is in a backup of its own, whole, and each program
+// names the file it wrote (both used to name one file, and one panel's memory
+// was lost under it).
+TEST_F(MssPanel, TwoProgramsBackingUpAtOnceKeepEachPanelsMemory) {
+  PanelSimulator other;
+  other.SetLinkPath(Path("adapter2"));
+  other.SetModel(MODEL_MORVANE);
+  other.SetProgramming(true);
+  PanelMemory other_memory = Pattern();
+  std::reverse(other_memory.begin(), other_memory.end());
+  other.LoadMemory(other_memory);
+  std::string error;
+  ASSERT_TRUE(other.Start(&error)) << error;
+  const std::string file = WriteMss("new.mss", MODEL_MORVANE, EditorImage());
+  const std::string ports[2] = {sim_.Path(), other.Path()};
+  const PanelMemory earlier[2] = {Pattern(), other_memory};
+  int outputs[2];
+  pid_t pids[2];
+  for (int i = 0; i < 2; ++i) {
+    outputs[i] = open(Path("out" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pids[i] = Start({"send", file, "--no-verify", "--port", ports[i]}, true, outputs[i]);
+  }
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(Finish(pids[i]).status, 0);
+    close(outputs[i]);
+  }
+  other.Stop();
+  std::vector<std::string> backups;
+  for (const auto& entry : fs::directory_iterator(Path("data/talvorn/backups")))
+    backups.push_back(entry.path().string());
+  ASSERT_EQ(backups.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const std::string said = ReadBytes("out" + std::to_string(i));
+    const std::size_t at = said.find("; its earlier memory is in ");
+    ASSERT_NE(at, std::string::npos) << said;
+    const std::string named = said.substr(at + 27, said.size() - at - 28);
+    ASSERT_NE(std::find(backups.begin(), backups.end(), named), backups.end()) << named;
+    const std::string s = ReadBytes(fs::relative(named, dir_).string());
+    EXPECT_EQ(Bytes(s.begin(), s.end()), SavedByTheWindow(MODEL_MORVANE, earlier[i]));
+  }
 }
 
 // A send that stops half way says where the panel's earlier memory is and the

@@ -193,41 +193,32 @@ std::string RestoreCommand(const std::string& backup, const std::string& port) {
          (port.empty() ? "" : " --port " + ShellWord(port));
 }
 
-// Reads the panel into `path` (the backup of a send or an erase, or the read
-// itself); false after telling why.
-bool ReadInto(PanelTransfer& panel, Reporter& r, const std::string& path, const std::string& phase,
-              const std::string& if_failed, int* status) {
-  const ReadResult read = panel.Read(phase);
+// Reads the panel into a backup: into `*path` when the user named one, else
+// into the main window's backup folder under the window's name (the date, the
+// time and the model), claimed only as the file is written, with the next
+// free number when another program took it: *path then names the file
+// written. False after telling why.
+bool BackUp(PanelTransfer& panel, Reporter& r, std::string* path, int* status) {
+  constexpr char kNothingSent[] = "no backup written, nothing sent";
+  const ReadResult read = panel.Read("Copie de siguranta");
   if (!read.step.ok()) {
-    *status = StepFailed(r, read.step, if_failed);
+    *status = StepFailed(r, read.step, kNothingSent);
     return false;
   }
-  const std::string failure =
-      WriteOutputFile(path, {reinterpret_cast<const char*>(read.file.data()), read.file.size()},
-                      OutputAccess::OwnerOnly);
-  if (!failure.empty()) {
-    *status = Fail(r, failure + "\n" + if_failed);
-    return false;
+  std::string failure;
+  if (path->empty()) {
+    const BackupWritten written = WriteBackup(panel.Model(), read.file);
+    if (written.ok())
+      *path = written.path;
+    else
+      failure = written.path + ": " + written.error;
+  } else {
+    failure =
+        WriteOutputFile(*path, {reinterpret_cast<const char*>(read.file.data()), read.file.size()},
+                        OutputAccess::OwnerOnly);
   }
-  return true;
-}
-
-// The backup folder of the main window, so that every backup of a panel is
-// found in one place, kept to the user alone. The name is the window's too:
-// the date, the time and the model, with a number added when it is taken.
-std::string DefaultBackupPath(PanelModel model, std::string* why) {
-  const std::string folder = AppDataFolder() + "/backups";
-  if (MakePrivateFolder(folder) != PLAT_OK) {
-    *why = folder + ": " + LastFileErrorText();
-    return "";
-  }
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  std::string path = folder + "/" + BackupFileName(local, model);
-  for (int copy = 2; access(path.c_str(), F_OK) == 0; ++copy)
-    path = folder + "/" + BackupFileName(local, model, copy);
-  return path;
+  if (!failure.empty()) *status = Fail(r, failure + "\n" + kNothingSent);
+  return failure.empty();
 }
 
 std::string WriteCutShort(const std::string& backup, const std::string& port) {
@@ -298,15 +289,14 @@ int Write(const Arguments& o, PanelTransfer& panel, Reporter& r, std::ostream& o
   }
   const std::string port = GivenPort(o);
   std::string backup = o.ValueOr("--backup");
-  int status = kExitOk;
-  if (backup.empty() && !o.Has("--no-backup")) {
-    std::string why;
-    backup = DefaultBackupPath(panel.Model(), &why);
-    if (backup.empty()) return Fail(r, why + "\nno backup written, nothing sent");
+  const bool backed_up = !o.Has("--no-backup");
+  if (backed_up && backup.empty()) {
+    // A backup folder that cannot take the backup is found before the panel is read.
+    if (const BackupWritten folder = MakeBackupFolder(); !folder.ok())
+      return Fail(r, folder.path + ": " + folder.error + "\nno backup written, nothing sent");
   }
-  if (!backup.empty() &&
-      !ReadInto(panel, r, backup, "Copie de siguranta", "no backup written, nothing sent", &status))
-    return status;
+  int status = kExitOk;
+  if (backed_up && !BackUp(panel, r, &backup, &status)) return status;
   const StepResult written = file ? panel.Send(*file, "Trimitere") : panel.Erase("Stergere");
   if (!written.ok()) return StepFailed(r, written, WriteCutShort(backup, port));
 
@@ -429,6 +419,11 @@ Inputs ReadInputs(const std::string& command, const Arguments& o, std::string* w
     if (IsStandardOutput(*path))
       *why = std::string(output) + " " + *path +
              ": the panel's memory is written to a .mss file, not to standard output";
+    else if (IsSpecialFile(*path))
+      // A FIFO would hold the port until a reader came; a device is no file to keep.
+      *why = std::string(output) + " " + *path +
+             ": not a regular file (a device or a FIFO): the panel's memory is written to a "
+             ".mss file";
     else if (const std::string refusal = FolderRefusal(*path); !refusal.empty())
       *why = refusal;
   }
