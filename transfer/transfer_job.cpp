@@ -278,6 +278,24 @@ void StopTransfer() {
   EndAbandoned(true, lines);
 }
 
+std::string StopTransferForExit() {
+  if (Job().running) {
+    if (Job().awaiting_poll) {
+      EndTransferFields(State());
+      EndJob(StoppedBeforeStartText(Current(), Job().command));
+    } else {
+      // As "Opreste": a write ends between two blocks, since no callback runs
+      // inside another; the panel holds the lines it acknowledged, or one more.
+      EndAbandoned(true, State().block_count);
+    }
+    std::string line;
+    GetCtrlVal(main_panel, TRANSFER_TEXT, &line);
+    return line;
+  }
+  if (State().transfer_active) GiveUpTransfer();
+  return "";
+}
+
 std::string CloseQuestion() {
   if (!TransferRunning()) return "";
   if (!Job().running) return CloseQuestionText(Phase::READ, PanelCommand::READ, 0, "");

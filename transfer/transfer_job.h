@@ -31,6 +31,7 @@
 //   OnTransferEnded / ShowJobProgress   receiveCB's part
 //   AbandonTransfer        the watchdog's: the panel stopped answering
 //   StopTransfer           "Opreste" or Escape
+//   StopTransferForExit    the program ends without questions
 //   CloseQuestion          panelCB's: the question to ask before closing, or ""
 //   SetJobEndedHandler     the program's: told when a job has ended
 //   CurrentChecks / ReadTransferChecks / ShowTransferChecks   the backup, verify and confirm
@@ -122,6 +123,10 @@ void OnTransferEnded(bool line_form_lost);
 void ShowJobProgress();
 void AbandonTransfer();
 void StopTransfer();
+// The program is ending without questions (SIGTERM, SIGHUP): a running job is
+// stopped as "Opreste" stops it, without asking. The job's last line ("" when
+// none ran), which names the backup.
+std::string StopTransferForExit();
 std::string CloseQuestion();
 // Called once each job has ended, its line shown (after the boxes it gave).
 void SetJobEndedHandler(void (*handler)());

@@ -2,7 +2,13 @@
 // real pseudo-terminal: one at a time, never a mixed or misaligned database,
 // only after the panel answered, the backup before a write, the read-back
 // after a send, the questions before an erase, a stop and a close.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +16,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/startup.h"
 #include "db/mss_file.h"
 #include "editor/editor_state.h"
 #include "tests/support/message_bytes.h"
@@ -100,6 +107,42 @@ class JobsWithPanel : public CommandsFixture {
     sim.SetProgramming(true);
     StartWithPanel(kProgramming);
   }
+  // A send with its backup and read-back, ended by `signal` (a logout, a
+  // kill) once `phase` has moved ten lines; the program then shuts down as
+  // after its close box. What it said on its error stream.
+  std::string SignalDuring(Phase phase, int signal) {
+    Start(MemoryWithLineFeeds());
+    SetChecks(true, true);
+    Load(WriteFile("trimis.mss", EncodeMemoryMss(MODEL_MORVANE, FileMemory())));
+    sim.SetSlowMs(4);
+    Click(SEND_DB);
+    const TransferJob& job = Link().job;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          return job.running && job.phases[job.at] == phase && Link().State().block_count >= 10;
+        },
+        60000));
+    testing::internal::CaptureStderr();
+    raise(signal);
+    const bool ended = WaitUntil([] { return Link().State().receive_buffer == nullptr; });
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(ended);
+    for (const DialogRequest& d : asked) EXPECT_NE(d.kind, DialogRequest::Confirm) << d.text;
+    ShutDown();
+    return said;
+  }
+
+  // The next program finds the port free: no lock, no exclusive mode.
+  void ExpectPortFree() {
+    const int fd = open(sim.Path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    int exclusive = 1;
+    EXPECT_EQ(ioctl(fd, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
+    EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    close(fd);
+  }
+
   std::size_t Boxes(const char* title) const {
     std::size_t n = 0;
     for (const DialogRequest& d : asked) n += d.kind == DialogRequest::Message && d.title == title;
@@ -622,6 +665,47 @@ TEST_F(JobsWithPanel, ACancelledOrRefusedLoadLeavesTheLoadedFileAsItWas) {
     EXPECT_NE(asked[i].kind, DialogRequest::Confirm) << asked[i].text;
   EXPECT_EQ(sim.Memory(), FileMemory());
   EXPECT_EQ(Text(LOAD_PATH), "");  // a send that ended well withdraws the file
+}
+
+// SIGTERM or SIGHUP during each phase of a send ends the program as its close
+// box does, without a question: the job stops as "Opreste" stops it (a write
+// between two blocks: the panel holds N or N+1 lines), its last line, naming
+// the backup, goes to the error stream, and the port is free afterwards.
+TEST_F(JobsWithPanel, ASignalDuringTheBackupEndsTheProgramWithThePanelUntouched) {
+  const std::string said = SignalDuring(Phase::BACKUP, SIGTERM);
+  EXPECT_EQ(said, "talvorn: " + EndedText(Phase::BACKUP, PanelCommand::SEND, true, 0) + "\n");
+  EXPECT_TRUE(Backups().empty());
+  EXPECT_EQ(sim.Counters().panel.writes, 0);
+  EXPECT_EQ(sim.Memory(), MemoryWithLineFeeds());
+  ExpectPortFree();
+}
+
+TEST_F(JobsWithPanel, ASignalDuringTheWriteStopsItBetweenBlocksAndNamesTheBackup) {
+  const std::string said = SignalDuring(Phase::WRITE, SIGTERM);
+  ASSERT_EQ(Backups().size(), 1u);
+  Bytes backup = EncodeMemoryMss(MODEL_MORVANE, MemoryWithLineFeeds());
+  backup.back() = 0x1C;
+  EXPECT_EQ(ReadFile(Backups()[0]), backup);
+  sim.WaitFor([](const PortCounters&) { return false; }, std::chrono::milliseconds(200));
+  const int taken = sim.Counters().panel.blocks_stored;
+  const std::string with_taken =
+      EndedText(Phase::WRITE, PanelCommand::SEND, true, taken, Backups()[0]);
+  const std::string with_one_less =
+      EndedText(Phase::WRITE, PanelCommand::SEND, true, taken - 1, Backups()[0]);
+  EXPECT_TRUE(said == "talvorn: " + with_taken + "\n" || said == "talvorn: " + with_one_less + "\n")
+      << said << " (the panel took " << taken << ")";
+  EXPECT_GE(taken, 10);
+  EXPECT_LT(taken, 256);
+  ExpectPortFree();
+}
+
+TEST_F(JobsWithPanel, ASignalDuringTheReadBackLeavesTheFileSentUnverified) {
+  const std::string said = SignalDuring(Phase::VERIFY, SIGHUP);
+  ASSERT_EQ(Backups().size(), 1u);
+  EXPECT_EQ(said, "talvorn: " +
+                      EndedText(Phase::VERIFY, PanelCommand::SEND, true, 0, Backups()[0]) + "\n");
+  EXPECT_EQ(sim.Memory(), FileMemory());
+  ExpectPortFree();
 }
 
 // The difference box and the line name the backup, and the file stays loaded
