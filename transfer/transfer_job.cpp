@@ -121,6 +121,17 @@ bool Confirmed() {
   return false;
 }
 
+// The backup's second read against its first; false, with the "Eroare" box,
+// nothing saved and nothing written, when they differ.
+bool BackupConfirmed() {
+  const ImageDifference difference = CompareImages(
+      Job().first_read, ImageOfLineForm({State().receive_buffer.get(), kLineFormLength}));
+  if (difference.lines == 0) return true;
+  MessagePopup("Eroare", BackupConfirmDifferenceText(Job().command, difference).c_str());
+  EndJob(BackupConfirmDifferingText(difference));
+  return false;
+}
+
 // The read-back against the image that was sent; false, with the "Eroare"
 // box, when they differ.
 bool Verified() {
@@ -222,15 +233,22 @@ void OnTransferEnded(bool line_form_lost) {
     EndJob(EndedText(phase, Job().command, false, 0, Job().backup_path));
     return;
   }
-  if (phase == Phase::READ && Job().at + 1 < Job().phases.size())
+  const bool confirmed_next =
+      Job().at + 1 < Job().phases.size() && (Job().phases[Job().at + 1] == Phase::CONFIRM ||
+                                             Job().phases[Job().at + 1] == Phase::BACKUP_CONFIRM);
+  if (confirmed_next)
     Job().first_read = ImageOfLineForm({State().receive_buffer.get(), kLineFormLength});
   if (phase == Phase::CONFIRM && !Confirmed()) return;
+  if (phase == Phase::BACKUP_CONFIRM && !BackupConfirmed()) return;
   if (Job().command == PanelCommand::READ && Job().at + 1 == Job().phases.size()) {
     EndJob(DoneText(PanelCommand::READ, phase == Phase::CONFIRM, ""));
     SetCtrlAttribute(main_panel, SAVE_DB, ATTR_DIMMED, 0);
     return;
   }
-  if (phase == Phase::BACKUP && !SaveBackup()) return;
+  // The backup is saved once its last read is in.
+  const bool backup_read =
+      phase == Phase::BACKUP_CONFIRM || (phase == Phase::BACKUP && !confirmed_next);
+  if (backup_read && !SaveBackup()) return;
   if (phase == Phase::VERIFY && !Verified()) return;
   if (++Job().at < Job().phases.size()) {
     // A write that cannot go out now is caught by the watchdog's countdown.
@@ -250,11 +268,12 @@ void AbandonTransfer() {
   const std::string text = Job().running
                                ? FailureText(Current(), Job().command, lines, Job().backup_path)
                                : FailureText(Phase::READ, PanelCommand::READ, 0, "");
-  // The transfer is ended only once the user has closed the box.
+  // The transfer is ended only once the user has closed the box; the panel
+  // counts as not answering from now on, and the status line behind the box
+  // says so, as a command's refusal would.
+  State().panel_answered = false;
+  SetCtrlVal(main_panel, COM_STATUS, kNoPanelText);
   MessagePopup("Eroare", text.c_str());
-  // An adapter unplugged during the transfer: the status line says so now,
-  // not at the next tick's failed poll. A write of no bytes fails only then.
-  if (ComWrt(State().com_port, "", 0) < 0) SetCtrlVal(main_panel, COM_STATUS, kNoPanelText);
   if (Job().running) {
     EndAbandoned(false, lines);
   } else {

@@ -164,7 +164,7 @@ TEST_F(MssPanel, VerifyOfAnotherFileReportsTheDifferences) {
       r.out.find("resident renamed: apartment 2, row 2 -> 2: \"Ana Dinescu\" -> \"Ana Dinu\""),
       std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("image: 1 lines differ"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("image: 1 line differs"), std::string::npos) << r.out;
 }
 
 TEST_F(MssPanel, SendCatchesAPanelThatStoresAWrongByte) {
@@ -172,7 +172,7 @@ TEST_F(MssPanel, SendCatchesAPanelThatStoresAWrongByte) {
   const ToolRun r = Program({"send", WriteMss("new.mss", MODEL_MORVANE, EditorImage())});
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(
-      r.err.find("verify: the panel differs from the file in 1 image lines, the first is line 125"),
+      r.err.find("verify: the panel differs from the file in 1 image line, the first is line 126"),
       std::string::npos)
       << r.err;
 
@@ -478,11 +478,11 @@ TEST_F(MssPanel, VerifySaysOneThing) {
   const ToolRun text = Program({"verify", file});
   EXPECT_EQ(text.status, 1);
   EXPECT_EQ(text.out,
-            "image: 1 lines differ, the first is line 0 (in bytes that no field shows)\n");
+            "image: 1 line differs, the first is line 1 (in bytes that no field shows)\n");
   const ToolRun json = Program({"verify", file, "--json"});
   EXPECT_EQ(json.status, 1);
   EXPECT_EQ(
-      json.out.rfind("{\"differs\":true,\"lines_differ\":1,\"first_line\":0,\"diff\":{\"a\":\"" +
+      json.out.rfind("{\"differs\":true,\"lines_differ\":1,\"first_line\":1,\"diff\":{\"a\":\"" +
                          file + "\",\"b\":\"panel:" + sim_.Path() + "\",\"differs\":true,",
                      0),
       0u)
@@ -553,7 +553,7 @@ TEST_F(MssPanel, ReadTwiceWritesOnlyWhatBothReadsAgreeOn) {
   sim_.SetSlowMs(0);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err,
-            "talvorn-mss: the two reads differ in 1 image lines, the first is line 200 (a noisy "
+            "talvorn-mss: the two reads differ in 1 image line, the first is line 201 (a noisy "
             "cable?); nothing written\n");
   EXPECT_FALSE(fs::exists(Path("y.mss")));
 }

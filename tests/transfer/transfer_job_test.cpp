@@ -313,6 +313,44 @@ TEST_F(Jobs, AConfirmedReadOffersOnlyWhatBothReadsAgreeOn) {
   EXPECT_FALSE(ReadTransferChecks().confirm);
 }
 
+// With "Citire de control" on, the backup before a write is read twice too: a
+// byte changed on the cable in either read saves no backup and writes
+// nothing; two reads that agree are saved and the write goes on.
+TEST_F(Jobs, AConfirmedBackupIsSavedOnlyWhenBothReadsAgree) {
+  const PanelMemory memory = MemoryWithLineFeeds();
+  for (const int garbled : {-1, 40, 256 + 40}) {
+    SCOPED_TRACE(garbled);
+    RemoveBackups();
+    GarblingPanel panel(memory, garbled);
+    ASSERT_TRUE(panel.ok());
+    setenv("TALVORN_ADAPTER_TTY", panel.Path().c_str(), 1);
+    StartProgram();
+    ASSERT_TRUE(WaitForStatus(kProgramming));
+    SetConfirmRead(true);
+    SetChecks(true, false);
+    confirm_answer = 1;
+    asked.clear();
+    Click(ERASE_PANEL);
+    ASSERT_TRUE(RunTransfer());
+    EXPECT_EQ(panel.ReadsCompleted(), 2);
+    if (garbled < 0) {
+      ASSERT_EQ(Backups().size(), 1u);
+      Bytes backup = EncodeMemoryMss(MODEL_MORVANE, memory);
+      backup.back() = 0x1C;
+      EXPECT_EQ(ReadFile(Backups()[0]), backup);
+      EXPECT_EQ(Line(), DoneText(PanelCommand::ERASE, false, Backups()[0]));
+    } else {
+      EXPECT_EQ(LastBox(), "Eroare / " + BackupConfirmDifferenceText(
+                                             PanelCommand::ERASE, {.lines = 1, .first_line = 40}));
+      EXPECT_TRUE(Backups().empty());
+      EXPECT_EQ(Line(), BackupConfirmDifferingText({.lines = 1, .first_line = 40}));
+    }
+    ShutDown();
+    Link().ResetState();
+  }
+  unsetenv("TALVORN_ADAPTER_TTY");
+}
+
 // A panel or a cable that would have the wrong data offered or written: a line
 // sent twice, a poll's answer that meets the command given while it was on its
 // way, a file for the other model or for none. Each case ends either in the
@@ -825,15 +863,48 @@ TEST_F(JobsWithPanel, AnUnplugDuringASendShowsAtOnceAndKeepsTheFile) {
   ASSERT_TRUE(sim.Unplug());
   ASSERT_TRUE(WaitUntil([&] { return !ComIsOpen(port); }));
   const int acknowledged = Link().State().block_count;
-  std::string status_after_box;
+  std::string status_behind_box;
+  while_box_open = [&](const DialogRequest&) { status_behind_box = Status(); };
   for (int tick = 0; tick < 4 && Link().State().transfer_active; ++tick) Tick();
   EXPECT_FALSE(Link().State().transfer_active);
   EXPECT_EQ(LastBox(),
             "Eroare / " + FailureText(Phase::WRITE, PanelCommand::SEND, acknowledged, ""));
+  EXPECT_EQ(status_behind_box, "Panou neconectat");
   EXPECT_EQ(Status(), "Panou neconectat");
   EXPECT_EQ(Dimmed(SEND_DB), 0);
   EXPECT_EQ(Text(LOAD_PATH), PathOf("trimis.mss"));
   EXPECT_EQ(Line(), EndedText(Phase::WRITE, PanelCommand::SEND, false, acknowledged));
+}
+
+// A panel that falls silent during a send: behind the failure box, and until
+// it has answered a poll again, the status line says what a command's
+// refusal says; once it has answered, both let the send go.
+TEST_F(JobsWithPanel, TheStatusLineAndTheRefusalsReadOneState) {
+  Start(MemoryWithLineFeeds());
+  SetChecks(false, false);
+  Load(WriteFile("trimis.mss", EncodeMemoryMss(MODEL_MORVANE, FileMemory())));
+  sim.SetSlowMs(4);
+  Click(SEND_DB);
+  ASSERT_TRUE(WaitUntil([] { return Link().State().block_count >= 10; }));
+  sim.SetSilent(true);
+  std::string status_behind_box;
+  while_box_open = [&](const DialogRequest&) {
+    status_behind_box = Status();
+    sim.SetSilent(false);  // the panel answers again while the box is open
+  };
+  for (int tick = 0; tick < 4 && Link().State().transfer_active; ++tick) Tick();
+  ASSERT_FALSE(Link().State().transfer_active);
+  EXPECT_EQ(status_behind_box, "Panou neconectat");
+  while_box_open = nullptr;
+  sim.SetSlowMs(0);
+  Click(SEND_DB);
+  EXPECT_EQ(LastBox(), "Atentie / Panou neconectat");
+  EXPECT_EQ(Status(), "Panou neconectat");
+  ASSERT_TRUE(PollAnswered());
+  EXPECT_EQ(Status(), kProgramming);
+  Click(SEND_DB);
+  ASSERT_TRUE(RunTransfer());
+  EXPECT_EQ(sim.Memory(), FileMemory());
 }
 
 // Once the read is saved, the job's line says so, with the file's name.
