@@ -9,3 +9,7 @@
 extern const char kUnsavedEditorText[];
 
 int panelCB(int panel, int event, void* callbackData, int eventData1, int eventData2);
+
+// SIGTERM and SIGHUP: the program ends as by its close box, without questions
+// (a platform interrupt callback; installed at start-up).
+void EndWithoutQuestions(void* callbackData);

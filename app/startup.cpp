@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/callbacks.h"
+#include "app/main_panel_cb.h"
 #include "app/startup_report.h"
 #include "db/utf8_path.h"
 #include "editor/desktop_files.h"
@@ -68,6 +69,7 @@ bool StartUp(int argc, char** argv) {
     return false;
   }
   ShowTransferChecks();
+  InstallInterruptCallback(EndWithoutQuestions, nullptr);
   AllocateReceiveBuffer();
   StartLink();  // discovery; the port opened and the first poll sent if an adapter is there
   DisplayPanel(main_panel);

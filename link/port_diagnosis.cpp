@@ -23,6 +23,11 @@ std::string DeniedText(const PortFacts& f) {
 // A braille-display driver takes FTDI chips that some braille displays use;
 // while one runs and the holder does not show, it is the likely one.
 std::string BusyText(const PortFacts& f) {
+  // Nobody holds the device: only the file stands in the way, and naming
+  // whatever else has the device open would blame the wrong program.
+  if (!f.stale_lock.empty())
+    return "Fisierul de blocare " + f.stale_lock + " a ramas de la procesul " +
+           std::to_string(f.stale_lock_pid) + ", care nu mai ruleaza: stergeti-l";
   if (f.holder == "brltty" || (f.holder.empty() && f.brltty_running)) return kBrltty;
   if (!f.holder.empty() && f.holder_pid > 0)
     return "Portul este folosit de " + f.holder + " (procesul " + std::to_string(f.holder_pid) +

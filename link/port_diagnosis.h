@@ -12,6 +12,7 @@
 // databases and /proc, and never opens the device.
 
 #include <string>
+#include <vector>
 
 struct PortFacts {
   int open_result = 0;               // what OpenComConfig gave (PlatformResult)
@@ -23,11 +24,21 @@ struct PortFacts {
   bool brltty_running = false;       // a braille-display driver (brltty) is running
   std::string holder{};              // the program that has the device open, where it shows
   int holder_pid = 0;                // its process; 0: not known
+  // The serial library's lock file of the device, left by a process that no
+  // longer runs and that this user may not remove (another user's, root's).
+  std::string stale_lock{};
+  int stale_lock_pid = 0;
 };
 
 std::string PortProblemText(const PortFacts& facts);
 
 PortFacts GatherPortFacts(const std::string& device, int openResult);
+// The lock file "LCK..NAME" of `device` in the first of `folders` that has one
+// (NAME: the device's path below /dev, '/' as '_', as the serial library
+// writes it): a running process it names is the holder, a dead one's file is
+// stale. Linux; nothing when there is no such file.
+void ReadLockFileFacts(const std::string& device, const std::vector<std::string>& folders,
+                       PortFacts* f);
 PortFacts GatherClaimedAdapterFacts();
 
 // For a result of GetDevices below 1: why the listed adapter has no tty (-1),

@@ -5,11 +5,13 @@
 #include <dirent.h>
 #include <grp.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +67,11 @@ std::string FirstLine(const std::string& path) {
   return line;
 }
 
+// Where the serial library keeps its lock files, in the order it tries them.
+const std::vector<std::string> kLockFolders = {"/var/lock",       "/etc/locks", "/var/spool/locks",
+                                               "/var/spool/uucp", "/tmp",       "/var/tmp",
+                                               "/run/lock"};
+
 // The process holding a lock on the device's inode. /proc/locks shows every
 // user's locks, so a holder of another user is named too. A line reads
 // "1: FLOCK  ADVISORY  WRITE 1234 00:05:3 0 EOF" (pid, then major:minor:inode
@@ -117,7 +124,12 @@ void ScanProcesses(const std::string& device, PortFacts* f) {
     f->holder_pid = LockHolder(node);
     if (f->holder_pid > 0)
       f->holder = FirstLine("/proc/" + std::to_string(f->holder_pid) + "/comm");
+    else
+      ReadLockFileFacts(node, kLockFolders, f);
   }
+  // A stale lock file is the whole story: whoever else has the device open
+  // does not hold it.
+  if (!f->stale_lock.empty()) return;
   DIR* proc = opendir("/proc");
   if (!proc) return;
   while (dirent* e = readdir(proc)) {
@@ -141,6 +153,29 @@ bool AdapterWithoutPort() {
 }
 
 }  // namespace
+
+void ReadLockFileFacts(const std::string& device, const std::vector<std::string>& folders,
+                       PortFacts* f) {
+  std::string name = device.rfind("/dev/", 0) == 0 ? device.substr(5) : device;
+  std::replace(name.begin(), name.end(), '/', '_');
+  for (const std::string& folder : folders) {
+    const std::string path = folder + "/LCK.." + name;
+    std::ifstream file(path);
+    if (!file) continue;
+    long pid = 0;
+    file >> pid;
+    if (pid <= 0) return;
+    // Signal 0 asks only whether the process is there (EPERM: it is, another user's).
+    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) {
+      f->holder_pid = static_cast<int>(pid);
+      f->holder = FirstLine("/proc/" + std::to_string(pid) + "/comm");
+    } else {
+      f->stale_lock = path;
+      f->stale_lock_pid = static_cast<int>(pid);
+    }
+    return;
+  }
+}
 
 PortFacts GatherPortFacts(const std::string& device, int openResult) {
   PortFacts f;

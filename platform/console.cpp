@@ -42,6 +42,16 @@ void* g_interruptData = nullptr;
 // end and runs the program's callback as it runs every other one.
 int g_signalPipe[2] = {-1, -1};
 
+bool g_interruptOwed = false;  // delivered once the running callback returns
+
+// Every modal dialog open now, and any the waiting callback opens next, is
+// closed until the interruption has been delivered.
+void CloseDialogsWhileOwed() {
+  if (!g_interruptOwed) return;
+  platform_detail::CloseModalDialogs();
+  QTimer::singleShot(50, QCoreApplication::instance(), CloseDialogsWhileOwed);
+}
+
 void OnSignal(int) {
   const char byte = 1;
   [[maybe_unused]] const ssize_t n = write(g_signalPipe[1], &byte, 1);
@@ -56,9 +66,23 @@ bool WatchSignals() {
   QObject::connect(notifier, &QSocketNotifier::activated, [] {
     // While the loop is about to end, the signal stays in the pipe and comes
     // again when the loop runs next: no interruption is lost between steps.
-    if (!g_interrupt || platform_detail::QuitRequested() || platform_detail::GateClosed()) return;
+    if (!g_interrupt || platform_detail::QuitRequested()) return;
     char bytes[16];
     while (read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    if (platform_detail::GateClosed()) {
+      // A callback waits in a dialog: the interruption comes once it has
+      // returned, and the dialogs are closed as Escape closes them, since
+      // nobody may be there to answer them (a logout, a kill).
+      if (g_interruptOwed) return;
+      g_interruptOwed = true;
+      platform_detail::PostToGate([] {
+        g_interruptOwed = false;
+        g_interrupt(g_interruptData);
+        return 0;
+      });
+      CloseDialogsWhileOwed();
+      return;
     }
     platform_detail::RunCallback([] {
       g_interrupt(g_interruptData);

@@ -233,4 +233,13 @@ void InstallDialogTexts() {
     QCoreApplication::installTranslator(texts);
 }
 
+void CloseModalDialogs() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  QWidget* modal = QApplication::activeModalWidget();
+  if (auto* dialog = qobject_cast<QDialog*>(modal))
+    dialog->reject();
+  else if (modal)
+    modal->close();
+}
+
 }  // namespace platform_detail

@@ -14,6 +14,7 @@
 
 #ifndef Q_OS_WIN
 #include <fcntl.h>
+#include <stdio.h>  // renameat2
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -182,6 +183,77 @@ int WritePrivateFileAtomically(const std::string& path, const unsigned char* dat
                                std::size_t count) {
   return WriteWhole(path, data, count, true);
 }
+
+#ifndef Q_OS_WIN
+namespace {
+
+bool WriteEvery(int fd, const unsigned char* data, std::size_t count, int* error) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = write(fd, data + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      *error = n < 0 ? errno : ENOSPC;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// renameat2(RENAME_NOREPLACE) where the file system has it; elsewhere (some
+// network and FUSE file systems) link() claims the name just as atomically,
+// and the temporary name is removed after it.
+int ClaimName(const std::string& temporary, const std::string& path) {
+  if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+    return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+  if (link(temporary.c_str(), path.c_str()) != 0) return errno;
+  unlink(temporary.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int WritePrivateFileNew(const std::string& path, const unsigned char* data, std::size_t count) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string temporary = folder + "/." + name + ".XXXXXX";
+  // mkstemp creates the file 0600: no other user sees a byte of it.
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return FileFailed(errno);
+  int error = 0;
+  if (WriteEvery(fd, data, count, &error) && fsync(fd) != 0) error = errno;
+  if (close(fd) != 0 && !error) error = errno;
+  if (!error) error = ClaimName(temporary, path);
+  if (error) {
+    unlink(temporary.c_str());
+    if (error == EEXIST) return PLAT_ERR_FILE_EXISTS;
+    return FileFailed(error);
+  }
+  // The new name reaches the disk with its folder.
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+  return PLAT_OK;
+}
+#else
+// A Qt build for Windows has the Win32 platform's own (platform/win32/files.cpp);
+// QFile::rename never replaces an existing file.
+int WritePrivateFileNew(const std::string& path, const unsigned char* data, std::size_t count) {
+  const std::string temporary = path + ".new";
+  if (const int written = WritePrivateFileAtomically(temporary, data, count); written != PLAT_OK)
+    return written;
+  if (!QFile::rename(QString::fromStdString(temporary), QString::fromStdString(path))) {
+    QFile::remove(QString::fromStdString(temporary));
+    return PLAT_ERR_FILE_EXISTS;
+  }
+  return PLAT_OK;
+}
+#endif
 
 std::string LastFileErrorText() { return g_lastFileError; }
 

@@ -58,6 +58,7 @@
 //   LastFileErrorText     the system's reason for the last failed file operation
 //   AppDataFolder / MakeFolder   the program's own data folder; a folder made with its parents
 //   WritePrivateFileAtomically / MakePrivateFolder   the same, for its owner's eyes only
+//   WritePrivateFileNew   a whole new file for its owner's eyes only, never over another
 //   RegReadString / RegWriteString
 //
 // One at a time: no timer tick and no serial notification is dispatched while
@@ -86,6 +87,7 @@ enum PlatformResult : int {
   PLAT_ERR_PORT_BUSY = -8,      // another program holds the port
   PLAT_ERR_FILE = -10,          // a file could not be opened, read or written:
                                 // LastFileErrorText() says why
+  PLAT_ERR_FILE_EXISTS = -11,   // a new file's name is taken: nothing was written
   PLAT_ERR_BAD_HANDLE = -42,    // no such panel or control
 };
 
@@ -412,6 +414,13 @@ int WriteFileAtomically(const std::string& path, const unsigned char* data, std:
 // program's own files (backups).
 int WritePrivateFileAtomically(const std::string& path, const unsigned char* data,
                                std::size_t count);
+// As WritePrivateFileAtomically, but the name is only claimed, never taken
+// over: the whole content goes to disk under a temporary name, which then
+// takes `path` in one step that fails when a file of that name is there
+// (another program may have claimed it a moment before). PLAT_OK;
+// PLAT_ERR_FILE_EXISTS when the name is taken (nothing is left behind);
+// PLAT_ERR_FILE (LastFileErrorText says why).
+int WritePrivateFileNew(const std::string& path, const unsigned char* data, std::size_t count);
 // The system's reason for the last file operation that gave PLAT_ERR_FILE: in
 // Romanian for the common ones ("Nu exista un astfel de fisier sau folder",
 // "Permisiune refuzata", "Nu mai este spatiu liber pe disc", ...), otherwise

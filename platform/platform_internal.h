@@ -91,6 +91,9 @@ void ScheduleDeferredDelivery();
 // Runs a routine through the gate once the loop has handled what is pending
 // and no callback is running.
 void PostToGate(std::function<int()> routine);
+// Closes the modal dialog in front, as Escape would (its callback gets its
+// "no" or "cancel"); nothing without windows.
+void CloseModalDialogs();
 // Control and panel events (control 0: the panel's own), through the gate.
 int SendCtrlEvent(int panel, int control, int event, int data1, int data2);
 int SendPanelEvent(int panel, int event, int data1, int data2);

@@ -34,6 +34,16 @@ inline constexpr char kNotProgrammingText[] =
     "regim.";
 constexpr int kReplyTicks = 2;  // ticks the panel has to answer one step of a transfer
 
+// The file "Incarca" loaded: its full path (however long), and its size and
+// last change as they were just before it was read. It is the loaded data's
+// identity: a send asks first when the file on disk is no longer that one.
+// Only a completed load replaces it; a cancelled or refused one leaves it.
+struct LoadedFile {
+  std::string path;
+  long long size = -1;
+  long long modified_ms = 0;
+};
+
 struct LinkState {
   int com_port = 0;             // open COM port, 0 or less: none
   int reconnect_ticks = 0;      // no port: ticks to wait before discovery runs again
@@ -55,11 +65,7 @@ struct LinkState {
   // refused, never replaces a loaded file: a later send still transmits it.
   std::vector<std::uint8_t> erase_buffer;
   bool sending_erase = false;  // the running write sends erase_buffer, not send_buffer
-  std::string loaded_path;     // full path of the loaded file, however long
-  // The loaded file's size and last change as they were just before it was
-  // read: a send asks first when the file on disk is no longer that one.
-  long long loaded_size = -1;
-  long long loaded_modified_ms = 0;
+  LoadedFile loaded;           // the file behind send_buffer; none for the editor's database
   // Set by the receive handler at the first chunk of a read and cleared by
   // every chunk served outside a read, by EndTransfer and by ResetLink: a read
   // that finds it clear starts at the beginning of receive_buffer.

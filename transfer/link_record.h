@@ -21,8 +21,9 @@
 #include "transfer/panel_link.h"
 
 enum class PanelCommand { READ, ERASE, SEND };
-// CONFIRM: a second read of the panel, compared with the first ("Citire de control").
-enum class Phase { READ, CONFIRM, BACKUP, WRITE, VERIFY };
+// CONFIRM: a second read of the panel, compared with the first ("Citire de
+// control"); BACKUP_CONFIRM the same for the backup read.
+enum class Phase { READ, CONFIRM, BACKUP, BACKUP_CONFIRM, WRITE, VERIFY };
 
 // A job as the user asked for it: its transfers in order and what they have
 // brought so far (transfer_job.h).
@@ -33,7 +34,7 @@ struct TransferJob {
   std::size_t at = 0;
   bool awaiting_poll = false;               // the first transfer waits for a poll's answer
   std::vector<std::uint8_t> written_image;  // a send's image, fixed when the job starts
-  std::vector<std::uint8_t> first_read;     // a confirmed read's image from its first read
+  std::vector<std::uint8_t> first_read;     // a confirmed read's (or backup's) first image
   std::string backup_path;                  // once the backup is saved
   std::map<int, int> dimmed_before;         // the locked controls' state, given back at the end
 };

@@ -8,10 +8,10 @@
 namespace {
 
 bool LoadedFileChanged() {
-  LinkState& link = Link().State();
+  const LoadedFile& loaded = Link().State().loaded;
   long long size = 0, modified = 0;
-  return GetFileStamp(link.loaded_path, &size, &modified) != PLAT_OK || size != link.loaded_size ||
-         modified != link.loaded_modified_ms;
+  return GetFileStamp(loaded.path, &size, &modified) != PLAT_OK || size != loaded.size ||
+         modified != loaded.modified_ms;
 }
 
 // Shows the refusal, if there is one; true when the command may go ahead.
@@ -45,7 +45,7 @@ int btSendDatabase(int, int, int event, void*, int, int) {
   // What goes out is the file as it was loaded; a newer version on disk would
   // otherwise be believed sent.
   if (LoadedFileChanged() &&
-      !CautiousConfirmPopup("Atentie", ChangedFileQuestionText(Link().State().loaded_path).c_str()))
+      !CautiousConfirmPopup("Atentie", ChangedFileQuestionText(Link().State().loaded.path).c_str()))
     return 0;
   if (Ready(PanelCommand::SEND)) StartJob(PanelCommand::SEND);
   return 0;

@@ -17,20 +17,17 @@
 int btLoadDatabase(int, int, int event, void*, int, int) {
   LinkState& link = Link().State();
   if (event != EVENT_COMMIT || link.transfer_active) return 0;
-  // A file that cannot be sent changes nothing: the previous file stays loaded.
-  const std::string previous_path = link.loaded_path;
-  link.loaded_path.clear();
+  // A file that cannot be sent, or no file chosen, changes nothing: the
+  // previous file stays loaded, its identity with it.
   std::string chosen;
   if (!ChooseMssFile(FileCommand::LoadForSending, &chosen)) return 0;
-  link.loaded_path = chosen;
-
-  long long size = -1, modified = 0;
-  GetFileStamp(chosen, &size, &modified);  // before the read: a change during it counts
+  LoadedFile loaded{.path = chosen};
+  // Taken before the read: a change during it counts.
+  GetFileStamp(chosen, &loaded.size, &loaded.modified_ms);
   // No database is larger than the editor takes: a larger file is refused as
   // the editor refuses it, read no further than one byte past that.
   std::vector<unsigned char> file;
   if (ReadFileBytes(chosen, &file, kMssFileMaxLength + 1) != PLAT_OK) {
-    link.loaded_path = previous_path;
     ReportFileError(FileAccess::Read, chosen);
     return 0;
   }
@@ -38,16 +35,14 @@ int btLoadDatabase(int, int, int event, void*, int, int) {
                             ? RejectionText(MssRejection::TOO_LONG)
                             : LoadRefusalText(file);
   if (refusal) {
-    link.loaded_path = previous_path;
     MessagePopup(kMssRejectionTitle, refusal);
     return 0;
   }
   link.send_buffer.assign(file.begin(), file.end());
-  link.loaded_size = size;
-  link.loaded_modified_ms = modified;
+  link.loaded = std::move(loaded);
   SetCtrlAttribute(main_panel, ui::panel::SEND_DB, ATTR_DIMMED, 0);
   if (const char* model = LoadTypeText(file)) SetCtrlVal(main_panel, ui::panel::LOAD_TYPE, model);
-  SetCtrlVal(main_panel, ui::panel::LOAD_PATH, link.loaded_path);
+  SetCtrlVal(main_panel, ui::panel::LOAD_PATH, link.loaded.path);
   return 0;
 }
 

@@ -93,28 +93,20 @@ bool StartPhase() {
 }
 
 // The panel's memory as the backup read brought it, written whole or not at
-// all into the backup folder. False, with the "Eroare" box, when it cannot be.
+// all into the backup folder under a name claimed as it is written (never
+// another program's backup of the same second). False, with the "Eroare" box,
+// when it cannot be.
 bool SaveBackup() {
-  const std::string folder = AppDataFolder() + "/backups";
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  // A backup is never replaced: it may be the only copy of what a panel held.
-  std::string path = folder + "/" + BackupFileName(local, State().panel_model);
-  for (int copy = 2; FileExists(path, nullptr); ++copy)
-    path = folder + "/" + BackupFileName(local, State().panel_model, copy);
   const std::vector<std::uint8_t> file =
       SavedFileBytes(State().panel_model, State().receive_buffer.get());
-  // The panel's residents and access codes are nobody else's to read.
-  const bool folder_made = MakePrivateFolder(folder) == PLAT_OK;
-  if (!folder_made || WritePrivateFileAtomically(path, file.data(), file.size()) != PLAT_OK) {
-    const std::string error =
-        FileErrorText(FileAccess::Write, folder_made ? path : folder, LastFileErrorText());
+  const BackupWritten written = WriteBackup(State().panel_model, file);
+  if (!written.ok()) {
+    const std::string error = FileErrorText(FileAccess::Write, written.path, written.error);
     MessagePopup("Eroare", BackupFailedText(Job().command, error).c_str());
     EndJob(EndedText(Phase::BACKUP, Job().command, false, 0));
     return false;
   }
-  Job().backup_path = path;
+  Job().backup_path = written.path;
   return true;
 }
 
@@ -126,6 +118,17 @@ bool Confirmed() {
   if (difference.lines == 0) return true;
   MessagePopup("Eroare", ConfirmDifferenceText(difference).c_str());
   EndJob(ConfirmDifferingText(difference));
+  return false;
+}
+
+// The backup's second read against its first; false, with the "Eroare" box,
+// nothing saved and nothing written, when they differ.
+bool BackupConfirmed() {
+  const ImageDifference difference = CompareImages(
+      Job().first_read, ImageOfLineForm({State().receive_buffer.get(), kLineFormLength}));
+  if (difference.lines == 0) return true;
+  MessagePopup("Eroare", BackupConfirmDifferenceText(Job().command, difference).c_str());
+  EndJob(BackupConfirmDifferingText(difference));
   return false;
 }
 
@@ -230,15 +233,22 @@ void OnTransferEnded(bool line_form_lost) {
     EndJob(EndedText(phase, Job().command, false, 0, Job().backup_path));
     return;
   }
-  if (phase == Phase::READ && Job().at + 1 < Job().phases.size())
+  const bool confirmed_next =
+      Job().at + 1 < Job().phases.size() && (Job().phases[Job().at + 1] == Phase::CONFIRM ||
+                                             Job().phases[Job().at + 1] == Phase::BACKUP_CONFIRM);
+  if (confirmed_next)
     Job().first_read = ImageOfLineForm({State().receive_buffer.get(), kLineFormLength});
   if (phase == Phase::CONFIRM && !Confirmed()) return;
+  if (phase == Phase::BACKUP_CONFIRM && !BackupConfirmed()) return;
   if (Job().command == PanelCommand::READ && Job().at + 1 == Job().phases.size()) {
     EndJob(DoneText(PanelCommand::READ, phase == Phase::CONFIRM, ""));
     SetCtrlAttribute(main_panel, SAVE_DB, ATTR_DIMMED, 0);
     return;
   }
-  if (phase == Phase::BACKUP && !SaveBackup()) return;
+  // The backup is saved once its last read is in.
+  const bool backup_read =
+      phase == Phase::BACKUP_CONFIRM || (phase == Phase::BACKUP && !confirmed_next);
+  if (backup_read && !SaveBackup()) return;
   if (phase == Phase::VERIFY && !Verified()) return;
   if (++Job().at < Job().phases.size()) {
     // A write that cannot go out now is caught by the watchdog's countdown.
@@ -258,11 +268,12 @@ void AbandonTransfer() {
   const std::string text = Job().running
                                ? FailureText(Current(), Job().command, lines, Job().backup_path)
                                : FailureText(Phase::READ, PanelCommand::READ, 0, "");
-  // The transfer is ended only once the user has closed the box.
+  // The transfer is ended only once the user has closed the box; the panel
+  // counts as not answering from now on, and the status line behind the box
+  // says so, as a command's refusal would.
+  State().panel_answered = false;
+  SetCtrlVal(main_panel, COM_STATUS, kNoPanelText);
   MessagePopup("Eroare", text.c_str());
-  // An adapter unplugged during the transfer: the status line says so now,
-  // not at the next tick's failed poll. A write of no bytes fails only then.
-  if (ComWrt(State().com_port, "", 0) < 0) SetCtrlVal(main_panel, COM_STATUS, kNoPanelText);
   if (Job().running) {
     EndAbandoned(false, lines);
   } else {
@@ -284,6 +295,24 @@ void StopTransfer() {
                             StopQuestionText(Job().command, lines, Job().backup_path).c_str()))
     return;
   EndAbandoned(true, lines);
+}
+
+std::string StopTransferForExit() {
+  if (Job().running) {
+    if (Job().awaiting_poll) {
+      EndTransferFields(State());
+      EndJob(StoppedBeforeStartText(Current(), Job().command));
+    } else {
+      // As "Opreste": a write ends between two blocks, since no callback runs
+      // inside another; the panel holds the lines it acknowledged, or one more.
+      EndAbandoned(true, State().block_count);
+    }
+    std::string line;
+    GetCtrlVal(main_panel, TRANSFER_TEXT, &line);
+    return line;
+  }
+  if (State().transfer_active) GiveUpTransfer();
+  return "";
 }
 
 std::string CloseQuestion() {

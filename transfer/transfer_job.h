@@ -31,6 +31,7 @@
 //   OnTransferEnded / ShowJobProgress   receiveCB's part
 //   AbandonTransfer        the watchdog's: the panel stopped answering
 //   StopTransfer           "Opreste" or Escape
+//   StopTransferForExit    the program ends without questions
 //   CloseQuestion          panelCB's: the question to ask before closing, or ""
 //   SetJobEndedHandler     the program's: told when a job has ended
 //   CurrentChecks / ReadTransferChecks / ShowTransferChecks   the backup, verify and confirm
@@ -51,7 +52,9 @@ struct TransferChecks {
   bool verify = true;  // read the panel back after a send and compare
   // "Citeste" reads twice and offers the database only when both reads agree:
   // the protocol has no checksum, so a byte changed on the cable inside a
-  // line would otherwise be saved as it came. Backup reads stay single.
+  // line would otherwise be saved as it came. The backup before a write is
+  // read twice too: a backup that differs from the panel would restore
+  // another database.
   bool confirm = true;
 };
 
@@ -95,6 +98,9 @@ std::string DifferingText(ImageDifference difference, const std::string& backup_
 // The "Eroare" box and the line when the confirming read differs from the first.
 std::string ConfirmDifferenceText(ImageDifference difference);
 std::string ConfirmDifferingText(ImageDifference difference);
+// The same for the backup's two reads: nothing is saved and nothing written.
+std::string BackupConfirmDifferenceText(PanelCommand command, ImageDifference difference);
+std::string BackupConfirmDifferingText(ImageDifference difference);
 std::string BackupFailedText(PanelCommand command, const std::string& file_error);
 std::string StopQuestionText(PanelCommand command, int lines, const std::string& backup_path);
 std::string CloseQuestionText(Phase phase, PanelCommand command, int lines,
@@ -122,6 +128,10 @@ void OnTransferEnded(bool line_form_lost);
 void ShowJobProgress();
 void AbandonTransfer();
 void StopTransfer();
+// The program is ending without questions (SIGTERM, SIGHUP): a running job is
+// stopped as "Opreste" stops it, without asking. The job's last line ("" when
+// none ran), which names the backup.
+std::string StopTransferForExit();
 std::string CloseQuestion();
 // Called once each job has ended, its line shown (after the boxes it gave).
 void SetJobEndedHandler(void (*handler)());

@@ -16,6 +16,7 @@ std::string NounOf(Phase phase, PanelCommand command) {
     case Phase::READ: return "Citire";
     case Phase::CONFIRM: return "Citire de control";
     case Phase::BACKUP: return "Copie de siguranta";
+    case Phase::BACKUP_CONFIRM: return "Copie de siguranta (citire de control)";
     case Phase::WRITE: return command == PanelCommand::ERASE ? "Stergere" : "Trimitere";
     case Phase::VERIFY: return "Verificare";
   }
@@ -111,6 +112,7 @@ std::vector<Phase> PhasesOf(PanelCommand command, TransferChecks checks) {
   }
   std::vector<Phase> phases;
   if (checks.backup) phases.push_back(Phase::BACKUP);
+  if (checks.backup && checks.confirm) phases.push_back(Phase::BACKUP_CONFIRM);
   phases.push_back(Phase::WRITE);
   if (command == PanelCommand::SEND && checks.verify) phases.push_back(Phase::VERIFY);
   return phases;
@@ -142,7 +144,8 @@ std::string EndedText(Phase phase, PanelCommand command, bool stopped, int lines
   std::string text = NounOf(phase, command) + (stopped ? " oprita" : " esuata");
   if (phase == Phase::WRITE) text += ": panoul a primit " + LinesTaken(lines) + " din 256 linii";
   if (phase == Phase::READ || phase == Phase::CONFIRM) text += ": nimic nu a fost salvat";
-  if (phase == Phase::BACKUP) text += ": panoul nu a fost modificat";
+  if (phase == Phase::BACKUP || phase == Phase::BACKUP_CONFIRM)
+    text += ": panoul nu a fost modificat";
   if (phase == Phase::VERIFY) text += ": trimiterea nu a fost verificata";
   if (!backup_path.empty()) text += "; copie: " + FileNameOf(backup_path);
   return text;
@@ -161,6 +164,7 @@ std::string FailureText(Phase phase, PanelCommand command, int lines,
     case Phase::READ:
     case Phase::CONFIRM: return text + "Nimic nu a fost salvat.";
     case Phase::BACKUP:
+    case Phase::BACKUP_CONFIRM:
       return text + "Copia de siguranta nu a fost facuta, nimic nu a fost salvat. " +
              WriteNotStarted(command);
     case Phase::WRITE: return text + PartialWriteText(command, lines, backup_path);
@@ -174,6 +178,7 @@ std::string LineFormLostText(Phase phase, const std::string& backup_path) {
   std::string text = std::string(kLineFormLostText) + "\n";
   switch (phase) {
     case Phase::BACKUP:
+    case Phase::BACKUP_CONFIRM:
       return text +
              "Copia de siguranta nu a fost facuta, nimic nu a fost salvat; panoul nu a fost "
              "modificat.";
@@ -212,6 +217,22 @@ std::string ConfirmDifferingText(ImageDifference difference) {
                 difference.lines);
 }
 
+std::string BackupConfirmDifferenceText(PanelCommand command, ImageDifference difference) {
+  return Format(
+             "Citirea de control a copiei de siguranta difera de prima citire: %d din 256 linii "
+             "difera (prima: linia %d).\nDatele s-au schimbat pe cablu sau in panou intre cele "
+             "doua citiri; copia de siguranta nu a fost salvata. ",
+             difference.lines, difference.first_line + 1) +
+         WriteNotStarted(command) + " Verificati cablul si incercati din nou.";
+}
+
+std::string BackupConfirmDifferingText(ImageDifference difference) {
+  return Format(
+      "Copie de siguranta esuata: %d din 256 linii difera intre cele doua citiri; panoul nu a "
+      "fost modificat",
+      difference.lines);
+}
+
 std::string DifferingText(ImageDifference difference, const std::string& backup_path) {
   std::string text = Format("Verificare esuata: %d din 256 linii difera", difference.lines);
   if (!backup_path.empty()) text += "; copie: " + FileNameOf(backup_path);
@@ -235,7 +256,8 @@ std::string CloseQuestionText(Phase phase, PanelCommand command, int lines,
   switch (phase) {
     case Phase::READ:
     case Phase::CONFIRM: text += "Nimic nu va fi salvat."; break;
-    case Phase::BACKUP: text += "Panoul nu va fi modificat."; break;
+    case Phase::BACKUP:
+    case Phase::BACKUP_CONFIRM: text += "Panoul nu va fi modificat."; break;
     case Phase::WRITE: text += PartialWriteText(command, lines, backup_path); break;
     case Phase::VERIFY: text += "Trimiterea s-a incheiat, dar nu va fi verificata."; break;
   }

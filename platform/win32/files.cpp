@@ -255,6 +255,31 @@ int WritePrivateFileAtomically(const std::string& path, const unsigned char* dat
   return WriteWhole(path, data, count, true);
 }
 
+// The new file is written under a temporary name, owner-only from its
+// creation, then moved to `path` by MoveFileExW without
+// MOVEFILE_REPLACE_EXISTING: the move fails when the name is taken, so a file
+// that another program claimed a moment before is never replaced.
+int WritePrivateFileNew(const std::string& path, const unsigned char* data, std::size_t count) {
+  const std::wstring target = Wide(path);
+  const std::wstring temporary = TemporaryBeside(target);
+  OwnerOnly security(true);
+  if (!security.ok()) return FileFailed(GetLastError());
+  Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, security.attributes(), CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.ok()) return FileFailed(GetLastError());
+  DWORD error = 0;
+  if (!WriteAll(file.get(), data, count) || !FlushFileBuffers(file.get())) error = GetLastError();
+  file.close();
+  if (!error && !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+    error = GetLastError();
+  if (error) {
+    DeleteFileW(temporary.c_str());
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return PLAT_ERR_FILE_EXISTS;
+    return FileFailed(error);
+  }
+  return PLAT_OK;
+}
+
 std::string LastFileErrorText() { return g_lastFileError; }
 
 // The user's Documents folder, or the profile folder when it is not there.

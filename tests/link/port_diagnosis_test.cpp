@@ -5,6 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
+#include "tests/support/temp_folder.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#endif
 
 namespace {
 
@@ -14,6 +22,15 @@ struct TextCase {
   const char* text;
 };
 void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
+#ifndef _WIN32
+std::string FirstLineOf(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+#endif
 
 class StatusText : public ::testing::TestWithParam<TextCase> {};
 
@@ -71,10 +88,59 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"busy_other_holder_while_brltty_runs",
                                {.open_result = kBusy, .brltty_running = true, .holder = "minicom"},
                                "Portul este folosit de minicom"},
+                      TextCase{"busy_only_by_a_stale_lock_file",
+                               {.open_result = kBusy,
+                                .holder = "panel_sim",
+                                .holder_pid = 77,
+                                .stale_lock = "/var/lock/LCK..ttyUSB0",
+                                .stale_lock_pid = 4711},
+                               "Fisierul de blocare /var/lock/LCK..ttyUSB0 a ramas de la procesul "
+                               "4711, care nu mai ruleaza: stergeti-l"},
                       TextCase{"adapter_claimed_and_tty_gone_with_brltty",
                                {.adapter_without_tty = true, .brltty_running = true},
                                "Interfata ocupata de brltty (afisaj braille)"},
                       TextCase{"adapter_without_tty_no_brltty", {.adapter_without_tty = true}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+#ifndef _WIN32
+// The serial library's lock file, in the first folder that has one: a running
+// process it names holds the port; a dead one's file is stale and named with
+// its path; none, nothing is said.
+TEST(LockFile, ARunningOwnerHoldsThePortADeadOnesFileIsStale) {
+  TempFolder empty, folder;
+  const std::string path = folder.path() + "/LCK..pts_9";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);  // a process number nobody runs under now
+  const struct {
+    const char* what;
+    std::string content;
+    PortFacts facts;
+  } cases[] = {
+      {"stale",
+       std::to_string(child) + "\ntalvorn\nhost\n",
+       {.stale_lock = path, .stale_lock_pid = child}},
+      {"held",
+       std::to_string(getpid()) + "\n",
+       {.holder = FirstLineOf("/proc/self/comm"), .holder_pid = getpid()}},
+      {"not a number", "x\n", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteBytes(path, std::vector<std::uint8_t>(c.content.begin(), c.content.end())));
+    PortFacts f;
+    ReadLockFileFacts("/dev/pts/9", {empty.path(), folder.path()}, &f);
+    EXPECT_EQ(f.stale_lock, c.facts.stale_lock);
+    EXPECT_EQ(f.stale_lock_pid, c.facts.stale_lock_pid);
+    EXPECT_EQ(f.holder, c.facts.holder);
+    EXPECT_EQ(f.holder_pid, c.facts.holder_pid);
+  }
+  PortFacts none;
+  ReadLockFileFacts("/dev/ttyUSB0", {empty.path(), folder.path()}, &none);
+  EXPECT_EQ(none.stale_lock, "");
+  EXPECT_EQ(none.holder_pid, 0);
+}
+#endif
 
 }  // namespace

@@ -164,7 +164,7 @@ TEST_F(MssPanel, VerifyOfAnotherFileReportsTheDifferences) {
       r.out.find("resident renamed: apartment 2, row 2 -> 2: \"Ana Dinescu\" -> \"Ana Dinu\""),
       std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("image: 1 lines differ"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("image: 1 line differs"), std::string::npos) << r.out;
 }
 
 TEST_F(MssPanel, SendCatchesAPanelThatStoresAWrongByte) {
@@ -172,7 +172,7 @@ TEST_F(MssPanel, SendCatchesAPanelThatStoresAWrongByte) {
   const ToolRun r = Program({"send", WriteMss("new.mss", MODEL_MORVANE, EditorImage())});
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(
-      r.err.find("verify: the panel differs from the file in 1 image lines, the first is line 125"),
+      r.err.find("verify: the panel differs from the file in 1 image line, the first is line 126"),
       std::string::npos)
       << r.err;
 
@@ -206,6 +206,9 @@ TEST_F(MssPanel, RefusalsAndFailuresExitTwoWithOneLine) {
   std::string no_model_bytes(good_bytes.begin(), good_bytes.end());
   no_model_bytes[1] = '\xF3';
   const std::string no_model = WriteBytes("none.mss", no_model_bytes);
+  // A FIFO nobody reads: opening it to write would wait for ever, holding the port.
+  const std::string fifo = Path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   // clang-format off
   const struct {
     const char* what;
@@ -235,6 +238,12 @@ TEST_F(MssPanel, RefusalsAndFailuresExitTwoWithOneLine) {
        "talvorn-mss: " + good + ": is also an input of this command\n"},
       {"read to standard output", {"read", "-o", "-"}, true, {},
        "talvorn-mss: -o -: the panel's memory is written to a .mss file, not to standard output\n"},
+      {"read into a FIFO", {"read", "-o", fifo}, true, {},
+       "talvorn-mss: -o " + fifo + ": not a regular file (a device or a FIFO): the panel's memory is "
+       "written to a .mss file\n"},
+      {"backup into a device", {"erase", "--yes", "--backup", "/dev/null"}, true, {},
+       "talvorn-mss: --backup /dev/null: not a regular file (a device or a FIFO): the panel's memory "
+       "is written to a .mss file\n"},
       {"file of the other model", {"send", kestrin, "--backup", Path("x.mss")}, true, {},
        "talvorn-mss: " + kestrin + ": the file is for a Kestrin panel, the panel on " + sim_.Path() +
        " is a Morvane panel: nothing sent (--force sends it all the same)\n"},
@@ -256,6 +265,7 @@ TEST_F(MssPanel, RefusalsAndFailuresExitTwoWithOneLine) {
   }
   EXPECT_EQ(sim_.Memory(), Pattern());
   EXPECT_EQ(FileBytes("good.mss"), good_bytes);
+  EXPECT_EQ(sim_.Counters().panel.reads_completed, 0);
 
   // --force sends a file of the other model all the same.
   const ToolRun forced = Program({"send", kestrin, "--force", "--no-verify"});
@@ -372,6 +382,50 @@ TEST_F(MssPanel, SendAndEraseBackUpThePanelByDefault) {
   EXPECT_EQ(Program({"erase", "--yes", "--no-backup", "--backup", Path("b.mss")}).status, 2);
 }
 
+// Two programs sending to two panels at once, with one data folder: each
+// panel's earlier memory is in a backup of its own, whole, and each program
+// names the file it wrote (both used to name one file, and one panel's memory
+// was lost under it).
+TEST_F(MssPanel, TwoProgramsBackingUpAtOnceKeepEachPanelsMemory) {
+  PanelSimulator other;
+  other.SetLinkPath(Path("adapter2"));
+  other.SetModel(MODEL_MORVANE);
+  other.SetProgramming(true);
+  PanelMemory other_memory = Pattern();
+  std::reverse(other_memory.begin(), other_memory.end());
+  other.LoadMemory(other_memory);
+  std::string error;
+  ASSERT_TRUE(other.Start(&error)) << error;
+  const std::string file = WriteMss("new.mss", MODEL_MORVANE, EditorImage());
+  const std::string ports[2] = {sim_.Path(), other.Path()};
+  const PanelMemory earlier[2] = {Pattern(), other_memory};
+  int outputs[2];
+  pid_t pids[2];
+  for (int i = 0; i < 2; ++i) {
+    outputs[i] = open(Path("out" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pids[i] = Start({"send", file, "--no-verify", "--port", ports[i]}, true, outputs[i]);
+  }
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(Finish(pids[i]).status, 0);
+    close(outputs[i]);
+  }
+  other.Stop();
+  std::vector<std::string> backups;
+  for (const auto& entry : fs::directory_iterator(Path("data/talvorn/backups")))
+    backups.push_back(entry.path().string());
+  ASSERT_EQ(backups.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const std::string said = ReadBytes("out" + std::to_string(i));
+    const std::size_t at = said.find("; its earlier memory is in ");
+    ASSERT_NE(at, std::string::npos) << said;
+    const std::string named = said.substr(at + 27, said.size() - at - 28);
+    ASSERT_NE(std::find(backups.begin(), backups.end(), named), backups.end()) << named;
+    const std::string s = ReadBytes(fs::relative(named, dir_).string());
+    EXPECT_EQ(Bytes(s.begin(), s.end()), SavedByTheWindow(MODEL_MORVANE, earlier[i]));
+  }
+}
+
 // A send that stops half way says where the panel's earlier memory is and the
 // exact command that puts it back; that command does. Under --json the
 // failure is a document on stdout too.
@@ -424,11 +478,11 @@ TEST_F(MssPanel, VerifySaysOneThing) {
   const ToolRun text = Program({"verify", file});
   EXPECT_EQ(text.status, 1);
   EXPECT_EQ(text.out,
-            "image: 1 lines differ, the first is line 0 (in bytes that no field shows)\n");
+            "image: 1 line differs, the first is line 1 (in bytes that no field shows)\n");
   const ToolRun json = Program({"verify", file, "--json"});
   EXPECT_EQ(json.status, 1);
   EXPECT_EQ(
-      json.out.rfind("{\"differs\":true,\"lines_differ\":1,\"first_line\":0,\"diff\":{\"a\":\"" +
+      json.out.rfind("{\"differs\":true,\"lines_differ\":1,\"first_line\":1,\"diff\":{\"a\":\"" +
                          file + "\",\"b\":\"panel:" + sim_.Path() + "\",\"differs\":true,",
                      0),
       0u)
@@ -499,7 +553,7 @@ TEST_F(MssPanel, ReadTwiceWritesOnlyWhatBothReadsAgreeOn) {
   sim_.SetSlowMs(0);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err,
-            "talvorn-mss: the two reads differ in 1 image lines, the first is line 200 (a noisy "
+            "talvorn-mss: the two reads differ in 1 image line, the first is line 201 (a noisy "
             "cable?); nothing written\n");
   EXPECT_FALSE(fs::exists(Path("y.mss")));
 }

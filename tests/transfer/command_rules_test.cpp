@@ -165,8 +165,8 @@ TEST(CommandRules, RefusalTable) {
   }
 }
 
-// The transfers a command is made of, by the three checks: backups and
-// read-backs stay single reads whatever the confirming read's box says.
+// The transfers a command is made of, by the three checks: the confirming
+// read's box reads the backup twice as well; read-backs stay single.
 TEST(JobRules, PhasesOfEachCommand) {
   using enum Phase;
   struct {
@@ -177,14 +177,15 @@ TEST(JobRules, PhasesOfEachCommand) {
       {PanelCommand::READ, {true, true, false}, {READ}},
       {PanelCommand::READ, {false, false, false}, {READ}},
       {PanelCommand::READ, {false, false, true}, {READ, CONFIRM}},
-      {PanelCommand::SEND, {true, true, true}, {BACKUP, WRITE, VERIFY}},
-      {PanelCommand::ERASE, {true, false, true}, {BACKUP, WRITE}},
-      {PanelCommand::SEND, {true, true}, {BACKUP, WRITE, VERIFY}},
-      {PanelCommand::SEND, {false, true}, {WRITE, VERIFY}},
-      {PanelCommand::SEND, {true, false}, {BACKUP, WRITE}},
-      {PanelCommand::SEND, {false, false}, {WRITE}},
-      {PanelCommand::ERASE, {true, true}, {BACKUP, WRITE}},
-      {PanelCommand::ERASE, {false, true}, {WRITE}},
+      {PanelCommand::SEND, {true, true, true}, {BACKUP, BACKUP_CONFIRM, WRITE, VERIFY}},
+      {PanelCommand::ERASE, {true, false, true}, {BACKUP, BACKUP_CONFIRM, WRITE}},
+      {PanelCommand::SEND, {false, true, true}, {WRITE, VERIFY}},
+      {PanelCommand::SEND, {true, true, false}, {BACKUP, WRITE, VERIFY}},
+      {PanelCommand::SEND, {false, true, false}, {WRITE, VERIFY}},
+      {PanelCommand::SEND, {true, false, false}, {BACKUP, WRITE}},
+      {PanelCommand::SEND, {false, false, false}, {WRITE}},
+      {PanelCommand::ERASE, {true, true, false}, {BACKUP, WRITE}},
+      {PanelCommand::ERASE, {false, true, false}, {WRITE}},
   };
   for (const auto& c : cases) EXPECT_EQ(PhasesOf(c.command, c.checks), c.phases);
 }

@@ -18,6 +18,7 @@ class CommandsFixture : public LinkFixture {
 
   DialogAnswer Answer(const DialogRequest& r) override {
     if (r.kind == DialogRequest::Confirm) return DialogAnswer{confirm_answer, {}};
+    if (r.kind == DialogRequest::Message && while_box_open) while_box_open(r);
     if (r.kind != DialogRequest::FileSelect) return DialogAnswer{1, {}};
     if (while_file_dialog_open) while_file_dialog_open();
     if (file_answers.empty()) return DialogAnswer{0, {}};
@@ -116,4 +117,6 @@ class CommandsFixture : public LinkFixture {
   std::deque<std::string> file_answers;  // file dialogs: "" cancels
   int confirm_answer = 1;                // questions: 1 "Da", 0 "Nu"
   std::function<void()> while_file_dialog_open;
+  // Called while a message box is on screen, with what it says.
+  std::function<void(const DialogRequest&)> while_box_open;
 };

@@ -38,7 +38,7 @@ class LoadThenRefuse : public TransferFiles {
   }
   void ExpectGoodFileStillLoaded() {
     EXPECT_EQ(Link().State().send_buffer, good);
-    EXPECT_EQ(Link().State().loaded_path, good_path);
+    EXPECT_EQ(Link().State().loaded.path, good_path);
     EXPECT_EQ(Text(LOAD_TYPE), "Panou bloc Kestrin");
     EXPECT_EQ(Text(LOAD_PATH), good_path);
     EXPECT_EQ(Dimmed(SEND_DB), 0);
@@ -54,7 +54,7 @@ TEST_F(TransferFiles, LoadTakesTheFileWholeAndShowsItsModelAndPath) {
   Load(WriteFile("m.mss", morvane));
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].buttonCode, 2);
-  EXPECT_EQ(Link().State().loaded_path, PathOf("m.mss"));
+  EXPECT_EQ(Link().State().loaded.path, PathOf("m.mss"));
   EXPECT_EQ(Link().State().send_buffer, morvane);  // the file's bytes and nothing more
   EXPECT_EQ(Text(LOAD_TYPE), "Panou bloc Morvane");
   EXPECT_EQ(Text(LOAD_PATH), PathOf("m.mss"));
@@ -72,10 +72,13 @@ TEST_F(TransferFiles, LoadTakesTheFileWholeAndShowsItsModelAndPath) {
   EXPECT_EQ(Text(LOAD_TYPE), "Panou bloc Kestrin");
   EXPECT_EQ(Text(LOAD_PATH), PathOf("x.mss"));
 
-  // Cancelling empties loaded_path and changes nothing else.
+  // Cancelling changes nothing: the loaded file keeps its identity.
+  const LoadedFile loaded = Link().State().loaded;
   file_answers.push_back("");
   Click(LOAD_DB);
-  EXPECT_EQ(Link().State().loaded_path, "");
+  EXPECT_EQ(Link().State().loaded.path, PathOf("x.mss"));
+  EXPECT_EQ(Link().State().loaded.size, loaded.size);
+  EXPECT_EQ(Link().State().loaded.modified_ms, loaded.modified_ms);
   EXPECT_EQ(Link().State().send_buffer, other);
   EXPECT_EQ(Text(LOAD_PATH), PathOf("x.mss"));
 }

@@ -2,7 +2,13 @@
 // real pseudo-terminal: one at a time, never a mixed or misaligned database,
 // only after the panel answered, the backup before a write, the read-back
 // after a send, the questions before an erase, a stop and a close.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +16,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/startup.h"
 #include "db/mss_file.h"
 #include "editor/desktop_files.h"
 #include "editor/editor_state.h"
@@ -101,6 +108,42 @@ class JobsWithPanel : public CommandsFixture {
     sim.SetProgramming(true);
     StartWithPanel(kProgramming);
   }
+  // A send with its backup and read-back, ended by `signal` (a logout, a
+  // kill) once `phase` has moved ten lines; the program then shuts down as
+  // after its close box. What it said on its error stream.
+  std::string SignalDuring(Phase phase, int signal) {
+    Start(MemoryWithLineFeeds());
+    SetChecks(true, true);
+    Load(WriteFile("trimis.mss", EncodeMemoryMss(MODEL_MORVANE, FileMemory())));
+    sim.SetSlowMs(4);
+    Click(SEND_DB);
+    const TransferJob& job = Link().job;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          return job.running && job.phases[job.at] == phase && Link().State().block_count >= 10;
+        },
+        60000));
+    testing::internal::CaptureStderr();
+    raise(signal);
+    const bool ended = WaitUntil([] { return Link().State().receive_buffer == nullptr; });
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(ended);
+    for (const DialogRequest& d : asked) EXPECT_NE(d.kind, DialogRequest::Confirm) << d.text;
+    ShutDown();
+    return said;
+  }
+
+  // The next program finds the port free: no lock, no exclusive mode.
+  void ExpectPortFree() {
+    const int fd = open(sim.Path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    int exclusive = 1;
+    EXPECT_EQ(ioctl(fd, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
+    EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    close(fd);
+  }
+
   std::size_t Boxes(const char* title) const {
     std::size_t n = 0;
     for (const DialogRequest& d : asked) n += d.kind == DialogRequest::Message && d.title == title;
@@ -269,6 +312,44 @@ TEST_F(Jobs, AConfirmedReadOffersOnlyWhatBothReadsAgreeOn) {
   StartProgram();
   SetConfirmRead(false);
   EXPECT_FALSE(ReadTransferChecks().confirm);
+}
+
+// With "Citire de control" on, the backup before a write is read twice too: a
+// byte changed on the cable in either read saves no backup and writes
+// nothing; two reads that agree are saved and the write goes on.
+TEST_F(Jobs, AConfirmedBackupIsSavedOnlyWhenBothReadsAgree) {
+  const PanelMemory memory = MemoryWithLineFeeds();
+  for (const int garbled : {-1, 40, 256 + 40}) {
+    SCOPED_TRACE(garbled);
+    RemoveBackups();
+    GarblingPanel panel(memory, garbled);
+    ASSERT_TRUE(panel.ok());
+    setenv("TALVORN_ADAPTER_TTY", panel.Path().c_str(), 1);
+    StartProgram();
+    ASSERT_TRUE(WaitForStatus(kProgramming));
+    SetConfirmRead(true);
+    SetChecks(true, false);
+    confirm_answer = 1;
+    asked.clear();
+    Click(ERASE_PANEL);
+    ASSERT_TRUE(RunTransfer());
+    EXPECT_EQ(panel.ReadsCompleted(), 2);
+    if (garbled < 0) {
+      ASSERT_EQ(Backups().size(), 1u);
+      Bytes backup = EncodeMemoryMss(MODEL_MORVANE, memory);
+      backup.back() = 0x1C;
+      EXPECT_EQ(ReadFile(Backups()[0]), backup);
+      EXPECT_EQ(Line(), DoneText(PanelCommand::ERASE, false, Backups()[0]));
+    } else {
+      EXPECT_EQ(LastBox(), "Eroare / " + BackupConfirmDifferenceText(
+                                             PanelCommand::ERASE, {.lines = 1, .first_line = 40}));
+      EXPECT_TRUE(Backups().empty());
+      EXPECT_EQ(Line(), BackupConfirmDifferingText({.lines = 1, .first_line = 40}));
+    }
+    ShutDown();
+    Link().ResetState();
+  }
+  unsetenv("TALVORN_ADAPTER_TTY");
 }
 
 // A panel or a cable that would have the wrong data offered or written: a line
@@ -610,6 +691,69 @@ TEST_F(JobsWithPanel, ASendOfAFileChangedSinceItsLoadAsksFirst) {
   EXPECT_EQ(sim.Memory(), loaded);
 }
 
+// "Incarca" again, then cancelled or refused: the file loaded before is still
+// what "Trimite" compares with, so an unchanged file is sent without a
+// question (a cancelled load used to leave an empty name: "Fisierul  s-a
+// schimbat dupa incarcare").
+TEST_F(JobsWithPanel, ACancelledOrRefusedLoadLeavesTheLoadedFileAsItWas) {
+  Start(MemoryWithLineFeeds());
+  SetChecks(false, false);
+  const std::string path = WriteFile("trimis.mss", EncodeMemoryMss(MODEL_MORVANE, FileMemory()));
+  Load(path);
+  file_answers.push_back("");
+  Click(LOAD_DB);
+  Load(WriteFile("scurt.mss", Bytes(100, 0x00)));
+  ASSERT_EQ(Boxes("Eroare"), 1u);
+  const std::size_t asked_before = asked.size();
+  Click(SEND_DB);
+  ASSERT_TRUE(RunTransfer());
+  for (std::size_t i = asked_before; i < asked.size(); ++i)
+    EXPECT_NE(asked[i].kind, DialogRequest::Confirm) << asked[i].text;
+  EXPECT_EQ(sim.Memory(), FileMemory());
+  EXPECT_EQ(Text(LOAD_PATH), "");  // a send that ended well withdraws the file
+}
+
+// SIGTERM or SIGHUP during each phase of a send ends the program as its close
+// box does, without a question: the job stops as "Opreste" stops it (a write
+// between two blocks: the panel holds N or N+1 lines), its last line, naming
+// the backup, goes to the error stream, and the port is free afterwards.
+TEST_F(JobsWithPanel, ASignalDuringTheBackupEndsTheProgramWithThePanelUntouched) {
+  const std::string said = SignalDuring(Phase::BACKUP, SIGTERM);
+  EXPECT_EQ(said, "talvorn: " + EndedText(Phase::BACKUP, PanelCommand::SEND, true, 0) + "\n");
+  EXPECT_TRUE(Backups().empty());
+  EXPECT_EQ(sim.Counters().panel.writes, 0);
+  EXPECT_EQ(sim.Memory(), MemoryWithLineFeeds());
+  ExpectPortFree();
+}
+
+TEST_F(JobsWithPanel, ASignalDuringTheWriteStopsItBetweenBlocksAndNamesTheBackup) {
+  const std::string said = SignalDuring(Phase::WRITE, SIGTERM);
+  ASSERT_EQ(Backups().size(), 1u);
+  Bytes backup = EncodeMemoryMss(MODEL_MORVANE, MemoryWithLineFeeds());
+  backup.back() = 0x1C;
+  EXPECT_EQ(ReadFile(Backups()[0]), backup);
+  sim.WaitFor([](const PortCounters&) { return false; }, std::chrono::milliseconds(200));
+  const int taken = sim.Counters().panel.blocks_stored;
+  const std::string with_taken =
+      EndedText(Phase::WRITE, PanelCommand::SEND, true, taken, Backups()[0]);
+  const std::string with_one_less =
+      EndedText(Phase::WRITE, PanelCommand::SEND, true, taken - 1, Backups()[0]);
+  EXPECT_TRUE(said == "talvorn: " + with_taken + "\n" || said == "talvorn: " + with_one_less + "\n")
+      << said << " (the panel took " << taken << ")";
+  EXPECT_GE(taken, 10);
+  EXPECT_LT(taken, 256);
+  ExpectPortFree();
+}
+
+TEST_F(JobsWithPanel, ASignalDuringTheReadBackLeavesTheFileSentUnverified) {
+  const std::string said = SignalDuring(Phase::VERIFY, SIGHUP);
+  ASSERT_EQ(Backups().size(), 1u);
+  EXPECT_EQ(said, "talvorn: " +
+                      EndedText(Phase::VERIFY, PanelCommand::SEND, true, 0, Backups()[0]) + "\n");
+  EXPECT_EQ(sim.Memory(), FileMemory());
+  ExpectPortFree();
+}
+
 // The difference box and the line name the backup, and the file stays loaded
 // for the next "Trimite".
 TEST_F(JobsWithPanel, ReadBackCatchesAPanelThatStoresAWrongByte) {
@@ -727,15 +871,48 @@ TEST_F(JobsWithPanel, AnUnplugDuringASendShowsAtOnceAndKeepsTheFile) {
   ASSERT_TRUE(sim.Unplug());
   ASSERT_TRUE(WaitUntil([&] { return !ComIsOpen(port); }));
   const int acknowledged = Link().State().block_count;
-  std::string status_after_box;
+  std::string status_behind_box;
+  while_box_open = [&](const DialogRequest&) { status_behind_box = Status(); };
   for (int tick = 0; tick < 4 && Link().State().transfer_active; ++tick) Tick();
   EXPECT_FALSE(Link().State().transfer_active);
   EXPECT_EQ(LastBox(),
             "Eroare / " + FailureText(Phase::WRITE, PanelCommand::SEND, acknowledged, ""));
+  EXPECT_EQ(status_behind_box, "Panou neconectat");
   EXPECT_EQ(Status(), "Panou neconectat");
   EXPECT_EQ(Dimmed(SEND_DB), 0);
   EXPECT_EQ(Text(LOAD_PATH), PathOf("trimis.mss"));
   EXPECT_EQ(Line(), EndedText(Phase::WRITE, PanelCommand::SEND, false, acknowledged));
+}
+
+// A panel that falls silent during a send: behind the failure box, and until
+// it has answered a poll again, the status line says what a command's
+// refusal says; once it has answered, both let the send go.
+TEST_F(JobsWithPanel, TheStatusLineAndTheRefusalsReadOneState) {
+  Start(MemoryWithLineFeeds());
+  SetChecks(false, false);
+  Load(WriteFile("trimis.mss", EncodeMemoryMss(MODEL_MORVANE, FileMemory())));
+  sim.SetSlowMs(4);
+  Click(SEND_DB);
+  ASSERT_TRUE(WaitUntil([] { return Link().State().block_count >= 10; }));
+  sim.SetSilent(true);
+  std::string status_behind_box;
+  while_box_open = [&](const DialogRequest&) {
+    status_behind_box = Status();
+    sim.SetSilent(false);  // the panel answers again while the box is open
+  };
+  for (int tick = 0; tick < 4 && Link().State().transfer_active; ++tick) Tick();
+  ASSERT_FALSE(Link().State().transfer_active);
+  EXPECT_EQ(status_behind_box, "Panou neconectat");
+  while_box_open = nullptr;
+  sim.SetSlowMs(0);
+  Click(SEND_DB);
+  EXPECT_EQ(LastBox(), "Atentie / Panou neconectat");
+  EXPECT_EQ(Status(), "Panou neconectat");
+  ASSERT_TRUE(PollAnswered());
+  EXPECT_EQ(Status(), kProgramming);
+  Click(SEND_DB);
+  ASSERT_TRUE(RunTransfer());
+  EXPECT_EQ(sim.Memory(), FileMemory());
 }
 
 // Once the read is saved, the job's line says so, with the file's name.

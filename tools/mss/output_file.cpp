@@ -49,11 +49,14 @@ bool WriteAll(int fd, std::span<const char> content, int& error) {
   return true;
 }
 
-// A device or FIFO is no file to replace: the content goes into it.
+// A device or FIFO is no file to replace: the content goes into it. Opened
+// without waiting (a FIFO with no reader fails at once, ENXIO, instead of
+// holding the program deaf to Ctrl+C), then written to as usual.
 std::string WriteDirectly(const std::string& given, const fs::path& path,
                           std::span<const char> content) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return Failure(given, errno);
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   int error = 0;
   const bool written = WriteAll(fd, content, error);
   if (close(fd) != 0 && written) error = errno;
@@ -171,6 +174,11 @@ std::optional<std::string> OutputClash(const std::vector<std::string>& inputs,
       if (Same(output, IdentityOf(outputs[k]))) return outputs[i] + ": is given for two outputs";
   }
   return std::nullopt;
+}
+
+bool IsSpecialFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
 bool IsStandardOutput(const std::string& path) {

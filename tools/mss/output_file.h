@@ -4,6 +4,7 @@
 //   WriteOutputFile     the whole content goes to `path`, or the file stays as it was
 //   OutputClash         an output that names an input or another output of one command
 //   IsStandardOutput    "-", or a path that is the program's standard output
+//   IsSpecialFile       a path that reaches a device or a FIFO
 //
 // A regular file (or a new one) is replaced atomically and keeps its mode,
 // owner and group where the user may keep them; a symbolic link is followed,
@@ -32,3 +33,5 @@ std::optional<std::string> OutputClash(const std::vector<std::string>& inputs,
                                        const std::vector<std::string>& outputs);
 
 bool IsStandardOutput(const std::string& path);
+// A path that reaches a device or a FIFO (links followed), not a file.
+bool IsSpecialFile(const std::string& path);

@@ -187,3 +187,9 @@ bool IsStandardOutput(const std::string& path) {
          a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
          a.nFileIndexLow == b.nFileIndexLow;
 }
+
+// A COM port, NUL, a named pipe: whatever opens as no disk file.
+bool IsSpecialFile(const std::string& path) {
+  Handle look(OpenToLook(WidePath(path)));
+  return look.ok() && GetFileType(look.h) != FILE_TYPE_DISK;
+}

@@ -53,22 +53,24 @@ const std::map<std::string, CommandSyntax> kSyntax = {
       0}},
     {"send",
      {"usage: talvorn-mss send FILE.mss [--port TTY] [--no-verify] [--backup OUT.mss | "
-      "--no-backup] [--force] [--json]\n"
+      "--no-backup] [--twice] [--force] [--json]\n"
       "Sends FILE.mss into the panel as \"Trimite\" does, then reads the panel back and\n"
       "compares its 256 image lines with the file's (not with --no-verify): exit status\n"
       "1 when they differ. First the panel is read into a backup, as the window does:\n"
       "in the backup folder (~/.local/share/talvorn/backups), into OUT.mss with\n"
       "--backup, not at all with --no-backup. A file for the other model than the\n"
-      "panel's is refused (exit status 2) unless --force is given.\n",
+      "panel's is refused (exit status 2) unless --force is given. --twice reads the\n"
+      "backup a second time and sends nothing unless both reads agree (about 10 s more).\n",
       {"--port", "--backup"},
-      {"--no-verify", "--no-backup", "--force", "--json"},
+      {"--no-verify", "--no-backup", "--twice", "--force", "--json"},
       1}},
     {"erase",
-     {"usage: talvorn-mss erase --yes [--port TTY] [--backup OUT.mss | --no-backup] [--json]\n"
+     {"usage: talvorn-mss erase --yes [--port TTY] [--backup OUT.mss | --no-backup] [--twice] "
+      "[--json]\n"
       "Erases the panel's memory (all 0xFF) as \"Sterge memorie\" does. Refused without\n"
-      "--yes. First the panel is read into a backup, as for send.\n",
+      "--yes. First the panel is read into a backup, as for send (--twice as for send).\n",
       {"--port", "--backup"},
-      {"--yes", "--no-backup", "--json"},
+      {"--yes", "--no-backup", "--twice", "--json"},
       0}},
     {"verify",
      {"usage: talvorn-mss verify FILE.mss [--port TTY] [--json]\n"
@@ -193,41 +195,54 @@ std::string RestoreCommand(const std::string& backup, const std::string& port) {
          (port.empty() ? "" : " --port " + ShellWord(port));
 }
 
-// Reads the panel into `path` (the backup of a send or an erase, or the read
-// itself); false after telling why.
-bool ReadInto(PanelTransfer& panel, Reporter& r, const std::string& path, const std::string& phase,
-              const std::string& if_failed, int* status) {
-  const ReadResult read = panel.Read(phase);
-  if (!read.step.ok()) {
-    *status = StepFailed(r, read.step, if_failed);
-    return false;
-  }
-  const std::string failure =
-      WriteOutputFile(path, {reinterpret_cast<const char*>(read.file.data()), read.file.size()},
-                      OutputAccess::OwnerOnly);
-  if (!failure.empty()) {
-    *status = Fail(r, failure + "\n" + if_failed);
-    return false;
-  }
-  return true;
+// Lines are counted from 1, as the window counts them; -1: none differs.
+int FirstLine(const ImageDifference& d) { return d.lines > 0 ? d.first_line + 1 : -1; }
+
+// "1 image line, the first is line 126", "3 image lines, ..."
+std::string LinesDiffer(const ImageDifference& d) {
+  return std::to_string(d.lines) + (d.lines == 1 ? " image line" : " image lines") +
+         ", the first is line " + std::to_string(FirstLine(d));
 }
 
-// The backup folder of the main window, so that every backup of a panel is
-// found in one place, kept to the user alone. The name is the window's too:
-// the date, the time and the model, with a number added when it is taken.
-std::string DefaultBackupPath(PanelModel model, std::string* why) {
-  const std::string folder = AppDataFolder() + "/backups";
-  if (MakePrivateFolder(folder) != PLAT_OK) {
-    *why = folder + ": " + LastFileErrorText();
-    return "";
+// Reads the panel into a backup: into `*path` when the user named one, else
+// into the main window's backup folder under the window's name (the date, the
+// time and the model), claimed only as the file is written, with the next
+// free number when another program took it: *path then names the file
+// written. False after telling why.
+bool BackUp(PanelTransfer& panel, Reporter& r, bool twice, std::string* path, int* status) {
+  constexpr char kNothingSent[] = "no backup written, nothing sent";
+  const ReadResult read = panel.Read("Copie de siguranta");
+  if (!read.step.ok()) {
+    *status = StepFailed(r, read.step, kNothingSent);
+    return false;
   }
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  std::string path = folder + "/" + BackupFileName(local, model);
-  for (int copy = 2; access(path.c_str(), F_OK) == 0; ++copy)
-    path = folder + "/" + BackupFileName(local, model, copy);
-  return path;
+  if (twice) {
+    // A backup that differs from the panel would put another database back.
+    const ReadResult again = panel.Read("Copie de siguranta (citire de control)");
+    if (!again.step.ok()) {
+      *status = StepFailed(r, again.step, kNothingSent);
+      return false;
+    }
+    if (const ImageDifference d = ImageLinesDiffer(read.file, again.file); d.lines > 0) {
+      *status = Fail(r, "the two backup reads differ in " + LinesDiffer(d) + " (a noisy cable?); " +
+                            kNothingSent);
+      return false;
+    }
+  }
+  std::string failure;
+  if (path->empty()) {
+    const BackupWritten written = WriteBackup(panel.Model(), read.file);
+    if (written.ok())
+      *path = written.path;
+    else
+      failure = written.path + ": " + written.error;
+  } else {
+    failure =
+        WriteOutputFile(*path, {reinterpret_cast<const char*>(read.file.data()), read.file.size()},
+                        OutputAccess::OwnerOnly);
+  }
+  if (!failure.empty()) *status = Fail(r, failure + "\n" + kNothingSent);
+  return failure.empty();
 }
 
 std::string WriteCutShort(const std::string& backup, const std::string& port) {
@@ -258,9 +273,8 @@ int Read(const Arguments& o, PanelTransfer& panel, Reporter& r, std::ostream& ou
     if (!again.step.ok()) return StepFailed(r, again.step, "nothing written");
     const ImageDifference d = ImageLinesDiffer(read.file, again.file);
     if (d.lines > 0)
-      return Fail(r, "the two reads differ in " + std::to_string(d.lines) +
-                         " image lines, the first is line " + std::to_string(d.first_line) +
-                         " (a noisy cable?); nothing written");
+      return Fail(
+          r, "the two reads differ in " + LinesDiffer(d) + " (a noisy cable?); nothing written");
   }
   const std::string failure =
       WriteOutputFile(path, {reinterpret_cast<const char*>(read.file.data()), read.file.size()},
@@ -298,15 +312,14 @@ int Write(const Arguments& o, PanelTransfer& panel, Reporter& r, std::ostream& o
   }
   const std::string port = GivenPort(o);
   std::string backup = o.ValueOr("--backup");
-  int status = kExitOk;
-  if (backup.empty() && !o.Has("--no-backup")) {
-    std::string why;
-    backup = DefaultBackupPath(panel.Model(), &why);
-    if (backup.empty()) return Fail(r, why + "\nno backup written, nothing sent");
+  const bool backed_up = !o.Has("--no-backup");
+  if (backed_up && backup.empty()) {
+    // A backup folder that cannot take the backup is found before the panel is read.
+    if (const BackupWritten folder = MakeBackupFolder(); !folder.ok())
+      return Fail(r, folder.path + ": " + folder.error + "\nno backup written, nothing sent");
   }
-  if (!backup.empty() &&
-      !ReadInto(panel, r, backup, "Copie de siguranta", "no backup written, nothing sent", &status))
-    return status;
+  int status = kExitOk;
+  if (backed_up && !BackUp(panel, r, o.Has("--twice"), &backup, &status)) return status;
   const StepResult written = file ? panel.Send(*file, "Trimitere") : panel.Erase("Stergere");
   if (!written.ok()) return StepFailed(r, written, WriteCutShort(backup, port));
 
@@ -338,7 +351,7 @@ int Write(const Arguments& o, PanelTransfer& panel, Reporter& r, std::ostream& o
       j.Key("lines_differ")
           .Number(difference->lines)
           .Key("first_line")
-          .Number(difference->first_line);
+          .Number(FirstLine(*difference));
     out << j.EndObject().Text();
   } else {
     out << (file ? o.positional[0] + ": sent to the " : std::string("erased the "))
@@ -349,8 +362,7 @@ int Write(const Arguments& o, PanelTransfer& panel, Reporter& r, std::ostream& o
   if (differs)
     return Fail(
         r,
-        "verify: the panel differs from the file in " + std::to_string(difference->lines) +
-            " image lines, the first is line " + std::to_string(difference->first_line) +
+        "verify: the panel differs from the file in " + LinesDiffer(*difference) +
             (backup.empty() ? ""
                             : "; to put the earlier memory back: " + RestoreCommand(backup, port)),
         kExitFound);
@@ -374,11 +386,12 @@ int Verify(const Arguments& o, PanelTransfer& panel, Reporter& r, std::ostream& 
     std::string report = DiffJson(path, panel_name, diff, differs);
     report.pop_back();  // its line feed
     out << "{\"differs\":" << (differs ? "true" : "false") << ",\"lines_differ\":" << lines.lines
-        << ",\"first_line\":" << lines.first_line << ",\"diff\":" << report << "}\n";
+        << ",\"first_line\":" << FirstLine(lines) << ",\"diff\":" << report << "}\n";
   } else {
     if (!differs || diff.Differs()) out << DiffText(path, panel_name, diff);
     if (lines.lines > 0)
-      out << "image: " << lines.lines << " lines differ, the first is line " << lines.first_line
+      out << "image: " << lines.lines << (lines.lines == 1 ? " line differs" : " lines differ")
+          << ", the first is line " << FirstLine(lines)
           << (diff.Differs() ? "" : " (in bytes that no field shows)") << "\n";
   }
   return differs ? kExitFound : kExitOk;
@@ -429,6 +442,11 @@ Inputs ReadInputs(const std::string& command, const Arguments& o, std::string* w
     if (IsStandardOutput(*path))
       *why = std::string(output) + " " + *path +
              ": the panel's memory is written to a .mss file, not to standard output";
+    else if (IsSpecialFile(*path))
+      // A FIFO would hold the port until a reader came; a device is no file to keep.
+      *why = std::string(output) + " " + *path +
+             ": not a regular file (a device or a FIFO): the panel's memory is written to a "
+             ".mss file";
     else if (const std::string refusal = FolderRefusal(*path); !refusal.empty())
       *why = refusal;
   }
