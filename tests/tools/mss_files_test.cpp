@@ -1,11 +1,14 @@
 // talvorn-mss and its files: the editor's rejections, naming the file, and
 // the atomic write that never leaves a half-written target.
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <thread>
 
 #include "tests/tools/mss_fixture.h"
@@ -101,25 +104,42 @@ TEST_F(MssFiles, OutputsFollowLinksAndNeverReplaceWhatIsNoRegularFile) {
       "\xEF\xBB\xBF"
       "code\r\n\"=\"\"100\"\"\"\r\n\"=\"\"200\"\"\"\r\n";
 
+  const auto mode = [&](const char* name) {
+    struct stat st {};
+    return stat(Path(name).c_str(), &st) == 0 ? st.st_mode & 0777 : 0u;
+  };
+  ASSERT_EQ(chmod(db.c_str(), 0640), 0);
   ASSERT_EQ(RunTool({"import", Path("link.mss"), "--codes", Path("c.csv")}).status, kExitOk);
   EXPECT_TRUE(fs::is_symlink(Path("link.mss")));
+  EXPECT_EQ(mode("real.mss"), 0640u);  // a file that is there keeps its mode
   EXPECT_EQ(ReadMssPath(db).database->codes, std::vector<std::uint32_t>{5});
 
   ASSERT_EQ(RunTool({"export", Path("link.mss"), "--codes", Path("dangling.csv")}).status, kExitOk);
   EXPECT_TRUE(fs::is_symlink(Path("dangling.csv")));
+  EXPECT_EQ(mode("made.csv"), 0600u);  // a new one is its owner's alone
   EXPECT_EQ(ReadBytes("made.csv"),
             "\xEF\xBB\xBF"
             "code\r\n\"=\"\"5\"\"\"\r\n");
 
   ASSERT_EQ(RunTool({"import", db, "--codes", Path("made.csv")}).status, kExitOk);  // no change
   WriteMss("real.mss", MODEL_MORVANE, EditorImage());
+  // The reader is there before the tool opens the FIFO: the tool does not wait
+  // for one (a FIFO without a reader fails at once).
+  const int fifo_in = open(Path("fifo.csv").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fifo_in, 0);
   std::string from_fifo;
   std::thread reader([&] {
-    std::ifstream in(Path("fifo.csv"), std::ios::binary);
-    from_fifo.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    pollfd ready{.fd = fifo_in, .events = POLLIN, .revents = 0};
+    for (char buffer[256];;) {
+      if (poll(&ready, 1, 10000) <= 0) break;
+      const ssize_t n = read(fifo_in, buffer, sizeof buffer);
+      if (n > 0) from_fifo.append(buffer, static_cast<std::size_t>(n));
+      else if (n == 0 || errno != EAGAIN) break;
+    }
   });
   const ToolRun fifo = RunTool({"export", db, "--codes", Path("fifo.csv")});
   reader.join();
+  close(fifo_in);
   EXPECT_EQ(fifo.status, kExitOk) << fifo.err;
   EXPECT_EQ(from_fifo, codes_csv);
   EXPECT_EQ(fs::status(Path("fifo.csv")).type(), fs::file_type::fifo);

@@ -72,17 +72,14 @@ void KeepOwner(int fd, const struct stat& old) {
   }
 }
 
-// The new file takes the mode, owner and group of the one it replaces, or the
-// usual mode; the mode comes last, since a change of owner clears set-id bits.
+// The new file takes the mode, owner and group of the one it replaces; a file
+// that was not there is its owner's alone (0600), as every file the tool
+// writes holds names and codes. The mode comes last, since a change of owner
+// clears set-id bits.
 int TakeOver(int fd, const struct stat* old, OutputAccess access) {
-  if (access == OutputAccess::OwnerOnly) {
+  if (access == OutputAccess::OwnerOnly || !old) {
     if (old) KeepOwner(fd, *old);
     return fchmod(fd, 0600) == 0 ? 0 : errno;
-  }
-  if (!old) {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
   }
   KeepOwner(fd, *old);
   return fchmod(fd, old->st_mode & 07777) == 0 ? 0 : errno;

@@ -7,7 +7,8 @@
 //   IsSpecialFile       a path that reaches a device or a FIFO
 //
 // A regular file (or a new one) is replaced atomically and keeps its mode,
-// owner and group where the user may keep them; a symbolic link is followed,
+// owner and group where the user may keep them (a new one is the user's
+// alone); a symbolic link is followed,
 // so the file it points to is replaced and the link stays; a device or FIFO
 // is written to directly, never replaced. Every message names the path given.
 
@@ -18,7 +19,7 @@
 
 // Who may read the file written.
 enum class OutputAccess {
-  AsBefore,   // a replaced file keeps its mode, a new one takes the usual mode (umask)
+  AsBefore,   // a replaced file keeps its mode, a new one is its owner's alone (0600)
   OwnerOnly,  // 0600 whatever it was: the panel's memory, with names and access codes
 };
 

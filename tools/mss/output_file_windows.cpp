@@ -85,7 +85,8 @@ using win32::TemporaryBeside;
 std::string ReplaceAtomically(const std::string& given, const std::wstring& target, bool exists,
                               std::span<const char> content, OutputAccess access) {
   const std::wstring temporary = TemporaryBeside(target);
-  const bool ownerOnly = access == OutputAccess::OwnerOnly;
+  // A new file holds names and codes too: its owner's alone.
+  const bool ownerOnly = access == OutputAccess::OwnerOnly || !exists;
   win32::OwnerOnly security(false);
   if (ownerOnly && !security.attributes()) return Failure(given, EACCES);
   DWORD error = 0;
