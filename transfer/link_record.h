@@ -18,12 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "transfer/job_rules.h"
 #include "transfer/panel_link.h"
-
-enum class PanelCommand { READ, ERASE, SEND };
-// CONFIRM: a second read of the panel, compared with the first ("Citire de
-// control"); BACKUP_CONFIRM the same for the backup read.
-enum class Phase { READ, CONFIRM, BACKUP, BACKUP_CONFIRM, WRITE, VERIFY };
 
 // A job as the user asked for it: its transfers in order and what they have
 // brought so far (transfer_job.h).

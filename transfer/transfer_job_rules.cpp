@@ -3,7 +3,7 @@
 
 #include "db/mss_file.h"
 #include "protocol/receive_rules.h"
-#include "transfer/transfer_job.h"
+#include "transfer/job_rules.h"
 
 namespace {
 
@@ -75,11 +75,16 @@ const char* WriteNotStarted(PanelCommand command) {
 
 }  // namespace
 
-std::optional<Refusal> RefusalOf(PanelCommand command, const LinkState& link) {
+std::optional<Refusal> NotReadyRefusal(PanelCommand command, const LinkState& link) {
   if (link.com_port < 1 || !link.panel_answered || link.panel_model == MODEL_NONE)
     return Refusal{"Atentie", kNoPanelText};
   if (!link.programming_mode)
     return Refusal{command == PanelCommand::READ ? "Atentie" : "Atention", kNotProgrammingText};
+  return std::nullopt;
+}
+
+std::optional<Refusal> RefusalOf(PanelCommand command, const LinkState& link) {
+  if (std::optional<Refusal> refusal = NotReadyRefusal(command, link)) return refusal;
   if (command == PanelCommand::SEND && LoadedModel(link) != link.panel_model) {
     return Refusal{"Atentie", std::string("Fisierul incarcat este pentru un panou ") +
                                   ModelNameOf(LoadedModel(link)) +

@@ -70,8 +70,9 @@ int OpenComLink(int port, bool reopening) {
     FlushOutQ(port);
   }
   InstallComCallback(port, LWRS_RXFLAG, 1, '\n', receiveCB, nullptr);
-  WriteMessage(port, Message::MSG_POLL);
-  State().awaiting_reply = true;
+  // The first poll goes out as every later one does, through the link's owner.
+  State().com_port = port;
+  Link().Poll();
   // A transfer waits for the panel's first answer on this port.
   State().panel_answered = false;
   return opened;

@@ -39,6 +39,7 @@ TOOL_SHARED = {
     "platform/win32/owner_only.h",
     "transfer/panel_link.h",
     "transfer/backup_name.h",
+    "transfer/job_rules.h",
 }
 QT_ALLOWED = {("ui/window_defs.cpp", "QtCore/qglobal.h")}
 

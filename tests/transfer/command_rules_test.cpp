@@ -155,6 +155,11 @@ TEST(CommandRules, RefusalTable) {
                                                     : c.model == MODEL_KESTRIN ? 0xF1
                                                                                : 0xF2);
     const std::optional<Refusal> refusal = RefusalOf(c.command, link);
+    // talvorn-mss asks the same readiness of the panel; the model of a file is
+    // the tool's command's to check (--force).
+    const std::optional<Refusal> ready = NotReadyRefusal(c.command, link);
+    const bool model_refusal = c.command == PanelCommand::SEND && c.file_model >= 0;
+    EXPECT_EQ(ready ? ready->text : "", refusal && !model_refusal ? refusal->text : "");
     if (!c.title) {
       EXPECT_FALSE(refusal);
       continue;

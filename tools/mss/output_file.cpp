@@ -49,14 +49,14 @@ bool WriteAll(int fd, std::span<const char> content, int& error) {
   return true;
 }
 
-// A device or FIFO is no file to replace: the content goes into it. Opened
-// without waiting (a FIFO with no reader fails at once, ENXIO, instead of
-// holding the program deaf to Ctrl+C), then written to as usual.
+// A device or FIFO is no file to replace: the content goes into it. The open
+// waits for a FIFO's reader, as a pipe between two programs needs; the panel
+// commands, which hold a port meanwhile, refuse such outputs before they
+// start (IsSpecialFile).
 std::string WriteDirectly(const std::string& given, const fs::path& path,
                           std::span<const char> content) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return Failure(given, errno);
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   int error = 0;
   const bool written = WriteAll(fd, content, error);
   if (close(fd) != 0 && written) error = errno;

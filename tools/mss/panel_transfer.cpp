@@ -61,15 +61,17 @@ std::string PanelTransfer::StatusLine() const {
   return StatusText(PanelStatus{Model(), Programming()});
 }
 
-// As the main window's commands: a transfer starts only against a panel whose
-// last status said programming mode.
-std::string PanelTransfer::NotReady() const {
-  if (Programming()) return "";
-  return Model() == MODEL_NONE ? kNoPanelText : kNotProgrammingText;
+// The main window's own rule (job_rules.h): a transfer starts only against a
+// panel that has answered on this port and whose last status said programming
+// mode; the model of a file to send is the command's to check (--force).
+std::string PanelTransfer::NotReady(PanelCommand command) const {
+  const std::optional<Refusal> refusal = NotReadyRefusal(command, link_.State());
+  return refusal ? refusal->text : "";
 }
 
 ReadResult PanelTransfer::Read(const std::string& phase) {
-  if (const std::string why = NotReady(); !why.empty()) return {{StepEnd::REFUSED, why}, {}};
+  if (const std::string why = NotReady(PanelCommand::READ); !why.empty())
+    return {{StepEnd::REFUSED, why}, {}};
   phase_ = phase;
   ReadResult result;
   if (!link_.StartRead()) return {{StepEnd::FAILED, kFailed}, {}};
@@ -86,7 +88,8 @@ StepResult PanelTransfer::Send(std::span<const std::uint8_t> file, const std::st
 StepResult PanelTransfer::Erase(const std::string& phase) { return StartWrite(phase, true); }
 
 StepResult PanelTransfer::StartWrite(const std::string& phase, bool erase) {
-  if (const std::string why = NotReady(); !why.empty()) return {StepEnd::REFUSED, why};
+  const PanelCommand command = erase ? PanelCommand::ERASE : PanelCommand::SEND;
+  if (const std::string why = NotReady(command); !why.empty()) return {StepEnd::REFUSED, why};
   phase_ = phase;
   if (!link_.StartWrite(erase)) return {StepEnd::FAILED, kFailed};
   return Run();

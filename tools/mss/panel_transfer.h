@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "protocol/image_compare.h"
+#include "transfer/job_rules.h"
 #include "transfer/panel_link.h"
 
 // How a step ended. REFUSED (nothing was sent) and FAILED carry a one-line
@@ -74,7 +75,7 @@ class PanelTransfer {
   StepResult Run();
   void Finish(StepEnd end, const std::string& reason = "");
   StepResult StartWrite(const std::string& phase, bool erase);
-  std::string NotReady() const;
+  std::string NotReady(PanelCommand command) const;
 
   PanelLink link_;
   int ticker_ = 0;
