@@ -15,6 +15,7 @@
 #include <QValidator>
 #include <cmath>
 
+#include "platform/cell_rules.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 #include "platform/platform_testing_qt.h"
@@ -27,9 +28,7 @@ class CharacterValidator : public QValidator {
   CharacterValidator(bool (*accepts)(char32_t), QObject* parent)
       : QValidator(parent), accepts_(accepts) {}
   State validate(QString& input, int&) const override {
-    for (char32_t c : input.toUcs4())
-      if (!accepts_(c)) return Invalid;
-    return Acceptable;
+    return cell_rules::TextTaken(input.toStdString(), accepts_, 0) ? Acceptable : Invalid;
   }
 
  private:

@@ -258,11 +258,7 @@ LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       if ((c.def->kind == ControlKind::String || c.def->kind == ControlKind::Numeric) &&
           code == EN_CHANGE && !c.settingText) {
         if (c.filter && c.def->kind == ControlKind::String) {
-          const std::wstring now = Wide(WindowText(c.window));
-          bool refused = false;
-          for (wchar_t ch : now)
-            if (!c.filter(static_cast<char32_t>(ch))) refused = true;
-          if (refused) {
+          if (!cell_rules::TextTaken(WindowText(c.window), c.filter, 0)) {
             c.settingText = true;
             SetWindowTextW(c.window, Wide(c.text).c_str());
             c.settingText = false;

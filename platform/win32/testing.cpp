@@ -236,6 +236,7 @@ void ClearActiveCell(int panel, int control) {
   SendMessageW(c->window, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
                reinterpret_cast<LPARAM>(&none));
   c->activeColumn = c->activeRow = 0;
+  c->selection = {};
 }
 
 bool EditCell(int panel, int control, Point cell, const std::string& utf8) {

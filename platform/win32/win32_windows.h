@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cell_rules.h"
 #include "platform/program.h"
 #include "platform/win32/win32_internal.h"
 
@@ -33,10 +34,15 @@ struct Control {
   double interval = 0;
   bool timerEnabled = false;
   bool tickDeferred = false;
-  // Tables: rows of cells, the active cell (from 1; 0 none) and the edited one.
+  // Tables: rows of cells, the active cell (from 1; 0 none), the selected
+  // rows (the core's rules), and the edited cell: its text when the edit
+  // began, the last text the rules took, whether it shows as refused.
   std::vector<std::vector<TableCell>> rows;
   int activeColumn = 0, activeRow = 0;
+  cell_rules::RowSelection selection;
   int editColumn = 0, editRow = 0;
+  std::string editOriginal, editText;
+  bool editMarked = false;
 };
 
 struct Panel {

@@ -831,7 +831,9 @@ TEST_F(EditorTest, DeleteInTheCodeTableRemovesExactlyTheSelectedRows) {
        {2, 3, 4}},
       {"rows apart", {{kPlain, 2}, {kShift, 3}, {kCtrl, 7}}, 7, {2, 3, 7}},
       {"the last rows", {{kPlain, 998}, {kShift, 1000}}, 1000, {998, 999, 1000}},
-      {"an active cell without a selection", {{kPlain, 5}}, 5, {}},
+      {"a plain click selects its row", {{kPlain, 5}}, 5, {5}},
+      {"Ctrl+click rows apart", {{kCtrl, 2}, {kCtrl, 4}}, 4, {2, 4}},
+      {"a row Ctrl+clicked twice", {{kPlain, 2}, {kCtrl, 4}, {kCtrl, 4}}, 4, {2}},
   };
   const std::string file = WriteFile("full.mss", FileBytes(MODEL_MORVANE, FullMorvaneImage()));
   for (const Case& c : cases) {
@@ -856,6 +858,8 @@ TEST_F(EditorTest, DeleteInTheCodeTableRemovesExactlyTheSelectedRows) {
       left.push_back(rowOfCode(Number(LISTA_TAG, 1, row)));
     EXPECT_EQ(left, kept) << c.name;
     EXPECT_EQ(g_editor.modified, !c.removed.empty()) << c.name;
+    Key(LISTA_TAG, 'z', KEYMOD_CTRL);  // one step brings them all back
+    EXPECT_EQ(Rows(LISTA_TAG), 1000) << c.name;
     g_editor.modified = 0;
     DispatchPanelEvent(editor(), EVENT_CLOSE, 0, 0);
   }
