@@ -842,16 +842,26 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
   Control* c = Find(panel, control, &status);
   if (!c) return status;
   switch (attribute) {
-    case ATTR_DIMMED:
+    case ATTR_DIMMED: {
       c->dimmed = value != 0;
+      HWND focus = GetFocus();
+      const bool focused = c->window && focus && (focus == c->window || IsChild(c->window, focus));
       if (c->window)
         EnableWindow(c->window,
                      !c->dimmed && !(c->def->kind == ControlKind::Slide && c->def->displayOnly));
       if (c->label) EnableWindow(c->label, !c->dimmed);
+      // A dimmed control takes no keys: the focus goes on to the next control
+      // in the Tab order, as it does on Linux, so the keyboard keeps working.
+      if (c->dimmed && focused) {
+        HWND top = FindPanel(panel)->window;
+        if (HWND next = GetNextDlgTabItem(top, c->window, FALSE); next && next != c->window)
+          SetFocus(next);
+      }
       for (const auto& [id, other] : FindPanel(panel)->controls)
         if (other.def->dimmedWith == control && id != control)
           SetCtrlAttribute(panel, id, ATTR_DIMMED, value);
       return PLAT_OK;
+    }
     case ATTR_ENABLED: {
       if (c->def->kind != ControlKind::Timer) return PLAT_ERR_FAILED;
       HWND window = FindPanel(panel)->window;

@@ -40,9 +40,18 @@ bool HasCell(const Control& c, Point cell) {
 }
 
 // The list view asks for what it shows: a changed cell only needs drawing
-// again; the row count is told only when rows come or go.
-void Redraw(Control& c) { InvalidateRect(c.window, nullptr, FALSE); }
+// again, once for all the cells that a callback changed (an open writes
+// thousands); the row count is told only when rows come or go.
+constexpr UINT kRedraw = WM_APP + 40;
 
+void Redraw(Control& c) {
+  if (c.redrawPending) return;
+  c.redrawPending = true;
+  PostMessageW(c.window, kRedraw, 0, 0);
+}
+
+// The rows that come or go move the selection with them (the core's rules);
+// the list view shows it again once the callback is done.
 void RowCountChanged(Control& c) {
   SendMessageW(c.window, LVM_SETITEMCOUNT, c.rows.size(), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
   Redraw(c);
@@ -51,6 +60,7 @@ void RowCountChanged(Control& c) {
 // Shows the selection that the core's rules chose, and its active row.
 void ShowSelection(Control& c, const cell_rules::RowSelection& next) {
   c.selection = next;
+  c.selectionPending = false;
   LVITEMW none{};
   none.stateMask = LVIS_SELECTED;
   SendMessageW(c.window, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
@@ -261,6 +271,13 @@ LRESULT CALLBACK TableProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
       }
       break;
+    case kRedraw:
+      if (c) {
+        c->redrawPending = false;
+        if (c->selectionPending) ShowSelection(*c, c->selection);
+      }
+      InvalidateRect(list, nullptr, FALSE);
+      return 0;
     case WM_NCDESTROY:
       RemoveWindowSubclass(list, TableProc, 0);
       delete key;
@@ -414,7 +431,10 @@ int InsertTableRows(int panel, int control, int position, int count, int /*cellT
                  std::vector<TableCell>(c->def->columns.size()));
   RowCountChanged(*c);
   if (c->activeRow > at) c->activeRow += count;
-  ShowSelection(*c, cell_rules::RowsInserted(c->selection, at + 1, count));
+  if (!c->selection.rows.empty()) {
+    c->selection = cell_rules::RowsInserted(c->selection, at + 1, count);
+    c->selectionPending = true;
+  }
   ShowRowCounts(*FindPanel(panel), control);
   return PLAT_OK;
 }
@@ -431,7 +451,10 @@ int DeleteTableRows(int panel, int control, int firstRow, int count) {
   if (c->activeRow > static_cast<int>(c->rows.size()))
     c->activeRow = static_cast<int>(c->rows.size());
   RowCountChanged(*c);
-  ShowSelection(*c, cell_rules::RowsRemoved(c->selection, firstRow, count));
+  if (!c->selection.rows.empty() || c->selection.anchor) {
+    c->selection = cell_rules::RowsRemoved(c->selection, firstRow, count);
+    c->selectionPending = true;
+  }
   ShowRowCounts(*FindPanel(panel), control);
   return PLAT_OK;
 }
@@ -528,8 +551,11 @@ int SetTableCellMark(int panel, int control, Point cell, int marked, const std::
   if (!c || c->def->kind != ControlKind::Table) return PLAT_ERR_BAD_HANDLE;
   if (!HasCell(*c, cell)) return PLAT_ERR_FAILED;
   TableCell& t = c->rows[cell.y - 1][cell.x - 1];
+  const std::string tip = marked ? tooltip : "";
+  if (t.marked == (marked != 0) && t.tooltip == tip)
+    return PLAT_OK;  // a table marks every row after each edit
   t.marked = marked != 0;
-  t.tooltip = t.marked ? tooltip : "";
-  InvalidateRect(c->window, nullptr, FALSE);
+  t.tooltip = tip;
+  Redraw(*c);
   return PLAT_OK;
 }

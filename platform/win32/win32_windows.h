@@ -43,6 +43,8 @@ struct Control {
   int editColumn = 0, editRow = 0;
   std::string editOriginal, editText;
   bool editMarked = false;
+  bool redrawPending = false;     // a repaint of the table is asked for once
+  bool selectionPending = false;  // the list view shows the selection of before
 };
 
 struct Panel {

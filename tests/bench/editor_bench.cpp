@@ -11,11 +11,13 @@
 //  (c) an edited apartment cell that makes a duplicate: the edit's step
 //      recorded and the duplicate marks brought up to date, and the marks alone;
 //  (d) one undo step (Ctrl+Z) of that edit, and until the window has repainted;
-//  (f) 1000 writes of a table cell, and 1000 marks of one.
+//  (f) 1000 writes of a table cell, 1000 marks of one, and the editor's
+//      window loaded empty.
 // Prints figures only.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,7 +36,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRounds = 20;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -46,8 +47,10 @@ void Print(const char* what, std::vector<double> values) {
 
 }  // namespace
 
+// editor_bench [ROUNDS]: 20 rounds unless told.
 int main(int argc, char** argv) {
   if (!StartTestPlatform(argc, argv)) return 1;
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
   InstallTalvorn();
   main_panel = LoadPanel(0, ui::kResource, ui::PANEL);
   DisplayPanel(main_panel);
@@ -66,7 +69,7 @@ int main(int argc, char** argv) {
 
   std::vector<double> command, shown, save, edit, marks, undo, undo_painted, find, writes,
       cell_marks;
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     answer = full;
     const Clock::time_point start = Clock::now();
     DispatchCtrlEvent(main_panel, ui::panel::OPEN_DB, EVENT_COMMIT, 0, 0);
@@ -154,9 +157,18 @@ int main(int argc, char** argv) {
   Print("undo step until repainted", undo_painted);
   std::printf("(e) find in it\n");
   Print("find step (the last of 1510 cells)", find);
-  std::printf("(f) table cells alone\n");
+  std::vector<double> load;
+  for (int round = 0; round < rounds; ++round) {
+    const Clock::time_point loadStart = Clock::now();
+    const int empty = LoadPanel(0, ui::kResource, ui::BAZA_DATE);
+    load.push_back(Ms(Clock::now() - loadStart));
+    DiscardPanel(empty);
+    Settle();
+  }
+  std::printf("(f) table cells alone, and the editor's window alone\n");
   Print("1000 cell writes", writes);
   Print("1000 cell marks", cell_marks);
+  Print("editor window loaded, empty", load);
   std::fflush(stdout);
   DiscardPanel(main_panel);
   main_panel = 0;
