@@ -17,6 +17,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/follow_size.h"
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
 #include "platform/program.h"
@@ -137,8 +138,11 @@ void BuildControl(int handle, Panel& p, const ControlDef& d) {
     case ControlKind::Numeric:
     case ControlKind::String: {
       const bool number = d.kind == ControlKind::Numeric;
-      const DWORD style =
-          ES_AUTOHSCROLL | (d.displayOnly ? ES_READONLY : tab) | (number ? ES_RIGHT : ES_LEFT);
+      // A text shown only for reading (the loaded file's path) is still
+      // visited by Tab, so that it can be read and copied; a number shown
+      // only for reading is an indicator, as on Linux.
+      const DWORD style = ES_AUTOHSCROLL | (d.displayOnly ? ES_READONLY : 0) |
+                          (d.displayOnly && number ? 0 : tab) | (number ? ES_RIGHT : ES_LEFT);
       if (d.text && *d.text)
         c.label = Child(L"STATIC", W(d.text), SS_LEFT | SS_NOPREFIX, d, parent, d.x,
                         d.y - kLabelHeight - 2, d.width, kLabelHeight);
@@ -198,6 +202,26 @@ void ScrollTo(Panel& p, int bar, int to) {
   SetScrollInfo(p.window, bar, &info, TRUE);
   ScrollWindowEx(p.window, bar == SB_HORZ ? by : 0, bar == SB_VERT ? by : 0, nullptr, nullptr,
                  nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+}
+
+// In a resizable window the controls follow its size as their definitions
+// say (the core's rule, as on Linux); a table that grows wider gives the
+// extra width to its last column.
+void FollowWindowSize(Panel& p) {
+  if (!p.def->resizable) return;
+  RECT client{};
+  GetClientRect(p.window, &client);
+  for (auto& [id, c] : p.controls) {
+    const ControlDef& d = *c.def;
+    if (!c.window || d.follow == FOLLOW_NONE) continue;
+    const ControlPlace at = FollowedPlace(d, *p.def, client.right, client.bottom);
+    const int x = at.x - p.scrollX, y = at.y - p.scrollY;
+    MoveWindow(c.window, x, y, at.width, at.height, TRUE);
+    if (c.label) MoveWindow(c.label, x, y - kLabelHeight - 2, d.width, kLabelHeight, TRUE);
+    if (d.kind == ControlKind::Table && !d.columns.empty())
+      SendMessageW(c.window, LVM_SETCOLUMNWIDTH, d.columns.size() - 1,
+                   FollowedLastColumnWidth(d, *p.def, client.right));
+  }
 }
 
 // The bars' ranges for the window's client size now; a bar that is not
@@ -310,7 +334,10 @@ LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       }
       break;
     case WM_SIZE:
-      if (p) UpdateScrollBars(*p);
+      if (p) {
+        UpdateScrollBars(*p);
+        FollowWindowSize(*p);
+      }
       break;
     case WM_ACTIVATE: {
       if (!p) break;

@@ -247,6 +247,7 @@ LRESULT CALLBACK TableProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam
     }
     case WM_KEYDOWN: {
       if (!c) break;
+      if (wParam == VK_SPACE) return 0;  // selects nothing of itself: the core selects
       const int to = RowOfKey(*c, wParam);
       if (to == 0) break;
       c->activeRow = to;

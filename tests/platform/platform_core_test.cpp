@@ -6,6 +6,7 @@
 
 #include "db/charset.h"
 #include "platform/cell_rules.h"
+#include "platform/follow_size.h"
 
 using namespace cell_rules;
 
@@ -153,4 +154,44 @@ TEST(CellRules, TheSelectionStaysWithItsRowsAsRowsComeAndGo) {
   EXPECT_TRUE(all.rows.empty());
   EXPECT_EQ(all.active, 0);
   EXPECT_EQ(all.anchor, 0);
+}
+
+TEST(FollowRules, ControlsFollowAResizedWindowAsTheirDefinitionsSay) {
+  const PanelDef window{.number = 1,
+                        .constant = "W",
+                        .title = "",
+                        .width = 400,
+                        .height = 300,
+                        .callback = nullptr,
+                        .controls = {},
+                        .resizable = true};
+  const auto control = [](int follow) {
+    ControlDef d{.id = 1,
+                 .constant = "C",
+                 .kind = ControlKind::Table,
+                 .x = 10,
+                 .y = 20,
+                 .width = 100,
+                 .height = 50};
+    d.follow = follow;
+    d.columns = {{"A", CellKind::Numeric, 0, 255, 40}, {"B", CellKind::String, 0, 0, 60}};
+    return d;
+  };
+  const struct {
+    const char* name;
+    int follow, width, height;
+    ControlPlace place;
+    int lastColumn;
+  } cases[] = {
+      {"stays", FOLLOW_NONE, 500, 360, {10, 20, 100, 50}, 60},
+      {"grows both ways", GROW_WIDTH | GROW_HEIGHT, 500, 360, {10, 20, 200, 110}, 160},
+      {"moves right and down", MOVE_RIGHT | MOVE_DOWN, 500, 360, {110, 80, 100, 50}, 60},
+      {"grows down, moves right", GROW_HEIGHT | MOVE_RIGHT, 450, 310, {60, 20, 100, 60}, 60},
+      {"a smaller window changes nothing", GROW_WIDTH | MOVE_DOWN, 300, 200, {10, 20, 100, 50}, 60},
+  };
+  for (const auto& c : cases) {
+    const ControlDef d = control(c.follow);
+    EXPECT_EQ(FollowedPlace(d, window, c.width, c.height), c.place) << c.name;
+    EXPECT_EQ(FollowedLastColumnWidth(d, window, c.width), c.lastColumn) << c.name;
+  }
 }
