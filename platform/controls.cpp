@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "platform/cell_rules.h"
+#include "platform/follow_size.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 #include "platform/platform_testing_qt.h"
@@ -188,10 +189,8 @@ void BuildControl(int handle, Panel& p, const ControlDef& d) {
     c.label = new QLabel(QString::fromUtf8(d.text), p.content);
     c.label->setBuddy(w);
     c.label->adjustSize();
-    if (d.kind == ControlKind::Numeric)
-      c.label->move(d.x - c.label->width() - 6, d.y + (d.height - c.label->height()) / 2);
-    else
-      c.label->move(d.x, d.y - c.label->height() - 2);
+    const ControlPlace at = LabelPlace(d, c.label->width(), c.label->height());
+    c.label->move(at.x, at.y);
     w->setAccessibleName(QString::fromUtf8(d.text));
   }
   if (d.accessibleName) w->setAccessibleName(QString::fromUtf8(d.accessibleName));

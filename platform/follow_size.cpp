@@ -13,3 +13,9 @@ int FollowedLastColumnWidth(const ControlDef& d, const PanelDef& window, int wid
   const int dx = std::max(0, width - window.width);
   return d.columns.back().width + (d.follow & GROW_WIDTH ? dx : 0);
 }
+
+ControlPlace LabelPlace(const ControlDef& d, int width, int height) {
+  if (d.kind == ControlKind::Numeric)
+    return {d.x - width - 6, d.y + (d.height - height) / 2, width, height};
+  return {d.x, d.y - height - 2, width, height};
+}

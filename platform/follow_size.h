@@ -1,7 +1,8 @@
 #pragma once
-// Where a control of a resizable window stands when the window is larger
-// than its definition: the rule of the definitions' Follow flags, the same on
-// every system. Plain code, shared by the Qt and the Win32 backends.
+// Where a control and its label stand: a box's label beside or above it, and
+// a control of a resizable window when the window is larger than its
+// definition (the definitions' Follow flags). The same on every system; plain
+// code, shared by the Qt and the Win32 backends.
 
 #include "platform/window_def.h"
 
@@ -16,3 +17,9 @@ ControlPlace FollowedPlace(const ControlDef& d, const PanelDef& window, int widt
 // The width of a table's last column there: it takes the extra width of a
 // table that grows wider.
 int FollowedLastColumnWidth(const ControlDef& d, const PanelDef& window, int width);
+
+// Where a box's label of `width` x `height` (its text measured in the
+// system's font) stands: left of a number box, 6 pixels from it and centred
+// on its height; above any other box, 2 pixels from it. The label's whole
+// text shows: it is never cut to the box's width.
+ControlPlace LabelPlace(const ControlDef& d, int width, int height);

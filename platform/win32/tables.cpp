@@ -298,11 +298,15 @@ bool TypeIntoTable(int panel, Control& c, wchar_t ch) {
 }
 
 HWND MakeTable(int panel, Panel& p, const ControlDef& d) {
-  HWND table = CreateWindowExW(
-      WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-      WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, d.x, d.y,
-      d.width, d.height, p.window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(d.id)),
-      GetModuleHandleW(nullptr), nullptr);
+  // A table whose columns have no headings shows no header, as on Linux.
+  const bool headings = std::any_of(d.columns.begin(), d.columns.end(),
+                                    [](const ColumnDef& col) { return col.heading != nullptr; });
+  HWND table = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA |
+                                   LVS_SHOWSELALWAYS | (headings ? 0 : LVS_NOCOLUMNHEADER),
+                               d.x, d.y, d.width, d.height, p.window,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(d.id)),
+                               GetModuleHandleW(nullptr), nullptr);
   SendMessageW(table, WM_SETFONT, reinterpret_cast<WPARAM>(ControlFont()), FALSE);
   SendMessageW(table, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
                LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP);

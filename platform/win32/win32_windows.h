@@ -22,11 +22,13 @@ struct Control {
   const ControlDef* def = nullptr;
   CtrlCallbackPtr callback = nullptr;
   void* callbackData = nullptr;
-  HWND window = nullptr;  // nullptr for timers
-  HWND label = nullptr;   // the label of a box, if any
-  HWND buddy = nullptr;   // a table's cell editor while a cell is edited
-  double value = 0;       // slides keep the exact value set
-  std::string text;       // text boxes: the text before the user's edit
+  HWND window = nullptr;         // nullptr for timers
+  HWND label = nullptr;          // the label of a box, if any
+  int labelDx = 0, labelDy = 0;  // where the label stands from the box
+  HWND buddy = nullptr;          // a table's cell editor while a cell is edited
+  HWND spin = nullptr;           // a number box's up and down arrows
+  double value = 0;              // slides keep the exact value set
+  std::string text;              // text boxes: the text before the user's edit
   bool dimmed = false;
   bool settingText = false;  // the program's own change: no event
   bool (*filter)(char32_t) = nullptr;

@@ -642,6 +642,9 @@ TEST_F(EditorTest, OneOrTwoResidentRowsAreFilledUpToThreeBeforeSaving) {
 }
 
 TEST_F(EditorTest, AFailedWriteIsReportedAndChangesNothing) {
+  // The once-a-second connection watch writes the status line too: held, so
+  // that only the save could have written it.
+  SetCtrlAttribute(main_panel, main_window::TIMER, ATTR_ENABLED, 0);
   Open(WriteFile("morvane.mss", FileBytes(MODEL_MORVANE, MorvaneFixture())));
   SetCtrlAttribute(main_panel, main_window::SAVE_DB, ATTR_DIMMED, 0);
   g_editor.modified = 1;
@@ -655,6 +658,7 @@ TEST_F(EditorTest, AFailedWriteIsReportedAndChangesNothing) {
   EXPECT_EQ(g_editor.modified, 1);
   EXPECT_EQ(Dimmed(main_panel, main_window::SAVE_DB), 0);
   EXPECT_EQ(Text(main_panel, main_window::COM_STATUS), "");
+  SetCtrlAttribute(main_panel, main_window::TIMER, ATTR_ENABLED, 1);
 }
 
 // ---- close --------------------------------------------------------------------------------

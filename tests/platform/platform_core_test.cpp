@@ -195,3 +195,23 @@ TEST(FollowRules, ControlsFollowAResizedWindowAsTheirDefinitionsSay) {
     EXPECT_EQ(FollowedLastColumnWidth(d, window, c.width), c.lastColumn) << c.name;
   }
 }
+
+TEST(FollowRules, ALabelStandsWholeLeftOfANumberAndAboveOtherBoxes) {
+  const ControlDef number{.id = 1,
+                          .constant = "N",
+                          .kind = ControlKind::Numeric,
+                          .x = 300,
+                          .y = 100,
+                          .width = 60,
+                          .height = 22};
+  const ControlDef text{.id = 2,
+                        .constant = "S",
+                        .kind = ControlKind::String,
+                        .x = 20,
+                        .y = 100,
+                        .width = 60,
+                        .height = 22};
+  // Wider than its box: the whole text shows, ending 6 pixels before the number.
+  EXPECT_EQ(LabelPlace(number, 150, 16), (ControlPlace{144, 103, 150, 16}));
+  EXPECT_EQ(LabelPlace(text, 150, 16), (ControlPlace{20, 82, 150, 16}));
+}
