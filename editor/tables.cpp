@@ -10,6 +10,7 @@
 #include "editor/editor_image.h"
 #include "editor/editor_state.h"
 #include "editor/undo.h"
+#include "platform/cell_rules.h"
 #include "platform/platform.h"
 #include "ui/talvorn_ui.h"
 
@@ -27,19 +28,6 @@ long long NewApartment(std::span<const long long> apartments) {
   for (long long a = 1; a <= kMaxTypedApartment; ++a)
     if (!taken.test(static_cast<std::size_t>(a))) return a;
   return kMaxTypedApartment;  // 255 numbers in fewer than 255 rows cannot all be taken
-}
-
-std::vector<int> CodeRowsToDelete(int run_state, std::span<const int> selected_rows) {
-  if (run_state != VAL_SELECT_STATE) return {};
-  return {selected_rows.begin(), selected_rows.end()};
-}
-
-std::vector<int> ResidentRowsToDelete(int run_state, int active_row,
-                                      std::span<const int> selected_rows) {
-  if (run_state != VAL_SELECT_STATE) return {};
-  if (!selected_rows.empty()) return {selected_rows.begin(), selected_rows.end()};
-  if (active_row > 0) return {active_row};
-  return {};
 }
 
 int btNewInh(int panel, int, int event, void*, int, int) {
@@ -97,6 +85,14 @@ bool DeleteKey(int event, int eventData2) {
   return event == EVENT_KEYPRESS && GetKeyPressEventVirtualKey(eventData2) == VKEY_DELETE;
 }
 
+// Delete in either table: the selected rows, as one step.
+void DeleteSelectedRows(int panel, int control) {
+  std::vector<int> selected;
+  GetTableSelectedRows(panel, control, &selected);
+  DeleteRows(panel, control,
+             cell_rules::RowsToDelete(TableRunState(panel, control) == VAL_EDIT_STATE, selected));
+}
+
 }  // namespace
 
 std::string RefusedNumberText(int control) {
@@ -109,13 +105,7 @@ int tableCB(int panel, int control, int event, void*, int eventData1, int eventD
   if (event == EVENT_VAL_CHANGED) CellEdited(panel, control, eventData1, eventData2);
   if (event == EVENT_VAL_REFUSED) NumberRefused(panel, control);
   if (event == EVENT_KEYPRESS && PasteRows(panel, control, eventData2)) return 1;
-  if (!DeleteKey(event, eventData2)) return 0;
-  Point active{};
-  GetActiveTableCell(panel, control, &active);
-  std::vector<int> selected;
-  GetTableSelectedRows(panel, control, &selected);
-  DeleteRows(panel, control,
-             ResidentRowsToDelete(TableRunState(panel, control), active.y, selected));
+  if (DeleteKey(event, eventData2)) DeleteSelectedRows(panel, control);
   return 0;
 }
 
@@ -123,9 +113,6 @@ int deleteCodeCB(int panel, int control, int event, void*, int eventData1, int e
   if (event == EVENT_VAL_CHANGED) CellEdited(panel, control, eventData1, eventData2);
   if (event == EVENT_VAL_REFUSED) NumberRefused(panel, control);
   if (event == EVENT_KEYPRESS && PasteRows(panel, control, eventData2)) return 1;
-  if (!DeleteKey(event, eventData2)) return 0;
-  std::vector<int> selected;
-  GetTableSelectedRows(panel, control, &selected);
-  DeleteRows(panel, control, CodeRowsToDelete(TableRunState(panel, control), selected));
+  if (DeleteKey(event, eventData2)) DeleteSelectedRows(panel, control);
   return 0;
 }

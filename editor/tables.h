@@ -4,13 +4,11 @@
 // a file, an import or a paste). Each edit and deletion is a step to undo.
 //
 //   btNewInh        "Locatar nou": a row with a free apartment number, its name cell active
-//   tableCB         resident table: Delete removes the selected rows (without a selection,
-//                   the active row) unless a cell is being edited; Ctrl+V adds the rows on
-//                   the clipboard
+//   tableCB         resident table: Delete removes the selected rows (a click selects its
+//                   row) unless a cell is being edited; Ctrl+V adds the rows on the clipboard
 //   deleteCodeCB    code table: Delete removes the selected rows unless a cell is being
 //                   edited; Ctrl+V adds the codes on the clipboard
 //   NewApartment    the apartment number of a new row
-//   ResidentRowsToDelete / CodeRowsToDelete  the rows that Delete removes
 //   RefusedNumberText why a number typed in a table's cell is not taken (TABLE or LISTA_TAG)
 
 #include <span>
@@ -30,10 +28,3 @@ std::string RefusedNumberText(int control);
 // The last row's number plus one while that is free and can be typed (at most
 // 255), otherwise the lowest number from 1 that no row has: 1 in an empty table.
 long long NewApartment(std::span<const long long> apartments);
-
-// The rows of the selection, whatever row the active cell is in; none while a
-// cell's text is being edited (Delete edits the text then).
-std::vector<int> CodeRowsToDelete(int run_state, std::span<const int> selected_rows);
-// As for codes; without a selection the active row (0: none) goes alone.
-std::vector<int> ResidentRowsToDelete(int run_state, int active_row,
-                                      std::span<const int> selected_rows);

@@ -15,6 +15,8 @@
 #include <QValidator>
 #include <cmath>
 
+#include "platform/cell_rules.h"
+#include "platform/follow_size.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 #include "platform/platform_testing_qt.h"
@@ -27,9 +29,7 @@ class CharacterValidator : public QValidator {
   CharacterValidator(bool (*accepts)(char32_t), QObject* parent)
       : QValidator(parent), accepts_(accepts) {}
   State validate(QString& input, int&) const override {
-    for (char32_t c : input.toUcs4())
-      if (!accepts_(c)) return Invalid;
-    return Acceptable;
+    return cell_rules::TextTaken(input.toStdString(), accepts_, 0) ? Acceptable : Invalid;
   }
 
  private:
@@ -189,10 +189,8 @@ void BuildControl(int handle, Panel& p, const ControlDef& d) {
     c.label = new QLabel(QString::fromUtf8(d.text), p.content);
     c.label->setBuddy(w);
     c.label->adjustSize();
-    if (d.kind == ControlKind::Numeric)
-      c.label->move(d.x - c.label->width() - 6, d.y + (d.height - c.label->height()) / 2);
-    else
-      c.label->move(d.x, d.y - c.label->height() - 2);
+    const ControlPlace at = LabelPlace(d, c.label->width(), c.label->height());
+    c.label->move(at.x, at.y);
     w->setAccessibleName(QString::fromUtf8(d.text));
   }
   if (d.accessibleName) w->setAccessibleName(QString::fromUtf8(d.accessibleName));

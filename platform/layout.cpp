@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/follow_size.h"
 #include "platform/platform_internal.h"
 #include "platform/screen_order.h"
 
@@ -84,19 +85,17 @@ void MakeResizable(Panel& p) {
 }
 
 void FollowWindowSize(Panel& p) {
-  const int dx = std::max(0, p.content->width() - p.def->width);
-  const int dy = std::max(0, p.content->height() - p.def->height);
+  const int width = p.content->width(), height = p.content->height();
   for (auto& [id, c] : p.controls) {
     const ControlDef& d = *c.def;
     if (!c.widget || d.follow == FOLLOW_NONE) continue;
-    const QRect place(d.x + (d.follow & MOVE_RIGHT ? dx : 0), d.y + (d.follow & MOVE_DOWN ? dy : 0),
-                      d.width + (d.follow & GROW_WIDTH ? dx : 0),
-                      d.height + (d.follow & GROW_HEIGHT ? dy : 0));
+    const ControlPlace at = FollowedPlace(d, *p.def, width, height);
+    const QRect place(at.x, at.y, at.width, at.height);
     c.widget->setGeometry(place);
     if (c.label) c.label->move(place.topLeft() + c.labelOffset);
-    if (d.kind == ControlKind::Table && (d.follow & GROW_WIDTH) && !d.columns.empty())
-      static_cast<QTableWidget*>(c.widget)->setColumnWidth(static_cast<int>(d.columns.size()) - 1,
-                                                           d.columns.back().width + dx);
+    if (d.kind == ControlKind::Table && !d.columns.empty())
+      static_cast<QTableWidget*>(c.widget)->setColumnWidth(
+          static_cast<int>(d.columns.size()) - 1, FollowedLastColumnWidth(d, *p.def, width));
   }
 }
 

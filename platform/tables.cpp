@@ -8,52 +8,46 @@
 #include <QAbstractItemView>
 #include <QColor>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QValidator>
-#include <set>
+#include <algorithm>
 
+#include "platform/cell_rules.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 
 namespace platform_detail {
 namespace {
 
-// Decimal whole numbers from minimum to maximum. Anything but digits is
-// refused as it is typed. A number outside the range stays in the editor (a
-// digit dropped would make another valid number) but cannot be entered, and
-// the table's callback hears of it (EVENT_VAL_REFUSED). The cell's own value,
-// which the program may have put outside the range, can always be left as it is.
+// Decimal whole numbers from minimum to maximum, by the core's rules: anything
+// but digits is refused as it is typed; a number outside the range stays in
+// the editor (a digit dropped would make another valid number), marked, but
+// cannot be entered, and the table's callback hears of it (EVENT_VAL_REFUSED).
+// The cell's own value, which the program may have put outside the range, can
+// always be left as it is.
 class WholeNumberValidator : public QValidator {
  public:
   WholeNumberValidator(long long minimum, long long maximum, QObject* parent)
       : QValidator(parent), minimum_(minimum), maximum_(maximum) {}
-  void setUnchanged(const QString& text) { unchanged_ = text; }
+  void setUnchanged(const QString& text) { unchanged_ = text.toStdString(); }
+  cell_rules::NumberEntry Check(const QString& input) const {
+    return cell_rules::CheckNumber(input.toStdString(), unchanged_, minimum_, maximum_);
+  }
   State validate(QString& input, int&) const override {
-    if (input == unchanged_) return Acceptable;
-    if (input.isEmpty()) return Intermediate;
-    for (QChar c : input)
-      if (c < u'0' || c > u'9') return Invalid;
-    return InRange(input) ? Acceptable : Intermediate;
-  }
-  bool InRange(const QString& digits) const {
-    bool ok = false;
-    const qulonglong v = digits.toULongLong(&ok);
-    return ok && v <= static_cast<qulonglong>(maximum_) && static_cast<long long>(v) >= minimum_;
-  }
-  bool TooLarge(const QString& input) const {
-    if (input.isEmpty() || input == unchanged_) return false;
-    bool ok = false;
-    const qulonglong v = input.toULongLong(&ok);
-    return !ok || v > static_cast<qulonglong>(maximum_);
+    const cell_rules::NumberEntry entry = Check(input);
+    if (!cell_rules::NumberTyped(entry)) return Invalid;
+    return cell_rules::EndOfNumberEdit(entry, true) == cell_rules::EditEnd::KeepOpen ? Intermediate
+                                                                                     : Acceptable;
   }
 
  private:
   long long minimum_, maximum_;
-  QString unchanged_;
+  std::string unchanged_;
 };
 
 class NumericCellDelegate : public QStyledItemDelegate {
@@ -75,11 +69,11 @@ class NumericCellDelegate : public QStyledItemDelegate {
     QObject::connect(editor, &QLineEdit::textEdited, editor,
                      [editor, validator, panel = panel_, control = control_, row = index.row(),
                       column = index.column()](const QString& text) {
-                       const bool tooLarge = validator->TooLarge(text);
+                       const bool marked = cell_rules::NumberMarked(validator->Check(text));
                        const bool told = editor->property("refused").toBool();
-                       editor->setProperty("refused", tooLarge);
-                       editor->setStyleSheet(tooLarge ? "color: #c00000" : "");
-                       if (tooLarge && !told)
+                       editor->setProperty("refused", marked);
+                       editor->setStyleSheet(marked ? "color: #c00000" : "");
+                       if (marked && !told)
                          SendCtrlEvent(panel, control, EVENT_VAL_REFUSED, row + 1, column + 1);
                      });
     return editor;
@@ -94,7 +88,10 @@ class NumericCellDelegate : public QStyledItemDelegate {
   void setModelData(QWidget* editor, QAbstractItemModel* model,
                     const QModelIndex& index) const override {
     auto* line = static_cast<QLineEdit*>(editor);
-    if (!line->hasAcceptableInput()) return;
+    const auto* validator = static_cast<const WholeNumberValidator*>(line->validator());
+    if (cell_rules::EndOfNumberEdit(validator->Check(line->text()), false) !=
+        cell_rules::EditEnd::Take)
+      return;
     model->setData(index, QVariant::fromValue(line->text().toLongLong()), Qt::EditRole);
   }
 
@@ -106,21 +103,51 @@ class NumericCellDelegate : public QStyledItemDelegate {
 class TableControl : public QTableWidget {
  public:
   using QTableWidget::QTableWidget;
-  // A plain click (or a plain arrow key) makes a cell active without selecting
-  // it; a selection is what the user selects: dragging, Shift- or Ctrl-click,
-  // Shift with the arrows.
-  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
-                                                       const QEvent* event) const override {
-    const auto plain = [](const QInputEvent* e) {
-      return !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier));
-    };
-    if (event && event->type() == QEvent::MouseButtonPress &&
-        plain(static_cast<const QInputEvent*>(event)))
-      return QItemSelectionModel::Clear;
-    if (event && event->type() == QEvent::KeyPress && plain(static_cast<const QInputEvent*>(event)))
-      return QItemSelectionModel::Clear;
-    return QTableWidget::selectionCommand(index, event);
+  // What a click or a key selects is the core's rule (whole rows); the view
+  // itself selects nothing, it only shows the core's selection.
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex&,
+                                                       const QEvent*) const override {
+    return QItemSelectionModel::NoUpdate;
   }
+  void ShowSelection(const cell_rules::RowSelection& next) {
+    selection = next;
+    QItemSelection shown;
+    const int last = columnCount() - 1;
+    for (std::size_t i = 0; i < selection.rows.size();) {
+      std::size_t j = i;
+      while (j + 1 < selection.rows.size() && selection.rows[j + 1] == selection.rows[j] + 1) ++j;
+      if (selection.rows[i] <= rowCount() && last >= 0)
+        shown.select(model()->index(selection.rows[i] - 1, 0),
+                     model()->index(std::min(selection.rows[j], rowCount()) - 1, last));
+      i = j + 1;
+    }
+    selectionModel()->select(shown, QItemSelectionModel::ClearAndSelect);
+  }
+  cell_rules::RowSelection selection;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    const QModelIndex at = indexAt(e->position().toPoint());
+    QTableWidget::mousePressEvent(e);  // the focus, the active cell, an open editor closed
+    if (at.isValid() && e->button() == Qt::LeftButton)
+      ShowSelection(cell_rules::Click(selection, at.row() + 1, e->modifiers() & Qt::ShiftModifier,
+                                      e->modifiers() & Qt::ControlModifier));
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    const QModelIndex before = currentIndex();
+    const bool wasEditing = editing();
+    QTableWidget::keyPressEvent(e);
+    const QModelIndex now = currentIndex();
+    if (!wasEditing && !editing() && now.isValid() && now.row() != before.row())
+      ShowSelection(cell_rules::Move(selection, now.row() + 1, e->modifiers() & Qt::ShiftModifier,
+                                     e->modifiers() & Qt::ControlModifier));
+  }
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+    QTableWidget::currentChanged(current, previous);
+    if (!current.isValid() && !selection.rows.empty()) ShowSelection({});
+  }
+
+ public:
   bool editing() const { return state() == QAbstractItemView::EditingState; }
   // The view lays itself out lazily; scrolling needs the scroll bar's range now.
   void showRowAtTop(int row) {
@@ -136,6 +163,7 @@ class TableControl : public QTableWidget {
     updateGeometries();
     setCurrentCell(row, column);
     scrollTo(currentIndex());
+    ShowSelection(cell_rules::MakeActive(selection, row + 1));
   }
   bool (*accepts)(char32_t) = nullptr;  // the text cells' character filter
 };
@@ -249,6 +277,7 @@ int InsertTableRows(int panel, int control, int position, int count, int /*cellT
   if (at < 0 || at > t->rowCount()) return PLAT_ERR_FAILED;
   QSignalBlocker block(t);
   for (int i = 0; i < count; ++i) t->insertRow(at + i);
+  t->ShowSelection(cell_rules::RowsInserted(t->selection, at + 1, count));
   return 0;
 }
 
@@ -259,6 +288,7 @@ int DeleteTableRows(int panel, int control, int firstRow, int count) {
   if (firstRow < 1 || count < 0 || firstRow - 1 + count > t->rowCount()) return PLAT_ERR_FAILED;
   QSignalBlocker block(t);
   for (int i = 0; i < count; ++i) t->removeRow(firstRow - 1);
+  t->ShowSelection(cell_rules::RowsRemoved(t->selection, firstRow, count));
   return 0;
 }
 
@@ -317,16 +347,14 @@ int SetActiveTableCell(int panel, int control, Point cell) {
   return 0;
 }
 
+// The selection spans every column of the rows from the first selected to the last.
 int GetTableSelection(int panel, int control, Rect* selection) {
   TableControl* t = TableOf(panel, control);
   if (!t) return PLAT_ERR_BAD_HANDLE;
-  const auto ranges = t->selectedRanges();
-  if (ranges.isEmpty()) {
-    *selection = Rect{0, 0, 0, 0};
-  } else {
-    const QTableWidgetSelectionRange& r = ranges.first();
-    *selection = Rect{r.topRow() + 1, r.leftColumn() + 1, r.rowCount(), r.columnCount()};
-  }
+  const std::vector<int>& rows = t->selection.rows;
+  *selection = rows.empty()
+                   ? Rect{0, 0, 0, 0}
+                   : Rect{rows.front(), 1, rows.back() - rows.front() + 1, t->columnCount()};
   return 0;
 }
 
@@ -347,8 +375,6 @@ int SetTableCellMark(int panel, int control, Point cell, int marked, const std::
 int GetTableSelectedRows(int panel, int control, std::vector<int>* rows) {
   TableControl* t = TableOf(panel, control);
   if (!t) return PLAT_ERR_BAD_HANDLE;
-  std::set<int> selected;
-  for (const QModelIndex& i : t->selectionModel()->selectedIndexes()) selected.insert(i.row() + 1);
-  rows->assign(selected.begin(), selected.end());
+  *rows = t->selection.rows;
   return 0;
 }

@@ -25,6 +25,13 @@ if [ ! -f "$WINEPREFIX/.talvorn-ready" ]; then
   "$(dirname "$wine")/wineserver" -w 2>/dev/null || true
   touch "$WINEPREFIX/.talvorn-ready"
 fi
+# Windows not managed by a window manager: Xvfb has none, and wine would wait
+# 2 s at every hidden or destroyed window for one to answer.
+if [ ! -f "$WINEPREFIX/.talvorn-unmanaged" ]; then
+  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  "$(dirname "$wine")/wineserver" -w 2>/dev/null || true
+  touch "$WINEPREFIX/.talvorn-unmanaged"
+fi
 flock -u 9
 exec 9>&-
 # The prefix's server, started here with its output dropped: it takes the

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "db/device_names.h"
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
 
@@ -171,6 +172,7 @@ int GetFileStamp(const std::string& path, long long* size, long long* modifiedMs
 // A device or pipe opened by its name (NUL, COM1, \\.\pipe\...) has no end to
 // read to, so only a file on a disk is read; never past `limit` bytes.
 int ReadFileBytes(const std::string& path, std::vector<unsigned char>* bytes, std::size_t limit) {
+  if (IsWindowsDeviceName(path)) return Failed(kNotRegular);  // never opened: a COM port is a cable
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (Attributes(path, &data) && IsFolder(data)) return Failed(kIsFolder);
   Handle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/follow_size.h"
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
 #include "platform/program.h"
@@ -91,6 +92,24 @@ std::wstring PictureName(const char* path) {
   return Wide(name);
 }
 
+// A box's, a table's or a slide's label: its text measured in the window's
+// font, placed by the core's rule (as on Linux); screen readers name the
+// control by it.
+void MakeLabel(Panel& p, Control& c, const ControlDef& d) {
+  const std::wstring text = W(d.text);
+  SIZE size{};
+  HDC dc = GetDC(p.window);
+  HGDIOBJ old = SelectObject(dc, Font());
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(p.window, dc);
+  const ControlPlace at = LabelPlace(d, size.cx + 2, std::max<int>(size.cy, kLabelHeight));
+  c.labelDx = at.x - d.x;
+  c.labelDy = at.y - d.y;
+  c.label =
+      Child(L"STATIC", text, SS_LEFT | SS_NOPREFIX, d, p.window, at.x, at.y, at.width, at.height);
+}
+
 void BuildControl(int handle, Panel& p, const ControlDef& d) {
   Control& c = p.controls[d.id];
   c.def = &d;
@@ -101,6 +120,10 @@ void BuildControl(int handle, Panel& p, const ControlDef& d) {
   c.value = d.initial;
   const DWORD tab = d.tabStop ? WS_TABSTOP : 0;
   HWND parent = p.window;
+  // The label first: it stands before its control among the window's children.
+  const bool labelled = d.kind == ControlKind::String || d.kind == ControlKind::Numeric ||
+                        d.kind == ControlKind::Table || d.kind == ControlKind::Slide;
+  if (labelled && d.text && *d.text) MakeLabel(p, c, d);
   switch (d.kind) {
     case ControlKind::CommandButton:
       c.window =
@@ -137,17 +160,31 @@ void BuildControl(int handle, Panel& p, const ControlDef& d) {
     case ControlKind::Numeric:
     case ControlKind::String: {
       const bool number = d.kind == ControlKind::Numeric;
-      const DWORD style =
-          ES_AUTOHSCROLL | (d.displayOnly ? ES_READONLY : tab) | (number ? ES_RIGHT : ES_LEFT);
-      if (d.text && *d.text)
-        c.label = Child(L"STATIC", W(d.text), SS_LEFT | SS_NOPREFIX, d, parent, d.x,
-                        d.y - kLabelHeight - 2, d.width, kLabelHeight);
+      // A text shown only for reading (the loaded file's path) is still
+      // visited by Tab, so that it can be read and copied; a number shown
+      // only for reading is an indicator, as on Linux.
+      const DWORD style = ES_AUTOHSCROLL | (d.displayOnly ? ES_READONLY : 0) |
+                          (d.displayOnly && number ? 0 : tab) | (number ? ES_RIGHT : ES_LEFT);
       c.window =
           Child(L"EDIT", L"", style, d, parent, d.x, d.y, d.width, d.height, WS_EX_CLIENTEDGE);
       if (d.maxLength > 0) SendMessageW(c.window, EM_SETLIMITTEXT, d.maxLength, 0);
       if (number) {
         c.text = std::to_string(static_cast<long long>(d.initial));
         SetWindowTextW(c.window, Wide(c.text).c_str());
+      }
+      // A number box has its up and down arrows at its right, inside its
+      // width, as a spin box; they step it by its increment within its range.
+      if (number && !d.displayOnly) {
+        c.spin = CreateWindowExW(0, UPDOWN_CLASSW, L"",
+                                 WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_SETBUDDYINT |
+                                     UDS_NOTHOUSANDS | UDS_HOTTRACK,
+                                 0, 0, 0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SendMessageW(c.spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(c.window), 0);
+        SendMessageW(c.spin, UDM_SETRANGE32, static_cast<WPARAM>(std::llround(d.minimum)),
+                     static_cast<LPARAM>(std::llround(d.maximum)));
+        UDACCEL step{0, static_cast<UINT>(std::max(1LL, std::llround(d.increment)))};
+        SendMessageW(c.spin, UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&step));
+        SendMessageW(c.spin, UDM_SETPOS32, 0, static_cast<LPARAM>(std::llround(d.initial)));
       }
       break;
     }
@@ -160,6 +197,8 @@ void BuildControl(int handle, Panel& p, const ControlDef& d) {
     case ControlKind::Table: c.window = MakeTable(handle, p, d); break;
   }
   if (c.window && c.dimmed) EnableWindow(c.window, FALSE);
+  if (c.spin && c.dimmed) EnableWindow(c.spin, FALSE);
+  if (c.label && c.dimmed) EnableWindow(c.label, FALSE);
 }
 
 // A number box takes only whole numbers in its range; what the user typed
@@ -198,6 +237,29 @@ void ScrollTo(Panel& p, int bar, int to) {
   SetScrollInfo(p.window, bar, &info, TRUE);
   ScrollWindowEx(p.window, bar == SB_HORZ ? by : 0, bar == SB_VERT ? by : 0, nullptr, nullptr,
                  nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+}
+
+// In a resizable window the controls follow its size as their definitions
+// say (the core's rule, as on Linux); a table that grows wider gives the
+// extra width to its last column.
+void FollowWindowSize(Panel& p) {
+  if (!p.def->resizable) return;
+  RECT client{};
+  GetClientRect(p.window, &client);
+  for (auto& [id, c] : p.controls) {
+    const ControlDef& d = *c.def;
+    if (!c.window || d.follow == FOLLOW_NONE) continue;
+    const ControlPlace at = FollowedPlace(d, *p.def, client.right, client.bottom);
+    const int x = at.x - p.scrollX, y = at.y - p.scrollY;
+    MoveWindow(c.window, x, y, at.width, at.height, TRUE);
+    if (c.spin) SendMessageW(c.spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(c.window), 0);
+    if (c.label)
+      SetWindowPos(c.label, nullptr, x + c.labelDx, y + c.labelDy, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (d.kind == ControlKind::Table && !d.columns.empty())
+      SendMessageW(c.window, LVM_SETCOLUMNWIDTH, d.columns.size() - 1,
+                   FollowedLastColumnWidth(d, *p.def, client.right));
+  }
 }
 
 // The bars' ranges for the window's client size now; a bar that is not
@@ -258,11 +320,7 @@ LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       if ((c.def->kind == ControlKind::String || c.def->kind == ControlKind::Numeric) &&
           code == EN_CHANGE && !c.settingText) {
         if (c.filter && c.def->kind == ControlKind::String) {
-          const std::wstring now = Wide(WindowText(c.window));
-          bool refused = false;
-          for (wchar_t ch : now)
-            if (!c.filter(static_cast<char32_t>(ch))) refused = true;
-          if (refused) {
+          if (!cell_rules::TextTaken(WindowText(c.window), c.filter, 0)) {
             c.settingText = true;
             SetWindowTextW(c.window, Wide(c.text).c_str());
             c.settingText = false;
@@ -314,7 +372,10 @@ LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       }
       break;
     case WM_SIZE:
-      if (p) UpdateScrollBars(*p);
+      if (p) {
+        UpdateScrollBars(*p);
+        FollowWindowSize(*p);
+      }
       break;
     case WM_ACTIVATE: {
       if (!p) break;
@@ -633,8 +694,9 @@ using namespace win32;
 void InstallProgram(const ProgramInterface& program) { g_program = program; }
 
 int InitPlatform(int /*argc*/, char** /*argv*/) {
-  INITCOMMONCONTROLSEX icc{
-      sizeof icc, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES};
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES |
+                                           ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES |
+                                           ICC_UPDOWN_CLASS};
   InitCommonControlsEx(&icc);
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // the shell's file dialogs
   RegisterPanelClass();
@@ -846,16 +908,27 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
   Control* c = Find(panel, control, &status);
   if (!c) return status;
   switch (attribute) {
-    case ATTR_DIMMED:
+    case ATTR_DIMMED: {
       c->dimmed = value != 0;
+      HWND focus = GetFocus();
+      const bool focused = c->window && focus && (focus == c->window || IsChild(c->window, focus));
       if (c->window)
         EnableWindow(c->window,
                      !c->dimmed && !(c->def->kind == ControlKind::Slide && c->def->displayOnly));
       if (c->label) EnableWindow(c->label, !c->dimmed);
+      if (c->spin) EnableWindow(c->spin, !c->dimmed);
+      // A dimmed control takes no keys: the focus goes on to the next control
+      // in the Tab order, as it does on Linux, so the keyboard keeps working.
+      if (c->dimmed && focused) {
+        HWND top = FindPanel(panel)->window;
+        if (HWND next = GetNextDlgTabItem(top, c->window, FALSE); next && next != c->window)
+          SetFocus(next);
+      }
       for (const auto& [id, other] : FindPanel(panel)->controls)
         if (other.def->dimmedWith == control && id != control)
           SetCtrlAttribute(panel, id, ATTR_DIMMED, value);
       return PLAT_OK;
+    }
     case ATTR_ENABLED: {
       if (c->def->kind != ControlKind::Timer) return PLAT_ERR_FAILED;
       HWND window = FindPanel(panel)->window;

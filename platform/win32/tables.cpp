@@ -1,12 +1,14 @@
 // Tables as list views in report mode: the platform keeps each cell's text
 // and mark, the list view shows them (its own data callback) with marked
 // cells coloured; a double click or F2 edits the active cell in an edit box
-// laid over it. Rows and columns are counted from 1.
+// laid over it. What a click or key selects and what a cell's editor takes
+// are the core's rules (cell_rules.h). Rows and columns are counted from 1.
 
 // windows.h first, then the headers that build on it.
 #include "platform/win32/win32_internal.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <algorithm>
 
@@ -37,46 +39,116 @@ bool HasCell(const Control& c, Point cell) {
          cell.x <= static_cast<int>(c.def->columns.size());
 }
 
-void Refresh(Control& c) {
+// The list view asks for what it shows: a changed cell only needs drawing
+// again, once for all the cells that a callback changed (an open writes
+// thousands); the row count is told only when rows come or go.
+constexpr UINT kRedraw = WM_APP + 40;
+
+void Redraw(Control& c) {
+  if (c.redrawPending) return;
+  c.redrawPending = true;
+  PostMessageW(c.window, kRedraw, 0, 0);
+}
+
+// The rows that come or go move the selection with them (the core's rules);
+// the list view shows it again once the callback is done.
+void RowCountChanged(Control& c) {
   SendMessageW(c.window, LVM_SETITEMCOUNT, c.rows.size(), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
-  InvalidateRect(c.window, nullptr, FALSE);
+  Redraw(c);
+}
+
+// Shows the selection that the core's rules chose, and its active row.
+void ShowSelection(Control& c, const cell_rules::RowSelection& next) {
+  c.selection = next;
+  c.selectionPending = false;
+  LVITEMW none{};
+  none.stateMask = LVIS_SELECTED;
+  SendMessageW(c.window, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+               reinterpret_cast<LPARAM>(&none));
+  LVITEMW selected{};
+  selected.stateMask = selected.state = LVIS_SELECTED;
+  for (int row : c.selection.rows)
+    if (row <= static_cast<int>(c.rows.size()))
+      SendMessageW(c.window, LVM_SETITEMSTATE, row - 1, reinterpret_cast<LPARAM>(&selected));
+  if (c.activeRow > 0) {
+    LVITEMW focused{};
+    focused.stateMask = focused.state = LVIS_FOCUSED;
+    SendMessageW(c.window, LVM_SETITEMSTATE, c.activeRow - 1, reinterpret_cast<LPARAM>(&focused));
+  }
 }
 
 std::wstring g_shown;  // the text the list view asked for last
 
-// Ends the edit of a cell: the typed text goes into the cell unless it is
-// refused (a number outside the column's range, a character the filter refuses).
-void EndEdit(int panel, Control& c, bool keep) {
-  if (!c.buddy) return;
+std::string EditorText(HWND editor) {
+  const int n = GetWindowTextLengthW(editor);
+  std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
+  GetWindowTextW(editor, text.data(), n + 1);
+  text.resize(static_cast<std::size_t>(n));
+  return Utf8(text);
+}
+
+// Ends the edit of a cell as the core's rules say: the typed text goes into
+// the cell, or the cell keeps its value, or (Enter on a refused number) the
+// editor stays open for the user to mend. False when it stays.
+bool EndEdit(int panel, Control& c, bool keep, bool enter = false) {
+  if (!c.buddy) return true;
   HWND editor = c.buddy;
-  c.buddy = nullptr;
   const int row = c.editRow, column = c.editColumn;
-  c.editRow = c.editColumn = 0;
+  cell_rules::EditEnd end = cell_rules::EditEnd::Leave;
+  std::string value;
   if (keep && row >= 1 && row <= static_cast<int>(c.rows.size())) {
-    const int n = GetWindowTextLengthW(editor);
-    std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
-    GetWindowTextW(editor, text.data(), n + 1);
-    text.resize(static_cast<std::size_t>(n));
+    value = EditorText(editor);
     const ColumnDef& col = c.def->columns[column - 1];
-    bool accepted = true;
-    if (c.filter)
-      for (wchar_t ch : text) accepted = accepted && c.filter(static_cast<char32_t>(ch));
-    if (col.kind == CellKind::Numeric) {
-      const long long v = std::wcstoll(text.c_str(), nullptr, 10);
-      if (text.empty() || v < col.minimum || v > col.maximum) {
-        accepted = false;
-        SendCtrlEvent(panel, c.def->id, EVENT_VAL_REFUSED, row, column);
-      }
-    }
-    if (col.maxLength > 0 && static_cast<int>(text.size()) > col.maxLength) accepted = false;
-    const std::string value = Utf8(text);
-    if (accepted && c.rows[row - 1][column - 1].text != value) {
-      c.rows[row - 1][column - 1].text = value;
-      SendCtrlEvent(panel, c.def->id, EVENT_VAL_CHANGED, row, column);
-    }
+    end = col.kind == CellKind::Numeric
+              ? cell_rules::EndOfNumberEdit(
+                    cell_rules::CheckNumber(value, c.editOriginal, col.minimum, col.maximum), enter)
+              : cell_rules::EndOfTextEdit(cell_rules::TextTaken(value, c.filter, col.maxLength));
+  }
+  if (end == cell_rules::EditEnd::KeepOpen) return false;
+  c.buddy = nullptr;
+  c.editRow = c.editColumn = 0;
+  c.editMarked = false;
+  if (end == cell_rules::EditEnd::Take && c.rows[row - 1][column - 1].text != value) {
+    c.rows[row - 1][column - 1].text = value;
+    SendCtrlEvent(panel, c.def->id, EVENT_VAL_CHANGED, row, column);
   }
   DestroyWindow(editor);
-  InvalidateRect(c.window, nullptr, FALSE);
+  Redraw(c);
+  return true;
+}
+
+// The cell editor's text changed (typed, pasted, replaced): what the core's
+// rules refuse is taken back at once, a number outside the range is marked
+// and the table's callback told, once.
+void EditorTextChanged(int panel, Control& c) {
+  if (!c.buddy || c.editColumn < 1) return;
+  const std::string now = EditorText(c.buddy);
+  if (now == c.editText) return;
+  const ColumnDef& col = c.def->columns[c.editColumn - 1];
+  bool taken = true, marked = false;
+  if (col.kind == CellKind::Numeric) {
+    const cell_rules::NumberEntry entry =
+        cell_rules::CheckNumber(now, c.editOriginal, col.minimum, col.maximum);
+    taken = cell_rules::NumberTyped(entry);
+    marked = cell_rules::NumberMarked(entry);
+  } else {
+    taken = cell_rules::TextTaken(now, c.filter, 0);
+  }
+  if (!taken) {
+    DWORD caret = 0;
+    SendMessageW(c.buddy, EM_GETSEL, reinterpret_cast<WPARAM>(&caret), 0);
+    const int grown =
+        static_cast<int>(Wide(now).size()) - static_cast<int>(Wide(c.editText).size());
+    const int back = std::max(0, static_cast<int>(caret) - std::max(0, grown));
+    SetWindowTextW(c.buddy, Wide(c.editText).c_str());
+    SendMessageW(c.buddy, EM_SETSEL, back, back);
+    return;
+  }
+  c.editText = now;
+  if (marked == c.editMarked) return;
+  c.editMarked = marked;
+  InvalidateRect(c.buddy, nullptr, TRUE);
+  if (marked) SendCtrlEvent(panel, c.def->id, EVENT_VAL_REFUSED, c.editRow, c.editColumn);
 }
 
 LRESULT CALLBACK EditorProc(HWND editor, UINT message, WPARAM wParam, LPARAM lParam,
@@ -84,9 +156,10 @@ LRESULT CALLBACK EditorProc(HWND editor, UINT message, WPARAM wParam, LPARAM lPa
   auto* key = reinterpret_cast<std::pair<int, int>*>(ref);
   if (message == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
     if (Control* c = FindControl(key->first, key->second))
-      EndEdit(key->first, *c, wParam == VK_RETURN);
+      EndEdit(key->first, *c, wParam == VK_RETURN, wParam == VK_RETURN);
     return 0;
   }
+  if (message == WM_CHAR && (wParam == L'\r' || wParam == 0x1B)) return 0;  // no beep
   if (message == WM_KILLFOCUS) {
     if (Control* c = FindControl(key->first, key->second))
       if (c->buddy == editor) EndEdit(key->first, *c, true);
@@ -106,7 +179,9 @@ void BeginEdit(int panel, Control& c, int column, int row, const std::wstring* t
   if (!SendMessageW(c.window, LVM_GETSUBITEMRECT, row - 1, reinterpret_cast<LPARAM>(&r))) return;
   if (column == 1)
     r.right = r.left + static_cast<int>(SendMessageW(c.window, LVM_GETCOLUMNWIDTH, 0, 0));
-  HWND editor = CreateWindowExW(0, L"EDIT", Wide(c.rows[row - 1][column - 1].text).c_str(),
+  c.editOriginal = c.editText = c.rows[row - 1][column - 1].text;
+  c.editMarked = false;
+  HWND editor = CreateWindowExW(0, L"EDIT", Wide(c.editOriginal).c_str(),
                                 WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r.left, r.top,
                                 r.right - r.left, r.bottom - r.top, c.window, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
@@ -126,6 +201,93 @@ void BeginEdit(int panel, Control& c, int column, int row, const std::wstring* t
   if (typed) SendMessageW(editor, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(typed->c_str()));
 }
 
+// The row a navigation key moves the active cell to; 0 for another key.
+int RowOfKey(const Control& c, WPARAM key) {
+  const int rows = static_cast<int>(c.rows.size());
+  if (rows == 0) return 0;
+  const int page = std::max(1, static_cast<int>(SendMessageW(c.window, LVM_GETCOUNTPERPAGE, 0, 0)));
+  const int at = c.activeRow;
+  int to = 0;
+  switch (key) {
+    case VK_UP: to = at - 1; break;
+    case VK_DOWN: to = at + 1; break;
+    case VK_PRIOR: to = at - page; break;
+    case VK_NEXT: to = at + page; break;
+    case VK_HOME: to = 1; break;
+    case VK_END: to = rows; break;
+    default: return 0;
+  }
+  return std::clamp(to, 1, rows);
+}
+
+// The list view itself selects nothing: clicks and navigation keys go to the
+// core's rules, and the cell editor's changes are checked by them.
+LRESULT CALLBACK TableProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR /*id*/,
+                           DWORD_PTR ref) {
+  auto* key = reinterpret_cast<std::pair<int, int>*>(ref);
+  Control* c = FindControl(key->first, key->second);
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      if (!c) break;
+      SetFocus(list);  // an open cell editor ends first
+      LVHITTESTINFO hit{};
+      hit.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if (SendMessageW(list, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)) < 0 ||
+          hit.iItem < 0)
+        return 0;
+      c->activeRow = hit.iItem + 1;
+      c->activeColumn = std::max(1, hit.iSubItem + 1);
+      const bool plain = message == WM_LBUTTONDBLCLK;
+      ShowSelection(*c, cell_rules::Click(c->selection, c->activeRow, !plain && (wParam & MK_SHIFT),
+                                          !plain && (wParam & MK_CONTROL)));
+      if (message == WM_LBUTTONDBLCLK)
+        BeginEdit(key->first, *c, c->activeColumn, c->activeRow, nullptr);
+      return 0;
+    }
+    case WM_KEYDOWN: {
+      if (!c) break;
+      if (wParam == VK_SPACE) return 0;  // selects nothing of itself: the core selects
+      const int to = RowOfKey(*c, wParam);
+      if (to == 0) break;
+      c->activeRow = to;
+      if (c->activeColumn == 0) c->activeColumn = 1;
+      ShowSelection(*c, cell_rules::Move(c->selection, to, GetKeyState(VK_SHIFT) < 0,
+                                         GetKeyState(VK_CONTROL) < 0));
+      SendMessageW(list, LVM_ENSUREVISIBLE, to - 1, FALSE);
+      return 0;
+    }
+    case WM_COMMAND:
+      if (c && c->buddy && reinterpret_cast<HWND>(lParam) == c->buddy &&
+          HIWORD(wParam) == EN_CHANGE) {
+        EditorTextChanged(key->first, *c);
+        return 0;
+      }
+      break;
+    case WM_CTLCOLOREDIT:
+      if (c && c->buddy && reinterpret_cast<HWND>(lParam) == c->buddy) {
+        auto* dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, c->editMarked ? RGB(0xC0, 0, 0) : GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+      }
+      break;
+    case kRedraw:
+      if (c) {
+        c->redrawPending = false;
+        if (c->selectionPending) ShowSelection(*c, c->selection);
+      }
+      InvalidateRect(list, nullptr, FALSE);
+      return 0;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(list, TableProc, 0);
+      delete key;
+      break;
+    default: break;
+  }
+  return DefSubclassProc(list, message, wParam, lParam);
+}
+
 }  // namespace
 
 bool TypeIntoTable(int panel, Control& c, wchar_t ch) {
@@ -135,12 +297,16 @@ bool TypeIntoTable(int panel, Control& c, wchar_t ch) {
   return c.buddy != nullptr;
 }
 
-HWND MakeTable(int /*panel*/, Panel& p, const ControlDef& d) {
-  HWND table = CreateWindowExW(
-      WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-      WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, d.x, d.y,
-      d.width, d.height, p.window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(d.id)),
-      GetModuleHandleW(nullptr), nullptr);
+HWND MakeTable(int panel, Panel& p, const ControlDef& d) {
+  // A table whose columns have no headings shows no header, as on Linux.
+  const bool headings = std::any_of(d.columns.begin(), d.columns.end(),
+                                    [](const ColumnDef& col) { return col.heading != nullptr; });
+  HWND table = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA |
+                                   LVS_SHOWSELALWAYS | (headings ? 0 : LVS_NOCOLUMNHEADER),
+                               d.x, d.y, d.width, d.height, p.window,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(d.id)),
+                               GetModuleHandleW(nullptr), nullptr);
   SendMessageW(table, WM_SETFONT, reinterpret_cast<WPARAM>(ControlFont()), FALSE);
   SendMessageW(table, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
                LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP);
@@ -154,6 +320,8 @@ HWND MakeTable(int /*panel*/, Panel& p, const ControlDef& d) {
     col.pszText = const_cast<wchar_t*>(heading.c_str());
     SendMessageW(table, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&col));
   }
+  SetWindowSubclass(table, TableProc, 0,
+                    reinterpret_cast<DWORD_PTR>(new std::pair<int, int>(panel, d.id)));
   return table;
 }
 
@@ -200,23 +368,6 @@ bool TableNotify(int panel, Panel& p, const NMHDR* n, LRESULT* result) {
           column < static_cast<int>(c.rows[row].size()) && c.rows[row][column].marked)
         lstrcpynW(tip->pszText, Wide(c.rows[row][column].tooltip).c_str(), tip->cchTextMax);
       return true;
-    }
-    case NM_CLICK:
-    case NM_DBLCLK: {
-      const auto* item = reinterpret_cast<const NMITEMACTIVATE*>(n);
-      if (item->iItem < 0) return false;
-      c.activeRow = item->iItem + 1;
-      c.activeColumn = std::max(1, item->iSubItem + 1);
-      if (n->code == NM_DBLCLK) BeginEdit(panel, c, c.activeColumn, c.activeRow, nullptr);
-      return false;
-    }
-    case LVN_ITEMCHANGED: {
-      const auto* change = reinterpret_cast<const NMLISTVIEW*>(n);
-      if ((change->uNewState & LVIS_FOCUSED) && change->iItem >= 0) {
-        c.activeRow = change->iItem + 1;
-        if (c.activeColumn == 0) c.activeColumn = 1;
-      }
-      return false;
     }
     case LVN_KEYDOWN: {
       const auto* key = reinterpret_cast<const NMLVKEYDOWN*>(n);
@@ -283,7 +434,12 @@ int InsertTableRows(int panel, int control, int position, int count, int /*cellT
   const int at = position == -1 ? rows : position - 1;
   c->rows.insert(c->rows.begin() + at, static_cast<std::size_t>(count),
                  std::vector<TableCell>(c->def->columns.size()));
-  Refresh(*c);
+  RowCountChanged(*c);
+  if (c->activeRow > at) c->activeRow += count;
+  if (!c->selection.rows.empty()) {
+    c->selection = cell_rules::RowsInserted(c->selection, at + 1, count);
+    c->selectionPending = true;
+  }
   ShowRowCounts(*FindPanel(panel), control);
   return PLAT_OK;
 }
@@ -299,7 +455,11 @@ int DeleteTableRows(int panel, int control, int firstRow, int count) {
   c->rows.erase(c->rows.begin() + (firstRow - 1), c->rows.begin() + (firstRow - 1 + count));
   if (c->activeRow > static_cast<int>(c->rows.size()))
     c->activeRow = static_cast<int>(c->rows.size());
-  Refresh(*c);
+  RowCountChanged(*c);
+  if (!c->selection.rows.empty() || c->selection.anchor) {
+    c->selection = cell_rules::RowsRemoved(c->selection, firstRow, count);
+    c->selectionPending = true;
+  }
   ShowRowCounts(*FindPanel(panel), control);
   return PLAT_OK;
 }
@@ -318,7 +478,7 @@ int SetTableCellVal(int panel, int control, Point cell, long long value) {
       c->def->columns[cell.x - 1].kind != CellKind::Numeric)
     return PLAT_ERR_FAILED;
   c->rows[cell.y - 1][cell.x - 1].text = std::to_string(value);
-  Refresh(*c);
+  Redraw(*c);
   return PLAT_OK;
 }
 
@@ -328,7 +488,7 @@ int SetTableCellVal(int panel, int control, Point cell, const std::string& text)
       c->def->columns[cell.x - 1].kind != CellKind::String)
     return PLAT_ERR_FAILED;
   c->rows[cell.y - 1][cell.x - 1].text = text;
-  Refresh(*c);
+  Redraw(*c);
   return PLAT_OK;
 }
 
@@ -366,10 +526,7 @@ int SetActiveTableCell(int panel, int control, Point cell) {
   EndEdit(panel, *c, true);
   c->activeColumn = cell.x;
   c->activeRow = cell.y;
-  LVITEMW item{};
-  item.stateMask = LVIS_FOCUSED;
-  item.state = LVIS_FOCUSED;
-  SendMessageW(c->window, LVM_SETITEMSTATE, cell.y - 1, reinterpret_cast<LPARAM>(&item));
+  ShowSelection(*c, cell_rules::MakeActive(c->selection, cell.y));
   SendMessageW(c->window, LVM_ENSUREVISIBLE, cell.y - 1, FALSE);
   return PLAT_OK;
 }
@@ -378,27 +535,19 @@ int GetTableSelectedRows(int panel, int control, std::vector<int>* rows) {
   int status;
   Control* c = TableOf(panel, control, &status);
   if (!c) return status;
-  std::vector<int> selected;
-  for (int i = -1;
-       (i = static_cast<int>(SendMessageW(c->window, LVM_GETNEXTITEM, i, LVNI_SELECTED))) >= 0;)
-    selected.push_back(i + 1);
-  *rows = std::move(selected);
+  *rows = c->selection.rows;
   return PLAT_OK;
 }
 
-// A list view selects whole rows: the selection spans every column of the
-// rows from the first selected to the last.
+// The selection spans every column of the rows from the first selected to the last.
 int GetTableSelection(int panel, int control, Rect* selection) {
-  std::vector<int> rows;
-  const int r = GetTableSelectedRows(panel, control, &rows);
-  if (r != PLAT_OK) return r;
-  Control* c = FindControl(panel, control);
-  if (rows.empty()) {
-    *selection = Rect{0, 0, 0, 0};
-    return PLAT_OK;
-  }
-  *selection = Rect{rows.front(), 1, rows.back() - rows.front() + 1,
-                    static_cast<int>(c->def->columns.size())};
+  int status;
+  Control* c = TableOf(panel, control, &status);
+  if (!c) return status;
+  const std::vector<int>& rows = c->selection.rows;
+  *selection = rows.empty() ? Rect{0, 0, 0, 0}
+                            : Rect{rows.front(), 1, rows.back() - rows.front() + 1,
+                                   static_cast<int>(c->def->columns.size())};
   return PLAT_OK;
 }
 
@@ -407,8 +556,11 @@ int SetTableCellMark(int panel, int control, Point cell, int marked, const std::
   if (!c || c->def->kind != ControlKind::Table) return PLAT_ERR_BAD_HANDLE;
   if (!HasCell(*c, cell)) return PLAT_ERR_FAILED;
   TableCell& t = c->rows[cell.y - 1][cell.x - 1];
+  const std::string tip = marked ? tooltip : "";
+  if (t.marked == (marked != 0) && t.tooltip == tip)
+    return PLAT_OK;  // a table marks every row after each edit
   t.marked = marked != 0;
-  t.tooltip = t.marked ? tooltip : "";
-  InvalidateRect(c->window, nullptr, FALSE);
+  t.tooltip = tip;
+  Redraw(*c);
   return PLAT_OK;
 }

@@ -115,7 +115,11 @@ void KeyTo(HWND target, int key, int modifiers) {
       } else {
         units = {static_cast<wchar_t>(key)};
       }
+      // Space is a key of its own too, as on a keyboard: buttons and check
+      // boxes are pressed by it, not by its character.
+      if (key == ' ') PostMessageW(target, WM_KEYDOWN, VK_SPACE, 0x00390001);
       for (wchar_t unit : units) PostMessageW(target, WM_CHAR, unit, 1);
+      if (key == ' ') PostMessageW(target, WM_KEYUP, VK_SPACE, 0xC0390001);
     }
   }
   Pump();
@@ -236,6 +240,7 @@ void ClearActiveCell(int panel, int control) {
   SendMessageW(c->window, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
                reinterpret_cast<LPARAM>(&none));
   c->activeColumn = c->activeRow = 0;
+  c->selection = {};
 }
 
 bool EditCell(int panel, int control, Point cell, const std::string& utf8) {

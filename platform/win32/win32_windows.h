@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cell_rules.h"
 #include "platform/program.h"
 #include "platform/win32/win32_internal.h"
 
@@ -21,11 +22,13 @@ struct Control {
   const ControlDef* def = nullptr;
   CtrlCallbackPtr callback = nullptr;
   void* callbackData = nullptr;
-  HWND window = nullptr;  // nullptr for timers
-  HWND label = nullptr;   // the label of a box, if any
-  HWND buddy = nullptr;   // a table's cell editor while a cell is edited
-  double value = 0;       // slides keep the exact value set
-  std::string text;       // text boxes: the text before the user's edit
+  HWND window = nullptr;         // nullptr for timers
+  HWND label = nullptr;          // the label of a box, if any
+  int labelDx = 0, labelDy = 0;  // where the label stands from the box
+  HWND buddy = nullptr;          // a table's cell editor while a cell is edited
+  HWND spin = nullptr;           // a number box's up and down arrows
+  double value = 0;              // slides keep the exact value set
+  std::string text;              // text boxes: the text before the user's edit
   bool dimmed = false;
   bool settingText = false;  // the program's own change: no event
   bool (*filter)(char32_t) = nullptr;
@@ -33,10 +36,17 @@ struct Control {
   double interval = 0;
   bool timerEnabled = false;
   bool tickDeferred = false;
-  // Tables: rows of cells, the active cell (from 1; 0 none) and the edited one.
+  // Tables: rows of cells, the active cell (from 1; 0 none), the selected
+  // rows (the core's rules), and the edited cell: its text when the edit
+  // began, the last text the rules took, whether it shows as refused.
   std::vector<std::vector<TableCell>> rows;
   int activeColumn = 0, activeRow = 0;
+  cell_rules::RowSelection selection;
   int editColumn = 0, editRow = 0;
+  std::string editOriginal, editText;
+  bool editMarked = false;
+  bool redrawPending = false;     // a repaint of the table is asked for once
+  bool selectionPending = false;  // the list view shows the selection of before
 };
 
 struct Panel {

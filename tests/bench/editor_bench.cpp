@@ -1,24 +1,24 @@
 // Figures of the database editor with a full Morvane database (both texts,
-// 255 residents, 1000 access codes) on the offscreen platform:
+// 255 residents, 1000 access codes), on whichever platform the build has (Qt
+// offscreen on Linux, Win32 under wine), through the platform's own seams:
 //  (a) "Deschide" with the file chosen: the command itself (file read, window
-//      loaded and filled), and until the editor is shown (its window's first
-//      paint has been handled);
+//      loaded and filled), and until the editor is shown (the event loop has
+//      handled everything the open left pending, its paints included);
 //  (b) "Salveaza B.D." with the file chosen: image built from the controls,
 //      encoded and written atomically;
 //  (e) one find step ("Urmatorul"), for a code that only the last row holds:
 //      every cell is read and compared, and the match is scrolled into view.
 //  (c) an edited apartment cell that makes a duplicate: the edit's step
 //      recorded and the duplicate marks brought up to date, and the marks alone;
-//  (d) one undo step (Ctrl+Z) of that edit, and until the window has repainted.
+//  (d) one undo step (Ctrl+Z) of that edit, and until the window has repainted;
+//  (f) 1000 writes of a table cell, 1000 marks of one, and the editor's
+//      window loaded empty.
 // Prints figures only.
-#include <QAbstractScrollArea>
-#include <QApplication>
-#include <QTemporaryDir>
-#include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,7 +28,7 @@
 #include "editor/editor_state.h"
 #include "editor/undo.h"
 #include "platform/platform.h"
-#include "platform/platform_testing_qt.h"
+#include "platform/platform_testing.h"
 #include "tests/support/full_database.h"
 #include "ui/main_panel.h"
 #include "ui/talvorn_ui.h"
@@ -36,17 +36,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRounds = 20;
-
-// Notes the first paint of a window.
-class PaintWatch : public QObject {
- public:
-  bool painted = false;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) painted = true;
-    return false;
-  }
-};
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -58,45 +47,41 @@ void Print(const char* what, std::vector<double> values) {
 
 }  // namespace
 
+// editor_bench [ROUNDS]: 20 rounds unless told.
 int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QTemporaryDir folder;
-  setenv("XDG_CONFIG_HOME", folder.path().toLocal8Bit().constData(), 1);
-  if (!InitPlatform(argc, argv)) return 1;
+  if (!StartTestPlatform(argc, argv)) return 1;
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
   InstallTalvorn();
   main_panel = LoadPanel(0, ui::kResource, ui::PANEL);
   DisplayPanel(main_panel);
-  QApplication::processEvents();
+  Settle();
 
-  const std::string full = folder.filePath("full.mss").toStdString();
-  const std::string saved = folder.filePath("saved.mss").toStdString();
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("talvorn-editor-bench-" + std::to_string(main_panel));
+  std::filesystem::create_directories(folder);
+  const std::string full = (folder / "full.mss").string();
+  const std::string saved = (folder / "saved.mss").string();
   const MssFileBytes bytes = EncodeMssFile(MODEL_MORVANE, FullMorvaneImage());
   WriteFileAtomically(full, bytes.data(), bytes.size());
   std::string answer;
   SetDialogResponder(
       [&answer](const DialogRequest&) { return DialogAnswer{.result = 1, .path = answer}; });
 
-  std::vector<double> command, shown, save, edit, marks, undo, undo_painted, find;
-  for (int round = 0; round < kRounds; ++round) {
+  std::vector<double> command, shown, save, edit, marks, undo, undo_painted, find, writes,
+      cell_marks;
+  for (int round = 0; round < rounds; ++round) {
     answer = full;
     const Clock::time_point start = Clock::now();
     DispatchCtrlEvent(main_panel, ui::panel::OPEN_DB, EVENT_COMMIT, 0, 0);
     const Clock::time_point opened = Clock::now();
-    QWidget* window = PanelWidget(g_editor.editor_panel);
-    if (!window || !window->isVisible()) {
+    int visible = 0;
+    if (!g_editor.editor_panel ||
+        GetPanelAttribute(g_editor.editor_panel, ATTR_VISIBLE, &visible) != PLAT_OK || !visible) {
       std::fprintf(stderr, "editor_bench: the editor did not open\n");
       return 1;
     }
-    PaintWatch watch;
-    window->installEventFilter(&watch);
-    const Clock::time_point deadline = opened + std::chrono::seconds(5);
-    while (!watch.painted && Clock::now() < deadline) QApplication::processEvents();
+    Settle();
     const Clock::time_point painted = Clock::now();
-    window->removeEventFilter(&watch);
-    if (!watch.painted) {
-      std::fprintf(stderr, "editor_bench: the editor was never painted\n");
-      return 1;
-    }
     command.push_back(Ms(opened - start));
     shown.push_back(Ms(painted - start));
 
@@ -110,23 +95,33 @@ int main(int argc, char** argv) {
     const Clock::time_point marksStart = Clock::now();
     MarkDuplicates(editor, present);
     marks.push_back(Ms(Clock::now() - marksStart));
-    QApplication::processEvents();
+    Settle();
 
-    // The restored cell is painted by the resident table's viewport.
-    QWidget* cells =
-        static_cast<QAbstractScrollArea*>(ControlWidget(editor, ui::baza_date::TABLE))->viewport();
-    cells->installEventFilter(&watch);
-    watch.painted = false;
     const Clock::time_point undoStart = Clock::now();
     if (!UndoStep(editor)) {
       std::fprintf(stderr, "editor_bench: nothing to undo\n");
       return 1;
     }
     undo.push_back(Ms(Clock::now() - undoStart));
-    while (!watch.painted && Clock::now() < undoStart + std::chrono::seconds(5))
-      QApplication::processEvents();
+    Settle();
     undo_painted.push_back(Ms(Clock::now() - undoStart));
-    cells->removeEventFilter(&watch);
+
+    // Cell writes and marks alone, as an open or an undo makes them: each
+    // code written again as it stands.
+    std::vector<long long> codes(1000);
+    for (int row = 1; row <= 1000; ++row)
+      GetTableCellVal(editor, ui::baza_date::LISTA_TAG, MakePoint(1, row), &codes[row - 1]);
+    const Clock::time_point writesStart = Clock::now();
+    for (int row = 1; row <= 1000; ++row)
+      SetTableCellVal(editor, ui::baza_date::LISTA_TAG, MakePoint(1, row), codes[row - 1]);
+    Settle();
+    writes.push_back(Ms(Clock::now() - writesStart));
+    const Clock::time_point marksAloneStart = Clock::now();
+    for (int row = 1; row <= 1000; ++row)
+      SetTableCellMark(editor, ui::baza_date::LISTA_TAG, MakePoint(1, row), row % 2, "dublura");
+    Settle();
+    cell_marks.push_back(Ms(Clock::now() - marksAloneStart));
+
     // The last code of the full database (row 1000).
     SetCtrlVal(g_editor.editor_panel, ui::baza_date::FIND_TEXT, "16760224");
     for (int step = 0; step < 5; ++step) {
@@ -147,8 +142,7 @@ int main(int argc, char** argv) {
     save.push_back(Ms(Clock::now() - saveStart));
 
     DispatchPanelEvent(g_editor.editor_panel, EVENT_CLOSE, 0, 0);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QApplication::processEvents();
+    Settle();
   }
   std::printf("(a) open a full database (255 residents, 1000 codes)\n");
   Print("open command", command);
@@ -163,8 +157,22 @@ int main(int argc, char** argv) {
   Print("undo step until repainted", undo_painted);
   std::printf("(e) find in it\n");
   Print("find step (the last of 1510 cells)", find);
+  std::vector<double> load;
+  for (int round = 0; round < rounds; ++round) {
+    const Clock::time_point loadStart = Clock::now();
+    const int empty = LoadPanel(0, ui::kResource, ui::BAZA_DATE);
+    load.push_back(Ms(Clock::now() - loadStart));
+    DiscardPanel(empty);
+    Settle();
+  }
+  std::printf("(f) table cells alone, and the editor's window alone\n");
+  Print("1000 cell writes", writes);
+  Print("1000 cell marks", cell_marks);
+  Print("editor window loaded, empty", load);
+  std::fflush(stdout);
   DiscardPanel(main_panel);
   main_panel = 0;
-  ClosePlatform();
+  std::filesystem::remove_all(folder);
+  EndTestPlatform();
   return 0;
 }

@@ -61,6 +61,24 @@ TEST_F(EditorDailyTest, DeleteRemovesTheSelectedResidentRowsAsOneStep) {
   EXPECT_EQ(g_editor.modified, 0);
 }
 
+// Dimming the focused control (a transfer or a save dims the button that
+// started it) hands the focus to another control: the keyboard keeps working.
+TEST_F(EditorDailyTest, DimmingTheFocusedButtonMovesTheFocusOn) {
+  Open(WriteFile("bloc12.mss", MorvaneFile()));
+  Activate(editor());
+  SetActiveCtrl(editor(), NEW_INH);
+  ASSERT_EQ(FocusedControl(editor()), NEW_INH);
+  SetCtrlAttribute(editor(), NEW_INH, ATTR_DIMMED, 1);
+  Settle();
+  const int next = FocusedControl(editor());
+  EXPECT_NE(next, 0);
+  EXPECT_NE(next, NEW_INH);
+  PressKey(editor(), 0, VKEY_TAB);
+  EXPECT_NE(FocusedControl(editor()), 0);
+  EXPECT_NE(FocusedControl(editor()), next);  // Tab still moves
+  SetCtrlAttribute(editor(), NEW_INH, ATTR_DIMMED, 0);
+}
+
 TEST_F(EditorDailyTest, NamesShowWithoutTheirPaddingAndTheFileKeepsItsBytes) {
   const std::string path = WriteFile("bloc12.mss", MorvaneFile());
   Open(path);

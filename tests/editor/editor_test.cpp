@@ -642,6 +642,9 @@ TEST_F(EditorTest, OneOrTwoResidentRowsAreFilledUpToThreeBeforeSaving) {
 }
 
 TEST_F(EditorTest, AFailedWriteIsReportedAndChangesNothing) {
+  // The once-a-second connection watch writes the status line too: held, so
+  // that only the save could have written it.
+  SetCtrlAttribute(main_panel, main_window::TIMER, ATTR_ENABLED, 0);
   Open(WriteFile("morvane.mss", FileBytes(MODEL_MORVANE, MorvaneFixture())));
   SetCtrlAttribute(main_panel, main_window::SAVE_DB, ATTR_DIMMED, 0);
   g_editor.modified = 1;
@@ -655,6 +658,7 @@ TEST_F(EditorTest, AFailedWriteIsReportedAndChangesNothing) {
   EXPECT_EQ(g_editor.modified, 1);
   EXPECT_EQ(Dimmed(main_panel, main_window::SAVE_DB), 0);
   EXPECT_EQ(Text(main_panel, main_window::COM_STATUS), "");
+  SetCtrlAttribute(main_panel, main_window::TIMER, ATTR_ENABLED, 1);
 }
 
 // ---- close --------------------------------------------------------------------------------
@@ -831,7 +835,9 @@ TEST_F(EditorTest, DeleteInTheCodeTableRemovesExactlyTheSelectedRows) {
        {2, 3, 4}},
       {"rows apart", {{kPlain, 2}, {kShift, 3}, {kCtrl, 7}}, 7, {2, 3, 7}},
       {"the last rows", {{kPlain, 998}, {kShift, 1000}}, 1000, {998, 999, 1000}},
-      {"an active cell without a selection", {{kPlain, 5}}, 5, {}},
+      {"a plain click selects its row", {{kPlain, 5}}, 5, {5}},
+      {"Ctrl+click rows apart", {{kCtrl, 2}, {kCtrl, 4}}, 4, {2, 4}},
+      {"a row Ctrl+clicked twice", {{kPlain, 2}, {kCtrl, 4}, {kCtrl, 4}}, 4, {2}},
   };
   const std::string file = WriteFile("full.mss", FileBytes(MODEL_MORVANE, FullMorvaneImage()));
   for (const Case& c : cases) {
@@ -856,6 +862,8 @@ TEST_F(EditorTest, DeleteInTheCodeTableRemovesExactlyTheSelectedRows) {
       left.push_back(rowOfCode(Number(LISTA_TAG, 1, row)));
     EXPECT_EQ(left, kept) << c.name;
     EXPECT_EQ(g_editor.modified, !c.removed.empty()) << c.name;
+    Key(LISTA_TAG, 'z', KEYMOD_CTRL);  // one step brings them all back
+    EXPECT_EQ(Rows(LISTA_TAG), 1000) << c.name;
     g_editor.modified = 0;
     DispatchPanelEvent(editor(), EVENT_CLOSE, 0, 0);
   }

@@ -20,8 +20,9 @@ platform's public header, link/ (adapter discovery, the panel's port), the
 panel link without a window and the backups' name, so that they talk to a panel
 exactly as the program does; never ui/ or the main window's job. Within a layer,
 no two modules (a header and its sources) include each other, directly or round
-a loop. Prints each offending line; exits 1 when
-there is one.
+a loop. The platform's core (the rules both backends share) includes no
+toolkit and no system header, and nothing of the backends. Prints each
+offending line; exits 1 when there is one.
 """
 import pathlib
 import re
@@ -42,6 +43,10 @@ TOOL_SHARED = {
     "transfer/job_rules.h",
 }
 QT_ALLOWED = {("ui/window_defs.cpp", "QtCore/qglobal.h")}
+# The platform's core: plain code that the Qt and the Win32 backends share.
+PLATFORM_CORE = {"platform/cell_rules", "platform/follow_size", "platform/screen_order",
+                 "platform/window_def"}
+SYSTEM_HEADERS = {"windows.h", "commctrl.h", "windowsx.h", "unistd.h", "fcntl.h", "termios.h"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
@@ -109,10 +114,15 @@ def main() -> int:
                 continue
             kind, target = m.groups()
             where = f"{rel}:{number}: {line.strip()}"
+            core = module_of(rel) in PLATFORM_CORE
             if kind == "<":
                 if target.startswith("Q") and layer != "platform" and (rel, target) not in QT_ALLOWED:
                     problems.append(f"{where}  (Qt outside platform/)")
+                elif core and (target.startswith("Q") or target.lower() in SYSTEM_HEADERS):
+                    problems.append(f"{where}  (a toolkit or system header in the platform core)")
                 continue
+            if core and layer_of(target) == "platform" and module_of(target) not in PLATFORM_CORE:
+                problems.append(f"{where}  (the platform core includes a backend)")
             target_layer = layer_of(target)
             if target_layer is None:
                 continue

@@ -528,22 +528,25 @@ TEST_F(PlatformTest, TableCellsAreColumnRowFromOne) {
   GetCtrlAttribute(panel, kTable, ATTR_TABLE_RUN_STATE, &state);
   EXPECT_EQ(state, VAL_EDIT_STATE);
 
+  // Selections are whole rows, made as the user makes them (the core's rules).
+  PressKey(panel, kTable, VKEY_ESCAPE);
   Rect selection{};
-  table->clearSelection();
+  ClearActiveCell(panel, kTable);
   GetTableSelection(panel, kTable, &selection);
   EXPECT_EQ(selection.height, 0);
   InsertTableRows(panel, kTable, -1, 4, -1);
-  table->setRangeSelected(QTableWidgetSelectionRange(3, 0, 5, 0), true);
+  ClickCell(panel, kTable, MakePoint(1, 4));
+  ClickCell(panel, kTable, MakePoint(1, 6), KEYMOD_SHIFT);
   GetTableSelection(panel, kTable, &selection);
   EXPECT_EQ(selection.top, 4);
   EXPECT_EQ(selection.left, 1);
   EXPECT_EQ(selection.height, 3);
-  EXPECT_EQ(selection.width, 1);
-  table->setRangeSelected(QTableWidgetSelectionRange(0, 1, 0, 1), true);  // a row apart
+  EXPECT_EQ(selection.width, 2);
+  ClickCell(panel, kTable, MakePoint(2, 1), KEYMOD_CTRL);  // a row apart
   std::vector<int> selectedRows;
   GetTableSelectedRows(panel, kTable, &selectedRows);
   EXPECT_EQ(selectedRows, (std::vector<int>{1, 4, 5, 6}));
-  table->clearSelection();
+  ClearActiveCell(panel, kTable);
   GetTableSelectedRows(panel, kTable, &selectedRows);
   EXPECT_TRUE(selectedRows.empty());
 

@@ -7,10 +7,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "db/device_names.h"
 #include "tools/mss/mss_database.h"
 #include "tools/mss/windows_files.h"
 
 namespace {
+
+constexpr char kNotRegularFileText[] = "not a regular file (a device or a FIFO)";
 
 std::string Failure(const std::string& path, int error) {
   return path + ": " + std::strerror(error);
@@ -23,12 +26,20 @@ bool IsFolder(const std::wstring& path) {
 
 }  // namespace
 
+// Only a regular disk file is read, as on Linux: a device's name (a COM port,
+// NUL, CON) is refused before it is opened, and anything else that is not a
+// disk file (a pipe) once it is, before a byte is read from it.
 FileReadResult ReadFileBytes(const std::string& path, std::size_t limit) {
   const std::wstring wide = WidePath(path);
+  if (IsWindowsDeviceName(path)) return {std::nullopt, path + ": " + kNotRegularFileText};
   if (IsFolder(wide)) return {std::nullopt, Failure(path, EISDIR)};
   const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return {std::nullopt, Failure(path, ErrnoOf(GetLastError()))};
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return {std::nullopt, path + ": " + kNotRegularFileText};
+  }
   std::vector<std::uint8_t> bytes;
   bool ok = true;
   while (bytes.size() < limit) {
@@ -42,14 +53,14 @@ FileReadResult ReadFileBytes(const std::string& path, std::size_t limit) {
   }
   const DWORD error = ok ? 0 : GetLastError();
   CloseHandle(file);
-  // A pipe whose writer has finished ends with "broken pipe": that is its end.
-  if (!ok && error != ERROR_BROKEN_PIPE) return {std::nullopt, Failure(path, ErrnoOf(error))};
+  if (!ok) return {std::nullopt, Failure(path, ErrnoOf(error))};
   return {std::move(bytes), ""};
 }
 
 std::optional<std::uintmax_t> RegularFileSize(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data) ||
+  if (IsWindowsDeviceName(path) ||
+      !GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data) ||
       (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
     return std::nullopt;
   return static_cast<std::uintmax_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;

@@ -1,0 +1,217 @@
+// The platform core's rules, without any toolkit: what a cell takes, what
+// the end of an edit does, what a click or a key selects, what Delete removes.
+// Both backends ask these; the program tests check that they do.
+
+#include <gtest/gtest.h>
+
+#include "db/charset.h"
+#include "platform/cell_rules.h"
+#include "platform/follow_size.h"
+
+using namespace cell_rules;
+
+namespace {
+
+// The panel's character set, as the editor's name cells use it.
+bool PanelCharacter(char32_t c) { return ByteOfCodePoint(c).has_value(); }
+bool OnlyDigits(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+}  // namespace
+
+TEST(CellRules, TextCellsTakeOnlyWhatTheFilterAndLengthAllow) {
+  const struct {
+    const char* text;
+    CharacterFilter filter;
+    int maxLength;
+    bool taken;
+  } cases[] = {
+      {"Ionescu", PanelCharacter, 16, true},
+      {"X\u00F8rgensen", PanelCharacter, 16, false},  // ø is not in the panel's set
+      {"\u0218tefan", PanelCharacter, 16, true},      // Ș is stored as 1250's Ş
+      {"\u015Etefan", PanelCharacter, 16, true},
+      {"Ana\U0001F600", PanelCharacter, 16, false},  // beyond the basic plane
+      {"Popescu-Ionescu ", PanelCharacter, 16, true},
+      {"Popescu-Ionescu M", PanelCharacter, 16, false},        // 17 characters
+      {"\u0162\u0103ran \u015Eerban-Con", nullptr, 16, true},  // counted as characters, not bytes
+      {"", PanelCharacter, 16, true},
+      {"\xC3", nullptr, 0, false},      // a sequence cut short
+      {"\xC0\xAF", nullptr, 0, false},  // an overlong form
+      {"12a", OnlyDigits, 0, false},
+      {"anything at all", nullptr, 0, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TextTaken(c.text, c.filter, c.maxLength), c.taken) << c.text;
+}
+
+TEST(CellRules, NumbersOutsideTheRangeAreKeptMarkedAndNeverTakenOnEnter) {
+  using E = NumberEntry;
+  using End = EditEnd;
+  const struct {
+    const char* typed;
+    const char* unchanged;
+    long long minimum, maximum;
+    E entry;
+    End onEnter, onLeave;
+  } cases[] = {
+      {"255", "1", 0, 255, E::InRange, End::Take, End::Take},
+      {"0", "1", 0, 255, E::InRange, End::Take, End::Take},
+      {"007", "1", 0, 255, E::InRange, End::Take, End::Take},
+      {"300", "1", 0, 255, E::OutOfRange, End::KeepOpen, End::Leave},
+      {"256", "1", 0, 255, E::OutOfRange, End::KeepOpen, End::Leave},
+      {"16777215", "1", 0, 16777215, E::InRange, End::Take, End::Take},
+      {"16777216", "1", 0, 16777215, E::OutOfRange, End::KeepOpen, End::Leave},
+      {"99999999999999999999", "1", 0, 16777215, E::OutOfRange, End::KeepOpen, End::Leave},
+      {"00000000000000000000001", "1", 0, 255, E::InRange, End::Take, End::Take},
+      {"", "1", 0, 255, E::Incomplete, End::KeepOpen, End::Leave},
+      {"3x", "1", 0, 255, E::NotANumber, End::Leave, End::Leave},
+      {"-1", "1", 0, 255, E::NotANumber, End::Leave, End::Leave},
+      {"5", "1", 10, 20, E::OutOfRange, End::KeepOpen, End::Leave},
+      // A cell's own number from a file may lie outside the range: left alone it stays.
+      {"300", "300", 0, 255, E::Unchanged, End::Leave, End::Leave},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const E entry = CheckNumber(c.typed, c.unchanged, c.minimum, c.maximum);
+    EXPECT_EQ(entry, c.entry);
+    EXPECT_EQ(NumberTyped(entry), c.entry != E::NotANumber);
+    EXPECT_EQ(NumberMarked(entry), c.entry == E::OutOfRange);
+    EXPECT_EQ(EndOfNumberEdit(entry, true), c.onEnter);
+    EXPECT_EQ(EndOfNumberEdit(entry, false), c.onLeave);
+  }
+  EXPECT_EQ(EndOfTextEdit(true), EditEnd::Take);
+  EXPECT_EQ(EndOfTextEdit(false), EditEnd::Leave);
+}
+
+TEST(CellRules, ClicksAndKeysSelectWholeRows) {
+  enum Kind { kClick, kKey, kProgram };
+  struct Step {
+    Kind kind;
+    int row;
+    bool shift = false, ctrl = false;
+  };
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<int> selected;
+    int active;
+  } cases[] = {
+      {"a plain click selects its row", {{kClick, 5}}, {5}, 5},
+      {"another plain click moves it", {{kClick, 5}, {kClick, 2}}, {2}, 2},
+      {"Shift+click below", {{kClick, 2}, {kClick, 4, true}}, {2, 3, 4}, 4},
+      {"Shift+click above", {{kClick, 6}, {kClick, 4, true}}, {4, 5, 6}, 4},
+      {"Shift+click again keeps the anchor",
+       {{kClick, 4}, {kClick, 6, true}, {kClick, 2, true}},
+       {2, 3, 4},
+       2},
+      {"Ctrl+click adds rows apart", {{kClick, 2}, {kClick, 4, false, true}}, {2, 4}, 4},
+      {"Ctrl+click takes a row away",
+       {{kClick, 2}, {kClick, 4, false, true}, {kClick, 2, false, true}},
+       {4},
+       2},
+      {"Shift+click after Ctrl+click ranges from the Ctrl+clicked row",
+       {{kClick, 2}, {kClick, 3, true}, {kClick, 7, false, true}, {kClick, 9, true}},
+       {7, 8, 9},
+       9},
+      {"Ctrl+Shift+click adds a range",
+       {{kClick, 2}, {kClick, 5, false, true}, {kClick, 7, true, true}},
+       {2, 5, 6, 7},
+       7},
+      {"an arrow moves the selection", {{kClick, 2}, {kKey, 3}}, {3}, 3},
+      {"Shift+arrows extend it", {{kClick, 2}, {kKey, 3, true}, {kKey, 4, true}}, {2, 3, 4}, 4},
+      {"Ctrl+arrows move only the active cell",
+       {{kClick, 2}, {kClick, 4, true}, {kKey, 5, false, true}, {kKey, 6, false, true}},
+       {2, 3, 4},
+       6},
+      {"the program's active cell is selected as a click", {{kClick, 2}, {kProgram, 9}}, {9}, 9},
+      {"no row: nothing changes", {{kClick, 3}, {kClick, 0}}, {3}, 3},
+  };
+  for (const auto& c : cases) {
+    RowSelection s;
+    for (const Step& step : c.steps) {
+      if (step.kind == kClick) s = Click(s, step.row, step.shift, step.ctrl);
+      if (step.kind == kKey) s = Move(s, step.row, step.shift, step.ctrl);
+      if (step.kind == kProgram) s = MakeActive(s, step.row);
+    }
+    EXPECT_EQ(s.rows, c.selected) << c.name;
+    EXPECT_EQ(s.active, c.active) << c.name;
+    EXPECT_EQ(RowsToDelete(false, s.rows), c.selected) << c.name;
+    EXPECT_TRUE(RowsToDelete(true, s.rows).empty()) << c.name;  // Delete edits the cell's text then
+  }
+}
+
+TEST(CellRules, TheSelectionStaysWithItsRowsAsRowsComeAndGo) {
+  RowSelection s =
+      Click(Click(Click(RowSelection{}, 2, false, false), 4, true, false), 8, false, true);
+  ASSERT_EQ(s.rows, (std::vector<int>{2, 3, 4, 8}));
+  const RowSelection removed = RowsRemoved(s, 3, 2);  // rows 3 and 4 go
+  EXPECT_EQ(removed.rows, (std::vector<int>{2, 6}));
+  EXPECT_EQ(removed.active, 6);
+  EXPECT_EQ(removed.anchor, 6);
+  const RowSelection inserted = RowsInserted(s, 3, 1);  // a row before row 3
+  EXPECT_EQ(inserted.rows, (std::vector<int>{2, 4, 5, 9}));
+  EXPECT_EQ(inserted.active, 9);
+  const RowSelection all = RowsRemoved(s, 1, 10);
+  EXPECT_TRUE(all.rows.empty());
+  EXPECT_EQ(all.active, 0);
+  EXPECT_EQ(all.anchor, 0);
+}
+
+TEST(FollowRules, ControlsFollowAResizedWindowAsTheirDefinitionsSay) {
+  const PanelDef window{.number = 1,
+                        .constant = "W",
+                        .title = "",
+                        .width = 400,
+                        .height = 300,
+                        .callback = nullptr,
+                        .controls = {},
+                        .resizable = true};
+  const auto control = [](int follow) {
+    ControlDef d{.id = 1,
+                 .constant = "C",
+                 .kind = ControlKind::Table,
+                 .x = 10,
+                 .y = 20,
+                 .width = 100,
+                 .height = 50};
+    d.follow = follow;
+    d.columns = {{"A", CellKind::Numeric, 0, 255, 40}, {"B", CellKind::String, 0, 0, 60}};
+    return d;
+  };
+  const struct {
+    const char* name;
+    int follow, width, height;
+    ControlPlace place;
+    int lastColumn;
+  } cases[] = {
+      {"stays", FOLLOW_NONE, 500, 360, {10, 20, 100, 50}, 60},
+      {"grows both ways", GROW_WIDTH | GROW_HEIGHT, 500, 360, {10, 20, 200, 110}, 160},
+      {"moves right and down", MOVE_RIGHT | MOVE_DOWN, 500, 360, {110, 80, 100, 50}, 60},
+      {"grows down, moves right", GROW_HEIGHT | MOVE_RIGHT, 450, 310, {60, 20, 100, 60}, 60},
+      {"a smaller window changes nothing", GROW_WIDTH | MOVE_DOWN, 300, 200, {10, 20, 100, 50}, 60},
+  };
+  for (const auto& c : cases) {
+    const ControlDef d = control(c.follow);
+    EXPECT_EQ(FollowedPlace(d, window, c.width, c.height), c.place) << c.name;
+    EXPECT_EQ(FollowedLastColumnWidth(d, window, c.width), c.lastColumn) << c.name;
+  }
+}
+
+TEST(FollowRules, ALabelStandsWholeLeftOfANumberAndAboveOtherBoxes) {
+  const ControlDef number{.id = 1,
+                          .constant = "N",
+                          .kind = ControlKind::Numeric,
+                          .x = 300,
+                          .y = 100,
+                          .width = 60,
+                          .height = 22};
+  const ControlDef text{.id = 2,
+                        .constant = "S",
+                        .kind = ControlKind::String,
+                        .x = 20,
+                        .y = 100,
+                        .width = 60,
+                        .height = 22};
+  // Wider than its box: the whole text shows, ending 6 pixels before the number.
+  EXPECT_EQ(LabelPlace(number, 150, 16), (ControlPlace{144, 103, 150, 16}));
+  EXPECT_EQ(LabelPlace(text, 150, 16), (ControlPlace{20, 82, 150, 16}));
+}
