@@ -33,6 +33,7 @@ struct TransferJob {
   std::vector<std::uint8_t> first_read;     // a confirmed read's (or backup's) first image
   std::string backup_path;                  // once the backup is saved
   std::map<int, int> dimmed_before;         // the locked controls' state, given back at the end
+  int focus_before = 0;                     // the control with the keyboard focus at the start
 };
 
 class ProgramLink : public PanelLink {

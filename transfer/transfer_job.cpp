@@ -45,6 +45,8 @@ void SetDimmed(int control, int dimmed) {
 }
 
 void Lock() {
+  Job().focus_before = 0;
+  GetActiveCtrl(main_panel, &Job().focus_before);
   for (int control : kLocked) {
     int dimmed = 0;
     GetCtrlAttribute(main_panel, control, ATTR_DIMMED, &dimmed);
@@ -60,6 +62,12 @@ void EndJob(const std::string& line) {
     SetCtrlAttribute(main_panel, control, ATTR_DIMMED, dimmed);
   Job().dimmed_before.clear();
   SetCtrlAttribute(main_panel, CANCEL_TRANSFER, ATTR_DIMMED, 1);
+  // The pressed button was dimmed and the focus moved on (to a check box that
+  // Space would switch): it comes back where the user left it.
+  int dimmed = 1;
+  if (Job().focus_before > 0 &&
+      GetCtrlAttribute(main_panel, Job().focus_before, ATTR_DIMMED, &dimmed) == PLAT_OK && !dimmed)
+    SetActiveCtrl(main_panel, Job().focus_before);
   SetLine(line);
   if (Link().job_ended) Link().job_ended();
 }

@@ -169,7 +169,7 @@ TEST_F(MssCheckCommand, ExitStatusAndJsonShape) {
   const ToolRun problem = RunTool({"check", bad, "--json"});
   EXPECT_EQ(problem.status, kExitFound);
   EXPECT_EQ(problem.out,
-            "{\"file\":\"" + bad +
+            "{\"file\":\"" + JsonPath(bad) +
                 "\",\"problems\":1,\"notes\":0,\"findings\":[{\"kind\":\"duplicate_code\","
                 "\"severity\":\"problem\",\"field\":\"codes\",\"rows\":[1,2],"
                 "\"message\":\"rows 1, 2: code 5 appears 2 times\"}]}\n");

@@ -104,7 +104,7 @@ TEST_F(MssDiffCommand, ExitStatusesAndJsonShape) {
 
   const ToolRun differs = RunTool({"diff", a_path, b_path, "--json"});
   EXPECT_EQ(differs.status, kExitFound);
-  EXPECT_EQ(differs.out, "{\"a\":\"" + a_path + "\",\"b\":\"" + b_path +
+  EXPECT_EQ(differs.out, "{\"a\":\"" + JsonPath(a_path) + "\",\"b\":\"" + JsonPath(b_path) +
                              "\",\"differs\":true,\"model\":null,"
                              "\"parameters\":[{\"name\":\"advert_time\",\"from\":5,\"to\":7}],"
                              "\"text_flags\":[],\"texts\":[],"

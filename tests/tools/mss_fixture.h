@@ -70,6 +70,13 @@ struct ToolRun {
   std::string err;
 };
 
+// A path as a JSON string holds it: a Windows path's backslashes doubled.
+inline std::string JsonPath(const std::string& path) {
+  std::string out;
+  for (char c : path) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return out;
+}
+
 inline ToolRun RunTool(const std::vector<std::string>& args) {
   std::ostringstream out, err;
   const int status = RunMssTool(args, out, err);

@@ -510,6 +510,19 @@ TEST_F(JobsWithPanel, LoadAndReadDuringASendChangeNothing) {
   EXPECT_EQ(g_editor.editor_panel, 0);
 }
 
+// The button a job dims while it runs gets the keyboard focus back at the end:
+// the focus had moved on to the next control, a check box that Space switches.
+TEST_F(JobsWithPanel, TheFocusComesBackToTheButtonThatStartedTheJob) {
+  Start(MemoryWithLineFeeds());
+  SetConfirmRead(false);
+  SetActiveCtrl(main_panel, READ_DB);
+  Click(READ_DB);
+  ASSERT_TRUE(Link().State().transfer_active);
+  EXPECT_NE(FocusedControl(main_panel), READ_DB);  // dimmed meanwhile
+  ASSERT_TRUE(RunTransfer());
+  EXPECT_EQ(FocusedControl(main_panel), READ_DB);
+}
+
 // "Citeste" right after a read was abandoned is refused until the panel has
 // answered again: a late line of the abandoned read never becomes line 0.
 TEST_F(JobsWithPanel, ReadRightAfterAnAbandonedReadWaitsForThePanel) {
