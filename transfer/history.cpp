@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "db/charset.h"
 
@@ -92,13 +93,30 @@ struct Value {
   bool flag = false;
 };
 
+// An object's fields in their order; an entry has a dozen, so a search along
+// them is quicker than any map.
+class Fields {
+ public:
+  using Field = std::pair<std::string, Value>;
+  std::vector<Field>::const_iterator find(std::string_view key) const {
+    return std::find_if(fields_.begin(), fields_.end(),
+                        [key](const Field& f) { return f.first == key; });
+  }
+  std::vector<Field>::const_iterator end() const { return fields_.end(); }
+  bool count(std::string_view key) const { return find(key) != end(); }
+  void add(std::string key, Value value) { fields_.emplace_back(std::move(key), std::move(value)); }
+
+ private:
+  std::vector<Field> fields_;
+};
+
 class Parser {
  public:
   explicit Parser(std::string_view s) : s_(s) {}
 
   // The object's fields, or nothing with *why set.
-  std::optional<std::map<std::string, Value>> Object(std::string* why) {
-    std::map<std::string, Value> fields;
+  std::optional<Fields> Object(std::string* why) {
+    Fields fields;
     Space();
     if (!Take('{')) return Fail(why, "not a JSON object");
     Space();
@@ -112,7 +130,7 @@ class Parser {
         Value value;
         if (!Parse(&value, 0)) return Fail(why, "the value of \"" + key + "\" is cut or malformed");
         if (fields.count(key)) return Fail(why, "\"" + key + "\" given twice");
-        fields[key] = std::move(value);
+        fields.add(std::move(key), std::move(value));
         Space();
         if (Take('}')) break;
         if (!Take(',')) return Fail(why, "the object is cut or malformed after \"" + key + "\"");
@@ -124,7 +142,7 @@ class Parser {
   }
 
  private:
-  std::optional<std::map<std::string, Value>> Fail(std::string* why, std::string text) {
+  std::optional<Fields> Fail(std::string* why, std::string text) {
     *why = std::move(text);
     return std::nullopt;
   }
@@ -184,6 +202,18 @@ class Parser {
         return true;
       }
       if (c < 0x20) return false;
+      if (c < 0x80 && c != '\\') {
+        // A run of plain ASCII at once: most of an entry is.
+        std::size_t run = i_ + 1;
+        while (run < s_.size()) {
+          const unsigned char r = static_cast<unsigned char>(s_[run]);
+          if (r < 0x20 || r >= 0x80 || r == '"' || r == '\\') break;
+          ++run;
+        }
+        out->append(s_.substr(i_, run - i_));
+        i_ = run;
+        continue;
+      }
       if (c != '\\') {
         const std::size_t length = Utf8SequenceLength(s_, i_);
         if (length == 0) return false;
@@ -292,8 +322,7 @@ class Parser {
 };
 
 // Reads one field into `out`; false with *why when it has the wrong kind.
-bool TextField(const std::map<std::string, Value>& fields, const char* key, std::string* out,
-               std::string* why) {
+bool TextField(const Fields& fields, const char* key, std::string* out, std::string* why) {
   const auto it = fields.find(key);
   if (it == fields.end() || it->second.kind == Value::NULL_VALUE) return true;
   if (it->second.kind != Value::STRING) {
@@ -304,8 +333,7 @@ bool TextField(const std::map<std::string, Value>& fields, const char* key, std:
   return true;
 }
 
-bool FlagField(const std::map<std::string, Value>& fields, const char* key, bool* out,
-               std::string* why) {
+bool FlagField(const Fields& fields, const char* key, bool* out, std::string* why) {
   const auto it = fields.find(key);
   if (it == fields.end() || it->second.kind == Value::NULL_VALUE) return true;
   if (it->second.kind != Value::BOOL) {
@@ -317,7 +345,7 @@ bool FlagField(const std::map<std::string, Value>& fields, const char* key, bool
 }
 
 template <typename Enum, std::size_t N>
-bool WordField(const std::map<std::string, Value>& fields, const char* key,
+bool WordField(const Fields& fields, const char* key,
                const std::pair<Enum, const char*> (&words)[N], bool required, Enum* out,
                std::string* why) {
   const auto it = fields.find(key);

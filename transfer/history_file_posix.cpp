@@ -68,7 +68,8 @@ History ReadHistoryFile(const std::string& path, std::string* error) {
     return {};
   }
   std::string text;
-  text.resize(static_cast<std::size_t>(st.st_size));
+  // One byte more than its size, so that a file read whole needs no second buffer.
+  text.resize(static_cast<std::size_t>(st.st_size) + 1);
   std::size_t done = 0;
   for (;;) {
     if (done == text.size()) text.resize(text.size() + 65536);
