@@ -5,7 +5,10 @@
 // job's own line on the main window. The decisions are in transfer_job_rules.cpp.
 #include "transfer/transfer_job.h"
 
+#include <algorithm>
+
 #include "platform/platform.h"
+#include "transfer/history.h"
 #include "transfer/link_record.h"
 #include "transfer/transfer_files.h"
 #include "ui/file_errors.h"
@@ -54,13 +57,49 @@ void Lock() {
   SetCtrlAttribute(main_panel, CANCEL_TRANSFER, ATTR_DIMMED, 0);
 }
 
+// What the history says of the job that ends now, written before its end is
+// shown (a box, then the job's line): the next backup of a panel left half
+// written is marked by it. Stopped or failed in the write, the lines the
+// panel acknowledged. A history that cannot be written is said on the job's line.
+std::string g_unrecorded;
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+void Record(HistoryOutcome outcome, const std::string& reason = "") {
+  static constexpr const char* kPhaseWords[] = {"read", "confirm", "backup", "write", "verify"};
+  HistoryEntry& e = Job().note;
+  const bool confirmed =
+      std::find(Job().phases.begin(), Job().phases.end(), Phase::CONFIRM) != Job().phases.end();
+  e.time = HistoryTimeText(std::time(nullptr));
+  if (Job().command == PanelCommand::READ)
+    e.command = confirmed ? HistoryCommand::CONFIRMED_READ : HistoryCommand::READ;
+  else if (Job().command == PanelCommand::ERASE)
+    e.command = HistoryCommand::ERASE;
+  else if (e.command != HistoryCommand::RESTORE)
+    e.command = HistoryCommand::SEND;
+  e.program = HistoryProgram::WINDOW;
+  e.model = State().panel_model;
+  e.file = Job().command == PanelCommand::SEND ? State().loaded_path : "";
+  e.backup = Job().backup_path;
+  e.outcome = outcome;
+  // Complete, the job has gone past its last phase: that one says whether it was checked.
+  e.verified = outcome == HistoryOutcome::COMPLETE &&
+               (Job().phases.back() == Phase::VERIFY || Job().phases.back() == Phase::CONFIRM);
+  e.phase = outcome == HistoryOutcome::COMPLETE ? "" : kPhaseWords[static_cast<int>(Current())];
+  e.lines = e.phase == "write" ? State().block_count : -1;
+  e.reason = reason;
+  g_unrecorded = RecordInHistory(e);
+}
+
 void EndJob(const std::string& line) {
   Job().running = false;
   for (auto [control, dimmed] : Job().dimmed_before)
     SetCtrlAttribute(main_panel, control, ATTR_DIMMED, dimmed);
   Job().dimmed_before.clear();
   SetCtrlAttribute(main_panel, CANCEL_TRANSFER, ATTR_DIMMED, 1);
-  SetLine(line);
+  SetLine(g_unrecorded.empty() ? line
+                               : line + " (istoricul nu a fost scris: " + g_unrecorded + ")");
+  g_unrecorded.clear();
   if (Link().job_ended) Link().job_ended();
 }
 
@@ -99,17 +138,27 @@ bool SaveBackup() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  // A backup is never replaced: it may be the only copy of what a panel held.
-  std::string path = folder + "/" + BackupFileName(local, State().panel_model);
-  for (int copy = 2; FileExists(path, nullptr); ++copy)
-    path = folder + "/" + BackupFileName(local, State().panel_model, copy);
   const std::vector<std::uint8_t> file =
       SavedFileBytes(State().panel_model, State().receive_buffer.get());
+  // Named by the building it is of, and marked when the history knows that
+  // panel was left half written: its newest backup is then no database to put back.
+  const std::string address = AddressLineOfFile(file);
+  std::string unread;
+  Job().note.partial = PanelLeftIncomplete(ReadHistoryFile(HistoryFilePath(), &unread).entries,
+                                           State().panel_model, address);
+  if (Job().command == PanelCommand::ERASE) Job().note.address = address;
+  // A backup is never replaced: it may be the only copy of what a panel held.
+  std::string path =
+      folder + "/" + BackupFileName(local, State().panel_model, address, Job().note.partial);
+  for (int copy = 2; FileExists(path, nullptr); ++copy)
+    path = folder + "/" +
+           BackupFileName(local, State().panel_model, address, Job().note.partial, copy);
   // The panel's residents and access codes are nobody else's to read.
   const bool folder_made = MakePrivateFolder(folder) == PLAT_OK;
   if (!folder_made || WritePrivateFileAtomically(path, file.data(), file.size()) != PLAT_OK) {
     const std::string error =
         FileErrorText(FileAccess::Write, folder_made ? path : folder, LastFileErrorText());
+    Record(HistoryOutcome::FAILED, FirstLine(error));
     MessagePopup("Eroare", BackupFailedText(Job().command, error).c_str());
     EndJob(EndedText(Phase::BACKUP, Job().command, false, 0));
     return false;
@@ -124,6 +173,7 @@ bool Confirmed() {
   const ImageDifference difference = CompareImages(
       Job().first_read, ImageOfLineForm({State().receive_buffer.get(), kLineFormLength}));
   if (difference.lines == 0) return true;
+  Record(HistoryOutcome::FAILED, FirstLine(ConfirmDifferingText(difference)));
   MessagePopup("Eroare", ConfirmDifferenceText(difference).c_str());
   EndJob(ConfirmDifferingText(difference));
   return false;
@@ -135,6 +185,7 @@ bool Verified() {
   const ImageDifference difference = CompareImages(
       Job().written_image, ImageOfLineForm({State().receive_buffer.get(), kLineFormLength}));
   if (difference.lines == 0) return true;
+  Record(HistoryOutcome::FAILED, FirstLine(DifferingText(difference, "")));
   MessagePopup("Eroare", DifferenceText(difference, Job().backup_path).c_str());
   EndJob(DifferingText(difference, Job().backup_path));
   return false;
@@ -206,6 +257,7 @@ bool StartJob(PanelCommand command) {
   Job().phases = PhasesOf(command, CurrentChecks());
   if (command == PanelCommand::SEND) {
     const std::span<const std::uint8_t> file = State().send_buffer;
+    Job().note.address = AddressLineOfFile(file);
     Job().written_image = ImageOfLineForm(file.subspan(std::min(file.size(), kMessageLength)));
   }
   if (State().awaiting_reply) {
@@ -226,6 +278,7 @@ void OnTransferEnded(bool line_form_lost) {
   if (!Job().running) return;
   const Phase phase = Current();
   if (line_form_lost) {
+    Record(HistoryOutcome::FAILED, FirstLine(LineFormLostText(phase)));
     MessagePopup("Eroare", LineFormLostText(phase, Job().backup_path).c_str());
     EndJob(EndedText(phase, Job().command, false, 0, Job().backup_path));
     return;
@@ -234,6 +287,9 @@ void OnTransferEnded(bool line_form_lost) {
     Job().first_read = ImageOfLineForm({State().receive_buffer.get(), kLineFormLength});
   if (phase == Phase::CONFIRM && !Confirmed()) return;
   if (Job().command == PanelCommand::READ && Job().at + 1 == Job().phases.size()) {
+    Job().note.address =
+        AddressLineOfFile(SavedFileBytes(State().panel_model, State().receive_buffer.get()));
+    Record(HistoryOutcome::COMPLETE);
     EndJob(DoneText(PanelCommand::READ, phase == Phase::CONFIRM, ""));
     SetCtrlAttribute(main_panel, SAVE_DB, ATTR_DIMMED, 0);
     return;
@@ -245,6 +301,7 @@ void OnTransferEnded(bool line_form_lost) {
     StartPhase();
     return;
   }
+  Record(HistoryOutcome::COMPLETE);
   if (Job().command == PanelCommand::SEND) WithdrawLoadedFile();
   EndJob(DoneText(Job().command, phase == Phase::VERIFY, Job().backup_path));
 }
@@ -258,6 +315,7 @@ void AbandonTransfer() {
   const std::string text = Job().running
                                ? FailureText(Current(), Job().command, lines, Job().backup_path)
                                : FailureText(Phase::READ, PanelCommand::READ, 0, "");
+  if (Job().running) Record(HistoryOutcome::FAILED, FirstLine(text));
   // The transfer is ended only once the user has closed the box.
   MessagePopup("Eroare", text.c_str());
   // An adapter unplugged during the transfer: the status line says so now,
@@ -283,6 +341,7 @@ void StopTransfer() {
       !CautiousConfirmPopup("Atentie",
                             StopQuestionText(Job().command, lines, Job().backup_path).c_str()))
     return;
+  Record(HistoryOutcome::STOPPED);
   EndAbandoned(true, lines);
 }
 
@@ -290,6 +349,10 @@ std::string CloseQuestion() {
   if (!TransferRunning()) return "";
   if (!Job().running) return CloseQuestionText(Phase::READ, PanelCommand::READ, 0, "");
   return CloseQuestionText(Current(), Job().command, State().block_count, Job().backup_path);
+}
+
+void RecordClosedJob() {
+  if (Job().running && !Job().awaiting_poll) Record(HistoryOutcome::STOPPED);
 }
 
 void SetJobEndedHandler(void (*handler)()) { Link().job_ended = handler; }

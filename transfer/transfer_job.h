@@ -32,6 +32,7 @@
 //   AbandonTransfer        the watchdog's: the panel stopped answering
 //   StopTransfer           "Opreste" or Escape
 //   CloseQuestion          panelCB's: the question to ask before closing, or ""
+//   RecordClosedJob        panelCB's: the history told of a job cut by the close
 //   SetJobEndedHandler     the program's: told when a job has ended
 //   CurrentChecks / ReadTransferChecks / ShowTransferChecks   the backup, verify and confirm
 //   settings btCancelTransfer / BackupCheckCB / VerifyCheckCB / ConfirmReadCB   the controls'
@@ -123,6 +124,9 @@ void ShowJobProgress();
 void AbandonTransfer();
 void StopTransfer();
 std::string CloseQuestion();
+// The window closes during a job: the history says where it stopped, so that
+// a panel left half written is known as such.
+void RecordClosedJob();
 // Called once each job has ended, its line shown (after the boxes it gave).
 void SetJobEndedHandler(void (*handler)());
 

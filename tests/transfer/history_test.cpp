@@ -1,10 +1,16 @@
 // The backups' names and the history of transfers: the rules as tables, and
 // the file itself in a temporary folder, two processes appending at once.
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -312,7 +318,11 @@ TEST(History, TimeIsLocalWithItsOffset) {
   EXPECT_TRUE(text[19] == '+' || text[19] == '-') << text;
   std::tm local{};
   const std::time_t t = 1797532589;
+#ifdef _WIN32
+  localtime_s(&local, &t);
+#else
   localtime_r(&t, &local);
+#endif
   char expected[32];
   std::strftime(expected, sizeof expected, "%Y-%m-%dT%H:%M:%S", &local);
   EXPECT_EQ(text.substr(0, 19), expected);
@@ -339,9 +349,11 @@ TEST(HistoryFile, AppendsLinesAndReadsThemBack) {
   EXPECT_EQ(h.entries[1].address, "Bloc B");
   ASSERT_EQ(h.damaged.size(), 1u);
   EXPECT_EQ(h.damaged[0].number, 2);
+#ifndef _WIN32
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);  // the addresses and files are the user's
+#endif
 
   EXPECT_NE(AppendHistoryLine(folder.filePath("no/such/history.jsonl"),
                               Sent("Bloc A", HistoryOutcome::COMPLETE)),
@@ -350,22 +362,71 @@ TEST(HistoryFile, AppendsLinesAndReadsThemBack) {
   EXPECT_NE(error, "");
 }
 
+constexpr int kEach = 400;
+
+// One of the two programs: kEach entries of its building, of many lengths.
+bool AppendMany(const std::string& path, const std::string& address) {
+  for (int i = 0; i < kEach; ++i) {
+    HistoryEntry e = Sent(address, HistoryOutcome::FAILED, "write", i % 256);
+    e.reason = std::string(200 + i, 'x');
+    if (!AppendHistoryLine(path, e).empty()) return false;
+  }
+  return true;
+}
+
+#ifdef _WIN32
+// The other program on Windows: this test program started again to run this
+// case alone, which appends and ends; skipped when the test program runs it.
+TEST(HistoryFile, AppenderOfTheOtherProcess) {
+  const char* path = std::getenv("TALVORN_HISTORY_APPEND");
+  const char* address = std::getenv("TALVORN_HISTORY_ADDRESS");
+  if (!path || !address) GTEST_SKIP() << "run by TwoProcessesAppendingAtOnceNeverMixLines";
+  ASSERT_TRUE(AppendMany(path, address));
+}
+
+// Starts the appender with the file and the building in its environment.
+HANDLE StartAppender(const std::string& path, const std::string& address) {
+  SetEnvironmentVariableA("TALVORN_HISTORY_APPEND", path.c_str());
+  SetEnvironmentVariableA("TALVORN_HISTORY_ADDRESS", address.c_str());
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring command =
+      L"\"" + std::wstring(self) + L"\" --gtest_filter=HistoryFile.AppenderOfTheOtherProcess";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  const BOOL started = CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                      nullptr, &startup, &process);
+  SetEnvironmentVariableA("TALVORN_HISTORY_APPEND", nullptr);
+  SetEnvironmentVariableA("TALVORN_HISTORY_ADDRESS", nullptr);
+  if (!started) return nullptr;
+  CloseHandle(process.hThread);
+  return process.hProcess;
+}
+#endif
+
 TEST(HistoryFile, TwoProcessesAppendingAtOnceNeverMixLines) {
   TempFolder folder;
   const std::string path = folder.filePath("history.jsonl");
-  constexpr int kEach = 400;
+#ifdef _WIN32
+  std::vector<HANDLE> children;
+  for (const char* address : {"Bloc A", "Bloc B"}) {
+    children.push_back(StartAppender(path, address));
+    ASSERT_NE(children.back(), nullptr);
+  }
+  for (HANDLE child : children) {
+    WaitForSingleObject(child, INFINITE);
+    DWORD status = 1;
+    GetExitCodeProcess(child, &status);
+    EXPECT_EQ(status, 0u);
+    CloseHandle(child);
+  }
+#else
   std::vector<pid_t> children;
   for (const char* address : {"Bloc A", "Bloc B"}) {
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      for (int i = 0; i < kEach; ++i) {
-        HistoryEntry e = Sent(address, HistoryOutcome::FAILED, "write", i % 256);
-        e.reason = std::string(200 + i, 'x');  // lines of many lengths
-        if (!AppendHistoryLine(path, e).empty()) _exit(1);
-      }
-      _exit(0);
-    }
+    if (pid == 0) _exit(AppendMany(path, address) ? 0 : 1);
     children.push_back(pid);
   }
   for (pid_t pid : children) {
@@ -373,6 +434,7 @@ TEST(HistoryFile, TwoProcessesAppendingAtOnceNeverMixLines) {
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
+#endif
   std::string error;
   const History h = ReadHistoryFile(path, &error);
   EXPECT_EQ(error, "");
