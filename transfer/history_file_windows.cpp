@@ -1,6 +1,10 @@
 // The history file on Windows (history.h). Each entry is one WriteFile on a
-// handle opened with FILE_APPEND_DATA alone: the system puts it at the file's
-// end whole, so two programs appending at once never interleave their lines.
+// handle opened for appending (FILE_APPEND_DATA without FILE_WRITE_DATA), and
+// the writers take turns by an exclusive lock on one byte far past any
+// history's end: under wine two processes appending through such handles
+// overwrote each other's lines (measured: 10 of 800 lost), and the look at
+// the last byte must see a whole file. Readers are never held up: no byte
+// they read is locked.
 #include <windows.h>
 // After windows.h.
 
@@ -43,6 +47,15 @@ std::string AppendHistoryLine(const std::string& path, const HistoryEntry& entry
                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
   if (file.h == INVALID_HANDLE_VALUE) return Failure(path, GetLastError());
   if (GetFileType(file.h) != FILE_TYPE_DISK) return Failure(path, ERROR_INVALID_PARAMETER);
+  OVERLAPPED turn{};
+  turn.OffsetHigh = 0x40000000;
+  if (!LockFileEx(file.h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &turn))
+    return Failure(path, GetLastError());
+  struct Unlock {
+    HANDLE h;
+    OVERLAPPED* at;
+    ~Unlock() { UnlockFileEx(h, 0, 1, 0, at); }
+  } unlock{file.h, &turn};
   // The last line was cut: end it, so that it alone is damaged.
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.h, &size)) return Failure(path, GetLastError());
