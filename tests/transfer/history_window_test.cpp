@@ -2,7 +2,8 @@
 // pseudo-terminal: a read, a send that the panel stops answering at line 120
 // (its entry written before its box is shown), the next send's backup named
 // by the building and marked partial, and "Istoric" with its list, a restore
-// after its one question, "Deschide in editor" and "Dosarul copiilor".
+// after its one question and "Deschide in editor" (tests/app/history_view_test.cpp
+// has the view without a panel, on both platforms).
 #include <algorithm>
 #include <filesystem>
 
@@ -45,7 +46,6 @@ class HistoryWindow : public CommandsFixture {
     std::filesystem::remove_all(AppDataFolder(), ignored);
   }
   void TearDown() override {
-    SetDocumentOpener(nullptr);
     std::error_code ignored;
     std::filesystem::remove_all(AppDataFolder(), ignored);
     CommandsFixture::TearDown();
@@ -175,18 +175,6 @@ TEST_F(HistoryWindow, TellsEachTransferAndPutsABackupBack) {
   ASSERT_GT(g_editor.editor_panel, 0);
   EXPECT_TRUE(Shown(g_editor.editor_panel));
   EXPECT_EQ(g_editor.model, MODEL_MORVANE);
-}
-
-TEST_F(HistoryWindow, TheBackupsFolderOpensWithTheDesktopsOpener) {
-  StartProgram();
-  std::vector<std::string> opened;
-  SetDocumentOpener([&](const std::string& path) { opened.push_back(path); });
-  choose = "[Dosarul copiilor]";
-  Click(HISTORY);
-  EXPECT_EQ(list.size(), 1u);  // no transfers yet: the folder's line alone
-  ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0], AppDataFolder() + "/backups");
-  EXPECT_TRUE(std::filesystem::is_directory(opened[0]));
 }
 
 }  // namespace
