@@ -472,6 +472,7 @@ ParsedLine ParseHistoryLine(std::string_view line) {
 
 History ParseHistory(std::string_view text) {
   History history;
+  history.entries.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   int number = 0;
   for (std::size_t start = 0; start < text.size();) {
     const std::size_t end = std::min(text.find('\n', start), text.size());
