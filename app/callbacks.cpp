@@ -4,6 +4,7 @@
 
 #include "app/callbacks.h"
 #include "app/help.h"
+#include "app/history_view.h"
 #include "app/main_panel_cb.h"
 #include "app/panel_to_panel.h"
 #include "editor/char_grid.h"
@@ -48,6 +49,7 @@ const CtrlEntry kCtrlCallbacks[] = {
     // The watchdog's tick, and then whether the editor may send.
     {"UpdateTime", TimerTick},
     {"btOpenReceived", btOpenReceived},
+    {"btHistory", btHistory},
     {"btSendFromEditor", btSendFromEditor},
     {"btNewDB", btNewDB},
     {"btOpenDB", btOpenDB},

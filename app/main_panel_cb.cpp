@@ -27,6 +27,7 @@ int panelCB(int, int event, void*, int, int eventData2) {
     // the transfer running.
     const std::string question = CloseQuestion();
     if (!question.empty() && !CautiousConfirmPopup("Atentie", question.c_str())) return 0;
+    RecordClosedJob();
     ReleaseReceiveBuffer();
     QuitUserInterface(0);
   } else if (event == EVENT_KEYPRESS && GetKeyPressEventVirtualKey(eventData2) == VKEY_ESCAPE &&

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "transfer/history.h"
 #include "transfer/job_rules.h"
 #include "transfer/panel_link.h"
 
@@ -32,6 +33,7 @@ struct TransferJob {
   std::vector<std::uint8_t> written_image;  // a send's image, fixed when the job starts
   std::vector<std::uint8_t> first_read;     // a confirmed read's (or backup's) first image
   std::string backup_path;                  // once the backup is saved
+  HistoryEntry note;                        // what the history will say of it (transfer_job.cpp)
   std::map<int, int> dimmed_before;         // the locked controls' state, given back at the end
   int focus_before = 0;                     // the control with the keyboard focus at the start
 };

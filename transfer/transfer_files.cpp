@@ -12,37 +12,46 @@
 #include "ui/main_panel.h"
 #include "ui/talvorn_ui.h"
 
+std::optional<FileForSending> ReadFileForSending(const std::string& path) {
+  FileForSending f{.loaded = {.path = path}};
+  // Taken before the read: a change during it counts.
+  GetFileStamp(path, &f.loaded.size, &f.loaded.modified_ms);
+  // No database is larger than the editor takes: a larger file is refused as
+  // the editor refuses it, read no further than one byte past that.
+  if (ReadFileBytes(path, &f.bytes, kMssFileMaxLength + 1) != PLAT_OK) {
+    ReportFileError(FileAccess::Read, path);
+    return std::nullopt;
+  }
+  const char* refusal = CheckMssFileSize(f.bytes.size()) != MssRejection::NONE
+                            ? RejectionText(MssRejection::TOO_LONG)
+                            : LoadRefusalText(f.bytes);
+  if (refusal) {
+    MessagePopup(kMssRejectionTitle, refusal);
+    return std::nullopt;
+  }
+  return f;
+}
+
+void LoadForSending(FileForSending file) {
+  LinkState& link = Link().State();
+  link.send_buffer.assign(file.bytes.begin(), file.bytes.end());
+  link.loaded = std::move(file.loaded);
+  SetCtrlAttribute(main_panel, ui::panel::SEND_DB, ATTR_DIMMED, 0);
+  if (const char* model = LoadTypeText(file.bytes))
+    SetCtrlVal(main_panel, ui::panel::LOAD_TYPE, model);
+  SetCtrlVal(main_panel, ui::panel::LOAD_PATH, link.loaded.path);
+}
+
 // Both are dimmed while a transfer runs: the data a write sends and the read
 // being received stay as they are until it ends.
 int btLoadDatabase(int, int, int event, void*, int, int) {
-  LinkState& link = Link().State();
-  if (event != EVENT_COMMIT || link.transfer_active) return 0;
+  if (event != EVENT_COMMIT || Link().State().transfer_active) return 0;
   // A file that cannot be sent, or no file chosen, changes nothing: the
   // previous file stays loaded, its identity with it.
   std::string chosen;
   if (!ChooseMssFile(FileCommand::LoadForSending, &chosen)) return 0;
-  LoadedFile loaded{.path = chosen};
-  // Taken before the read: a change during it counts.
-  GetFileStamp(chosen, &loaded.size, &loaded.modified_ms);
-  // No database is larger than the editor takes: a larger file is refused as
-  // the editor refuses it, read no further than one byte past that.
-  std::vector<unsigned char> file;
-  if (ReadFileBytes(chosen, &file, kMssFileMaxLength + 1) != PLAT_OK) {
-    ReportFileError(FileAccess::Read, chosen);
-    return 0;
-  }
-  const char* refusal = CheckMssFileSize(file.size()) != MssRejection::NONE
-                            ? RejectionText(MssRejection::TOO_LONG)
-                            : LoadRefusalText(file);
-  if (refusal) {
-    MessagePopup(kMssRejectionTitle, refusal);
-    return 0;
-  }
-  link.send_buffer.assign(file.begin(), file.end());
-  link.loaded = std::move(loaded);
-  SetCtrlAttribute(main_panel, ui::panel::SEND_DB, ATTR_DIMMED, 0);
-  if (const char* model = LoadTypeText(file)) SetCtrlVal(main_panel, ui::panel::LOAD_TYPE, model);
-  SetCtrlVal(main_panel, ui::panel::LOAD_PATH, link.loaded.path);
+  if (std::optional<FileForSending> file = ReadFileForSending(chosen))
+    LoadForSending(std::move(*file));
   return 0;
 }
 

@@ -5,7 +5,10 @@
 // job's own line on the main window. The decisions are in transfer_job_rules.cpp.
 #include "transfer/transfer_job.h"
 
+#include <algorithm>
+
 #include "platform/platform.h"
+#include "transfer/history.h"
 #include "transfer/link_record.h"
 #include "transfer/transfer_files.h"
 #include "ui/file_errors.h"
@@ -56,6 +59,53 @@ void Lock() {
   SetCtrlAttribute(main_panel, CANCEL_TRANSFER, ATTR_DIMMED, 0);
 }
 
+// What the history says of the job that ends now, written before its end is
+// shown (a box, then the job's line): the next backup of a panel left half
+// written is marked by it. Stopped or failed in the write, the lines the
+// panel acknowledged. A history that cannot be written is said on the job's line.
+std::string g_unrecorded;
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// The phase as the history file names it (its documented words): the
+// backup's confirming read is part of the backup.
+const char* PhaseWord(Phase phase) {
+  switch (phase) {
+    case Phase::READ: return "read";
+    case Phase::CONFIRM: return "confirm";
+    case Phase::BACKUP:
+    case Phase::BACKUP_CONFIRM: return "backup";
+    case Phase::WRITE: return "write";
+    case Phase::VERIFY: return "verify";
+  }
+  return "";
+}
+
+void Record(HistoryOutcome outcome, const std::string& reason = "") {
+  HistoryEntry& e = Job().note;
+  const bool confirmed =
+      std::find(Job().phases.begin(), Job().phases.end(), Phase::CONFIRM) != Job().phases.end();
+  e.time = HistoryTimeText(std::time(nullptr));
+  if (Job().command == PanelCommand::READ)
+    e.command = confirmed ? HistoryCommand::CONFIRMED_READ : HistoryCommand::READ;
+  else if (Job().command == PanelCommand::ERASE)
+    e.command = HistoryCommand::ERASE;
+  else if (e.command != HistoryCommand::RESTORE)
+    e.command = HistoryCommand::SEND;
+  e.program = HistoryProgram::WINDOW;
+  e.model = State().panel_model;
+  e.file = Job().command == PanelCommand::SEND ? State().loaded.path : "";
+  e.backup = Job().backup_path;
+  e.outcome = outcome;
+  // Complete, the job has gone past its last phase: that one says whether it was checked.
+  e.verified = outcome == HistoryOutcome::COMPLETE &&
+               (Job().phases.back() == Phase::VERIFY || Job().phases.back() == Phase::CONFIRM);
+  e.phase = outcome == HistoryOutcome::COMPLETE ? "" : PhaseWord(Current());
+  e.lines = e.phase == "write" ? State().block_count : -1;
+  e.reason = reason;
+  g_unrecorded = RecordInHistory(e);
+}
+
 void EndJob(const std::string& line) {
   Job().running = false;
   for (auto [control, dimmed] : Job().dimmed_before)
@@ -68,7 +118,9 @@ void EndJob(const std::string& line) {
   if (Job().focus_before > 0 &&
       GetCtrlAttribute(main_panel, Job().focus_before, ATTR_DIMMED, &dimmed) == PLAT_OK && !dimmed)
     SetActiveCtrl(main_panel, Job().focus_before);
-  SetLine(line);
+  SetLine(g_unrecorded.empty() ? line
+                               : line + " (istoricul nu a fost scris: " + g_unrecorded + ")");
+  g_unrecorded.clear();
   if (Link().job_ended) Link().job_ended();
 }
 
@@ -107,9 +159,18 @@ bool StartPhase() {
 bool SaveBackup() {
   const std::vector<std::uint8_t> file =
       SavedFileBytes(State().panel_model, State().receive_buffer.get());
-  const BackupWritten written = WriteBackup(State().panel_model, file);
+  // Named by the building it is of (WriteBackup reads the address line from
+  // the bytes), and marked when the history knows that panel was left half
+  // written: its newest backup is then no database to put back.
+  const std::string address = AddressLineOfFile(file);
+  std::string unread;
+  Job().note.partial = PanelLeftIncomplete(ReadHistoryFile(HistoryFilePath(), &unread).entries,
+                                           State().panel_model, address);
+  if (Job().command == PanelCommand::ERASE) Job().note.address = address;
+  const BackupWritten written = WriteBackup(State().panel_model, file, Job().note.partial);
   if (!written.ok()) {
     const std::string error = FileErrorText(FileAccess::Write, written.path, written.error);
+    Record(HistoryOutcome::FAILED, FirstLine(error));
     MessagePopup("Eroare", BackupFailedText(Job().command, error).c_str());
     EndJob(EndedText(Phase::BACKUP, Job().command, false, 0));
     return false;
@@ -124,6 +185,7 @@ bool Confirmed() {
   const ImageDifference difference = CompareImages(
       Job().first_read, ImageOfLineForm({State().receive_buffer.get(), kLineFormLength}));
   if (difference.lines == 0) return true;
+  Record(HistoryOutcome::FAILED, FirstLine(ConfirmDifferingText(difference)));
   MessagePopup("Eroare", ConfirmDifferenceText(difference).c_str());
   EndJob(ConfirmDifferingText(difference));
   return false;
@@ -146,6 +208,7 @@ bool Verified() {
   const ImageDifference difference = CompareImages(
       Job().written_image, ImageOfLineForm({State().receive_buffer.get(), kLineFormLength}));
   if (difference.lines == 0) return true;
+  Record(HistoryOutcome::FAILED, FirstLine(DifferingText(difference, "")));
   MessagePopup("Eroare", DifferenceText(difference, Job().backup_path).c_str());
   EndJob(DifferingText(difference, Job().backup_path));
   return false;
@@ -217,6 +280,7 @@ bool StartJob(PanelCommand command) {
   Job().phases = PhasesOf(command, CurrentChecks());
   if (command == PanelCommand::SEND) {
     const std::span<const std::uint8_t> file = State().send_buffer;
+    Job().note.address = AddressLineOfFile(file);
     Job().written_image = ImageOfLineForm(file.subspan(std::min(file.size(), kMessageLength)));
   }
   if (State().awaiting_reply) {
@@ -237,6 +301,7 @@ void OnTransferEnded(bool line_form_lost) {
   if (!Job().running) return;
   const Phase phase = Current();
   if (line_form_lost) {
+    Record(HistoryOutcome::FAILED, FirstLine(LineFormLostText(phase)));
     MessagePopup("Eroare", LineFormLostText(phase, Job().backup_path).c_str());
     EndJob(EndedText(phase, Job().command, false, 0, Job().backup_path));
     return;
@@ -249,6 +314,9 @@ void OnTransferEnded(bool line_form_lost) {
   if (phase == Phase::CONFIRM && !Confirmed()) return;
   if (phase == Phase::BACKUP_CONFIRM && !BackupConfirmed()) return;
   if (Job().command == PanelCommand::READ && Job().at + 1 == Job().phases.size()) {
+    Job().note.address =
+        AddressLineOfFile(SavedFileBytes(State().panel_model, State().receive_buffer.get()));
+    Record(HistoryOutcome::COMPLETE);
     EndJob(DoneText(PanelCommand::READ, phase == Phase::CONFIRM, ""));
     SetCtrlAttribute(main_panel, SAVE_DB, ATTR_DIMMED, 0);
     return;
@@ -263,6 +331,7 @@ void OnTransferEnded(bool line_form_lost) {
     StartPhase();
     return;
   }
+  Record(HistoryOutcome::COMPLETE);
   if (Job().command == PanelCommand::SEND) WithdrawLoadedFile();
   EndJob(DoneText(Job().command, phase == Phase::VERIFY, Job().backup_path));
 }
@@ -276,6 +345,7 @@ void AbandonTransfer() {
   const std::string text = Job().running
                                ? FailureText(Current(), Job().command, lines, Job().backup_path)
                                : FailureText(Phase::READ, PanelCommand::READ, 0, "");
+  if (Job().running) Record(HistoryOutcome::FAILED, FirstLine(text));
   // The transfer is ended only once the user has closed the box; the panel
   // counts as not answering from now on, and the status line behind the box
   // says so, as a command's refusal would.
@@ -302,6 +372,7 @@ void StopTransfer() {
       !CautiousConfirmPopup("Atentie",
                             StopQuestionText(Job().command, lines, Job().backup_path).c_str()))
     return;
+  Record(HistoryOutcome::STOPPED);
   EndAbandoned(true, lines);
 }
 
@@ -327,6 +398,10 @@ std::string CloseQuestion() {
   if (!TransferRunning()) return "";
   if (!Job().running) return CloseQuestionText(Phase::READ, PanelCommand::READ, 0, "");
   return CloseQuestionText(Current(), Job().command, State().block_count, Job().backup_path);
+}
+
+void RecordClosedJob() {
+  if (Job().running && !Job().awaiting_poll) Record(HistoryOutcome::STOPPED);
 }
 
 void SetJobEndedHandler(void (*handler)()) { Link().job_ended = handler; }

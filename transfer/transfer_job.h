@@ -17,6 +17,7 @@
 //   StopTransfer           "Opreste" or Escape
 //   StopTransferForExit    the program ends without questions
 //   CloseQuestion          panelCB's: the question to ask before closing, or ""
+//   RecordClosedJob        panelCB's: the history told of a job cut by the close
 //   SetJobEndedHandler     the program's: told when a job has ended
 //   CurrentChecks / ReadTransferChecks / ShowTransferChecks   the backup, verify and confirm
 //   settings btCancelTransfer / BackupCheckCB / VerifyCheckCB / ConfirmReadCB   the controls'
@@ -56,6 +57,9 @@ void StopTransfer();
 // none ran), which names the backup.
 std::string StopTransferForExit();
 std::string CloseQuestion();
+// The window closes during a job: the history says where it stopped, so that
+// a panel left half written is known as such.
+void RecordClosedJob();
 // Called once each job has ended, its line shown (after the boxes it gave).
 void SetJobEndedHandler(void (*handler)());
 

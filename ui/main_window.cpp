@@ -91,6 +91,8 @@ const PanelDef& MainWindowDef() {
           {.id = OPEN_RECEIVED, .constant = "OPEN_RECEIVED", .kind = K::CommandButton,
            .text = "Deschide in editor", .x = 277, .y = 445, .width = 135, .height = 22,
            .callback = "btOpenReceived", .dimmed = true, .dimmedWith = SAVE_DB},
+          {.id = HISTORY, .constant = "HISTORY", .kind = K::CommandButton, .text = "Istoric",
+           .x = 172, .y = 186, .width = 95, .height = 25, .callback = "btHistory"},
       },
       .dropCallback = "fileDropCB"};
   // clang-format on

@@ -50,6 +50,8 @@ enum : int {
   CONFIRM_READ,
   // "Deschide in editor": the database just read, into the editor as a new one.
   OPEN_RECEIVED,
+  // "Istoric": the transfers of the window and the tool, by building.
+  HISTORY,
 };
 }  // namespace panel
 

@@ -1187,9 +1187,10 @@ TEST_F(EditorTest, TabVisitsTheControlsInTheOrderTheyStandOnScreen) {
   } cases[] = {
       {"main window",
        0,
-       {main_window::HELP, main_window::NEW_DB, main_window::OPEN_DB, main_window::LOAD_DB,
-        main_window::ERASE_PANEL, main_window::LOAD_PATH, main_window::READ_DB,
-        main_window::CONFIRM_READ, main_window::BACKUP_FIRST, main_window::VERIFY_AFTER}},
+       {main_window::HELP, main_window::NEW_DB, main_window::HISTORY, main_window::OPEN_DB,
+        main_window::LOAD_DB, main_window::ERASE_PANEL, main_window::LOAD_PATH,
+        main_window::READ_DB, main_window::CONFIRM_READ, main_window::BACKUP_FIRST,
+        main_window::VERIFY_AFTER}},
       // Each block of the character grid is one stop; the arrows move inside it.
       {"Morvane editor",
        model_dialog::MORVANE_PANEL,

@@ -17,7 +17,7 @@ Only platform/ includes Qt headers (ui/window_defs.cpp registers the compiled-in
 pictures with Qt's resource macro). tools/ ship beside the program and use the
 core only, except that talvorn-mss's panel commands (tools/mss/) also use the
 platform's public header, link/ (adapter discovery, the panel's port), the
-panel link without a window and the backups' name, so that they talk to a panel
+panel link without a window, the backups' name and the history, so that they talk to a panel
 exactly as the program does; never ui/ or the main window's job. Within a layer,
 no two modules (a header and its sources) include each other, directly or round
 a loop. The platform's core (the rules both backends share) includes no
@@ -41,6 +41,7 @@ TOOL_SHARED = {
     "transfer/panel_link.h",
     "transfer/backup_name.h",
     "transfer/job_rules.h",
+    "transfer/history.h",
 }
 QT_ALLOWED = {("ui/window_defs.cpp", "QtCore/qglobal.h")}
 # The platform's core: plain code that the Qt and the Win32 backends share.

@@ -131,8 +131,9 @@ TEST_F(MssCli, EveryCommandOfTheHelpIsInTheManualPage) {
       continue;
     commands.push_back(line.substr(2, line.find(' ', 2) - 2));
   }
-  EXPECT_EQ(commands, (std::vector<std::string>{"show", "check", "diff", "export", "import", "read",
-                                                "send", "erase", "verify", "status"}));
+  EXPECT_EQ(commands,
+            (std::vector<std::string>{"show", "check", "diff", "export", "import", "read", "send",
+                                      "erase", "restore", "verify", "status", "history"}));
   for (const std::string& command : commands)
     EXPECT_NE(man.find("\n## " + command + " "), std::string::npos) << command;
   for (const char* part :

@@ -133,8 +133,10 @@ TEST_F(MssFiles, OutputsFollowLinksAndNeverReplaceWhatIsNoRegularFile) {
     for (char buffer[256];;) {
       if (poll(&ready, 1, 10000) <= 0) break;
       const ssize_t n = read(fifo_in, buffer, sizeof buffer);
-      if (n > 0) from_fifo.append(buffer, static_cast<std::size_t>(n));
-      else if (n == 0 || errno != EAGAIN) break;
+      if (n > 0)
+        from_fifo.append(buffer, static_cast<std::size_t>(n));
+      else if (n == 0 || errno != EAGAIN)
+        break;
     }
   });
   const ToolRun fifo = RunTool({"export", db, "--codes", Path("fifo.csv")});

@@ -19,6 +19,7 @@
 #include "tests/tools/mss_fixture.h"
 #include "tools/mss/transfer_commands.h"
 #include "tools/panel_sim/panel_sim.h"
+#include "transfer/history.h"
 
 extern char** environ;
 
@@ -298,7 +299,8 @@ TEST_F(MssPanel, APortHeldByAnotherProgramIsBusy) {
 
 // Ctrl+C in the middle of a read, or the terminal's hang-up (an ssh session
 // that drops): the program ends at once, closes the port (the next run can
-// open it) and writes nothing, not even a temporary file.
+// open it) and writes nothing, not even a temporary file, but its line in the
+// history, which says the read was stopped.
 TEST_F(MssPanel, InterruptedReadWritesNothing) {
   for (const int signal : {SIGINT, SIGHUP}) {
     SCOPED_TRACE(signal);
@@ -316,7 +318,11 @@ TEST_F(MssPanel, InterruptedReadWritesNothing) {
     for (const auto& entry : fs::directory_iterator(dir_))
       left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"adapter", "stderr.txt", "stdout.txt"}));
+    EXPECT_EQ(left, (std::vector<std::string>{"adapter", "data", "stderr.txt", "stdout.txt"}));
+    const History history = ParseHistory(ReadBytes("data/talvorn/history.jsonl"));
+    ASSERT_FALSE(history.entries.empty());
+    EXPECT_EQ(history.entries.back().outcome, HistoryOutcome::STOPPED);
+    EXPECT_EQ(history.entries.back().phase, "read");
     sim_.SetPaced(false);
     EXPECT_EQ(Program({"status"}).status, 0);
   }
@@ -367,7 +373,9 @@ TEST_F(MssPanel, SendAndEraseBackUpThePanelByDefault) {
   std::vector<fs::path> backups;
   for (const auto& entry : fs::directory_iterator(folder)) backups.push_back(entry.path());
   ASSERT_EQ(backups.size(), 1u);
-  EXPECT_EQ(backups[0].string().substr(backups[0].string().size() - 12), "_Morvane.mss");
+  // Named as the window names it: the model, then the building its address line
+  // holds (the naming rule's table is in history_test).
+  EXPECT_NE(backups[0].filename().string().find("_Morvane_"), std::string::npos);
   EXPECT_EQ(FileBytes("data/talvorn/backups/" + backups[0].filename().string()),
             SavedByTheWindow(MODEL_MORVANE, Pattern()));
   EXPECT_EQ(Mode("data/talvorn/backups/" + backups[0].filename().string()), 0600u);
@@ -573,6 +581,87 @@ TEST(MssProgressText, BarLinesAndTimeLeft) {
   };
   // clang-format on
   for (const auto& c : cases) EXPECT_EQ(ProgressText(c.phase, c.lines, c.elapsed), c.text);
+}
+
+// The history after the tool's transfers: a read, a send that the panel
+// stopped answering at line 120, the same send again (its backup is of a
+// panel left half written), a restore of that backup only with --yes; newest
+// first by building, and a damaged line named without hiding the others.
+TEST_F(MssPanel, HistoryTellsWhatHappenedToEachBuilding) {
+  const std::string lalelor =
+      WriteMss("lalelor.mss", MODEL_MORVANE, EditorImage({.address = "Str. Lalelor 7"}));
+  ASSERT_EQ(Program({"read", "-o", Path("first.mss")}).status, 0);
+  sim_.SetStopAfter(120);
+  const ToolRun cut = Program({"send", lalelor, "--no-backup"});
+  ASSERT_EQ(cut.status, 2) << cut.err;
+  sim_.SetStopAfter(panel_sim::kFaultOff);
+  const ToolRun sent = Program({"send", lalelor, "--backup", Path("half.mss")});
+  ASSERT_EQ(sent.status, 0) << sent.err;
+
+  const std::string history_file = Path("data") + "/talvorn/history.jsonl";
+  History h = ParseHistory(ReadBytes("data/talvorn/history.jsonl"));
+  ASSERT_EQ(h.entries.size(), 3u) << ReadBytes("data/talvorn/history.jsonl");
+  EXPECT_TRUE(h.damaged.empty());
+  const HistoryEntry& read = h.entries[0];
+  EXPECT_EQ(read.command, HistoryCommand::READ);
+  EXPECT_EQ(read.program, HistoryProgram::TOOL);
+  EXPECT_EQ(read.file, Path("first.mss"));
+  EXPECT_EQ(read.outcome, HistoryOutcome::COMPLETE);
+  const HistoryEntry& stopped = h.entries[1];
+  EXPECT_EQ(stopped.address, "Str. Lalelor 7");
+  EXPECT_EQ(stopped.outcome, HistoryOutcome::FAILED);
+  EXPECT_EQ(stopped.phase, "write");
+  EXPECT_EQ(stopped.lines, 120);
+  EXPECT_EQ(stopped.reason, "Comunicatia a esuat");
+  const HistoryEntry& again = h.entries[2];
+  EXPECT_EQ(again.outcome, HistoryOutcome::COMPLETE);
+  EXPECT_TRUE(again.verified);
+  EXPECT_EQ(again.backup, Path("half.mss"));
+  EXPECT_TRUE(again.partial);  // taken of the panel the cut send left
+  EXPECT_EQ(again.file, lalelor);
+
+  const ToolRun shown = Program({"history"}, false);
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(shown.err, "");
+  const std::size_t building = shown.out.find("Str. Lalelor 7 (Morvane)\n");
+  const std::size_t newest = shown.out.find("send (tool): complete, verified\n");
+  const std::size_t older = shown.out.find(
+      "send (tool): failed after 120 or 121 of 256 lines were written; the panel was left half "
+      "written: Comunicatia a esuat\n");
+  const std::size_t other = shown.out.find("read (tool): complete\n");
+  ASSERT_NE(older, std::string::npos) << shown.out;
+  EXPECT_LT(building, newest);
+  EXPECT_LT(newest, older);
+  EXPECT_LT(older, other);  // the building with the newest transfer comes first
+  EXPECT_NE(shown.out.find("backup of a half-written panel: " + Path("half.mss") + "\n"),
+            std::string::npos)
+      << shown.out;
+
+  // A restore names what it would put back, and needs --yes.
+  const ToolRun asked = Program({"restore", Path("half.mss")});
+  EXPECT_EQ(asked.status, 2);
+  EXPECT_EQ(asked.err, "talvorn-mss: " + Path("half.mss") +
+                           " holds the Morvane panel's memory of Str. Lalelor 7: give --yes to put "
+                           "it back into the panel (its present memory is backed up first)\n");
+  const ToolRun restored = Program({"restore", Path("half.mss"), "--yes", "--no-backup"});
+  ASSERT_EQ(restored.status, 0) << restored.err;
+  EXPECT_EQ(Bytes(SavedByTheWindow(MODEL_MORVANE, sim_.Memory())), FileBytes("half.mss"));
+  h = ParseHistory(ReadBytes("data/talvorn/history.jsonl"));
+  ASSERT_EQ(h.entries.size(), 4u);
+  EXPECT_EQ(h.entries[3].command, HistoryCommand::RESTORE);
+  EXPECT_TRUE(h.entries[3].verified);
+
+  // A line that is no entry is named; the entries after it still show.
+  { std::ofstream(history_file, std::ios::app) << "{\"time\": cut\n"; }
+  ASSERT_EQ(Program({"read", "-o", Path("last.mss")}).status, 0);
+  const ToolRun damaged = Program({"history", "--json"}, false);
+  EXPECT_EQ(damaged.status, 0);
+  EXPECT_EQ(damaged.err, "talvorn-mss: " + history_file +
+                             ": line 5 skipped: the value of \"time\" is cut or malformed\n");
+  EXPECT_EQ(damaged.out.rfind("{\"history\":\"" + history_file + "\",\"buildings\":[", 0), 0u)
+      << damaged.out;
+  EXPECT_NE(damaged.out.find("\"file\":\"" + Path("last.mss") + "\""), std::string::npos);
+  EXPECT_NE(damaged.out.find("\"damaged\":[{\"line\":5,"), std::string::npos) << damaged.out;
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "tests/support/sim_memory.h"
 #include "tests/transfer/commands_fixture.h"
 #include "tools/panel_sim/panel_behaviour.h"
+#include "transfer/history.h"
 #include "transfer/transfer_job.h"
 
 namespace {
@@ -606,7 +607,9 @@ TEST_F(JobsWithPanel, SendWithBackupAndReadBack) {
   EXPECT_EQ(asked.size(), 1u);  // the load's only
   const std::vector<std::string> backups = Backups();
   ASSERT_EQ(backups.size(), 1u);
-  EXPECT_NE(backups[0].find("_Morvane.mss"), std::string::npos);
+  // Named by the building: the first line of the panel's address text as it
+  // shows it, in Windows-1250.
+  EXPECT_NE(backups[0].find("_Morvane_đ-Ml-ŞÉč-Ed-Á.mss"), std::string::npos) << backups[0];
   Bytes expected = EncodeMemoryMss(MODEL_MORVANE, before);
   expected.back() = 0x1C;  // as every file saved from a read
   EXPECT_EQ(ReadFile(backups[0]), expected);
@@ -640,7 +643,8 @@ TEST_F(JobsWithPanel, ABackupNeverReplacesABackup) {
     std::tm local{};
     localtime_r(&t, &local);
     for (int copy : {1, 2}) {
-      taken.push_back(folder + "/" + BackupFileName(local, MODEL_MORVANE, copy));
+      taken.push_back(folder + "/" +
+                      BackupFileName(local, MODEL_MORVANE, "đ Ml ŞÉč Ed Á", false, copy));
       std::ofstream(taken.back(), std::ios::binary).write("old", 3);
     }
   }
@@ -654,7 +658,7 @@ TEST_F(JobsWithPanel, ABackupNeverReplacesABackup) {
   std::string made;
   for (const std::string& path : backups)
     if (std::find(taken.begin(), taken.end(), path) == taken.end()) made = path;
-  EXPECT_NE(made.find("_Morvane_3.mss"), std::string::npos) << made;
+  EXPECT_NE(made.find("_Morvane_đ-Ml-ŞÉč-Ed-Á_3.mss"), std::string::npos) << made;
   Bytes expected = EncodeMemoryMss(MODEL_MORVANE, before);
   expected.back() = 0x1C;
   EXPECT_EQ(ReadFile(made), expected);
@@ -970,6 +974,14 @@ TEST_F(JobsWithPanel, CloseDuringATransferAsksFirst) {
   CloseWindowByUser(main_panel);
   EXPECT_EQ(asked.back().text, CloseQuestionText(Phase::READ, PanelCommand::READ, 0, ""));
   EXPECT_EQ(Link().State().receive_buffer, nullptr);  // "Da": the program ends
+  // The history tells both: the send that went on, the read cut by the close.
+  std::string error;
+  const History history = ReadHistoryFile(HistoryFilePath(), &error);
+  ASSERT_EQ(history.entries.size(), 2u) << error;
+  EXPECT_EQ(history.entries[0].outcome, HistoryOutcome::COMPLETE);
+  EXPECT_EQ(history.entries[1].command, HistoryCommand::READ);
+  EXPECT_EQ(history.entries[1].outcome, HistoryOutcome::STOPPED);
+  EXPECT_EQ(history.entries[1].phase, "read");
 }
 
 }  // namespace

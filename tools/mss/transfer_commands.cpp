@@ -19,8 +19,10 @@
 #include <optional>
 
 #include "db/mss_file.h"
+#include "db/utf8_path.h"
 #include "platform/platform.h"
 #include "tools/mss/arguments.h"
+#include "tools/mss/history_report.h"
 #include "tools/mss/json_writer.h"
 #include "tools/mss/mss_cli.h"
 #include "tools/mss/mss_database.h"
@@ -29,6 +31,7 @@
 #include "tools/mss/panel_transfer.h"
 #include "tools/mss/reports.h"
 #include "transfer/backup_name.h"
+#include "transfer/history.h"
 
 namespace {
 
@@ -85,7 +88,48 @@ const std::map<std::string, CommandSyntax> kSyntax = {
       {"--port"},
       {"--json"},
       0}},
+    {"restore",
+     {"usage: talvorn-mss restore BACKUP.mss --yes [--port TTY] [--no-verify] [--backup OUT.mss |\n"
+      "       --no-backup] [--force] [--json]\n"
+      "Puts a backup back into the panel: sends it as send does (the panel's memory\n"
+      "read into a backup first, the model checked, the panel read back and\n"
+      "compared). Refused without --yes, naming the backup's building and time.\n",
+      {"--port", "--backup"},
+      {"--yes", "--no-verify", "--no-backup", "--force", "--json"},
+      1}},
+    {"history",
+     {"usage: talvorn-mss history [--json]\n"
+      "The transfers of the window and of talvorn-mss, newest first, grouped by\n"
+      "building (the panel's model and the first line of its address text), each\n"
+      "with its outcome, the file sent or written and the backup taken. A backup\n"
+      "of a panel that the history knew was left half written is marked. A damaged\n"
+      "line of the history file is named on stderr and skipped.\n"
+      "The file: ~/.local/share/talvorn/history.jsonl, one JSON object a line\n"
+      "(docs/talvorn-mss.md describes its fields).\n",
+      {},
+      {"--json"},
+      0}},
 };
+
+// What the history records of this run's transfer: filled in as the command
+// goes on, appended once it has ended (RecordTransfer).
+HistoryEntry g_note;
+bool g_noting = false;
+
+// A file as the history names it: from wherever the history is read later.
+std::string Absolute(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(PathFromUtf8(path), ec);
+  return ec ? path : Utf8FromPath(absolute.lexically_normal());
+}
+
+void Note(HistoryCommand command, PanelModel model) {
+  g_noting = true;
+  g_note.time.clear();
+  g_note.command = command;
+  g_note.program = HistoryProgram::TOOL;
+  g_note.model = model;
+}
 
 // The command's arguments, and whether it has as many files as it takes.
 Arguments Parse(const std::vector<std::string>& args, const CommandSyntax& syntax) {
@@ -229,9 +273,16 @@ bool BackUp(PanelTransfer& panel, Reporter& r, bool twice, std::string* path, in
       return false;
     }
   }
+  // A backup of a panel that the history knows was left half written is no
+  // database to put back: its name and the history say so.
+  const std::string address = AddressLineOfFile(read.file);
+  std::string unread;
+  g_note.partial = PanelLeftIncomplete(ReadHistoryFile(HistoryFilePath(), &unread).entries,
+                                       panel.Model(), address);
+  if (g_note.command == HistoryCommand::ERASE) g_note.address = address;
   std::string failure;
   if (path->empty()) {
-    const BackupWritten written = WriteBackup(panel.Model(), read.file);
+    const BackupWritten written = WriteBackup(panel.Model(), read.file, g_note.partial);
     if (written.ok())
       *path = written.path;
     else
@@ -266,9 +317,13 @@ constexpr char kPanelCommandsHelp[] =
 
 int Read(const Arguments& o, PanelTransfer& panel, Reporter& r, std::ostream& out) {
   const std::string path = o.ValueOr("-o");
+  Note(o.Has("--twice") ? HistoryCommand::CONFIRMED_READ : HistoryCommand::READ, panel.Model());
+  g_note.phase = "read";
   const ReadResult read = panel.Read("Citire");
   if (!read.step.ok()) return StepFailed(r, read.step, "nothing written");
+  g_note.address = AddressLineOfFile(read.file);
   if (o.Has("--twice")) {
+    g_note.phase = "confirm";
     const ReadResult again = panel.Read("Citire de control");
     if (!again.step.ok()) return StepFailed(r, again.step, "nothing written");
     const ImageDifference d = ImageLinesDiffer(read.file, again.file);
@@ -280,6 +335,8 @@ int Read(const Arguments& o, PanelTransfer& panel, Reporter& r, std::ostream& ou
       WriteOutputFile(path, {reinterpret_cast<const char*>(read.file.data()), read.file.size()},
                       OutputAccess::OwnerOnly);
   if (!failure.empty()) return Fail(r, failure);
+  g_note.file = Absolute(path);
+  g_note.verified = o.Has("--twice");
   if (o.Has("--json")) {
     JsonWriter j;
     j.BeginObject().Key("command").String("read").Key("device").String(panel.Device());
@@ -305,7 +362,7 @@ std::string ModelRefusal(const Arguments& o, const PanelTransfer& panel,
 }
 
 int Write(const Arguments& o, PanelTransfer& panel, Reporter& r, std::ostream& out,
-          const std::vector<std::uint8_t>* file) {
+          const std::vector<std::uint8_t>* file, bool restore = false) {
   if (file) {
     if (const std::string refusal = ModelRefusal(o, panel, *file); !refusal.empty())
       return Fail(r, refusal);
@@ -318,13 +375,23 @@ int Write(const Arguments& o, PanelTransfer& panel, Reporter& r, std::ostream& o
     if (const BackupWritten folder = MakeBackupFolder(); !folder.ok())
       return Fail(r, folder.path + ": " + folder.error + "\nno backup written, nothing sent");
   }
+  // From here on the panel is talked to: the history says how it ended.
+  Note(!file     ? HistoryCommand::ERASE
+       : restore ? HistoryCommand::RESTORE
+                 : HistoryCommand::SEND,
+       panel.Model());
+  if (file) g_note.file = Absolute(o.positional[0]), g_note.address = AddressLineOfFile(*file);
+  g_note.phase = "backup";
   int status = kExitOk;
   if (backed_up && !BackUp(panel, r, o.Has("--twice"), &backup, &status)) return status;
+  g_note.backup = backup;
+  g_note.phase = "write";
   const StepResult written = file ? panel.Send(*file, "Trimitere") : panel.Erase("Stergere");
   if (!written.ok()) return StepFailed(r, written, WriteCutShort(backup, port));
 
   std::optional<ImageDifference> difference;
   if (file && !o.Has("--no-verify")) {
+    g_note.phase = "verify";
     const ReadResult back = panel.Read("Verificare");
     if (!back.step.ok())
       return StepFailed(r, back.step,
@@ -335,11 +402,14 @@ int Write(const Arguments& o, PanelTransfer& panel, Reporter& r, std::ostream& o
     difference = ImageLinesDiffer(*file, back.file);
   }
   const bool differs = difference && difference->lines > 0;
+  g_note.verified = difference && !differs;
   if (o.Has("--json")) {
     JsonWriter j;
     j.BeginObject()
         .Key("command")
-        .String(file ? "send" : "erase")
+        .String(!file     ? "erase"
+                : restore ? "restore"
+                          : "send")
         .Key("device")
         .String(panel.Device());
     j.Key("model").String(ModelKey(panel.Model()));
@@ -453,7 +523,7 @@ Inputs ReadInputs(const std::string& command, const Arguments& o, std::string* w
   // A backup written over the file being sent or compared would lose it.
   if (const auto clash = OutputClash(o.positional, outputs)) *why = *clash;
   if (!why->empty()) return in;
-  if (command == "send") {
+  if (command == "send" || command == "restore") {
     // As the main window's load: refused when too short, or larger than any
     // database (read no further than one byte past that).
     FileReadResult read = ReadFileBytes(o.positional[0], kMssFileMaxLength + 1);
@@ -523,6 +593,45 @@ std::string PortRefusal(const Arguments& o) {
   return "";
 }
 
+// The transfer as it ended, appended to the history before the end is told
+// (the caller prints the results); a history that cannot be written is said,
+// and changes nothing of the transfer's outcome.
+void RecordTransfer(int status, Reporter& r) {
+  if (!g_noting) return;
+  g_note.time = HistoryTimeText(std::time(nullptr));
+  g_note.outcome = status == kExitOk            ? HistoryOutcome::COMPLETE
+                   : status == kExitInterrupted ? HistoryOutcome::STOPPED
+                                                : HistoryOutcome::FAILED;
+  if (g_note.outcome == HistoryOutcome::COMPLETE) g_note.phase.clear();
+  if (g_note.phase != "write") g_note.lines = -1;
+  if (g_note.outcome == HistoryOutcome::FAILED)
+    g_note.reason = r.Failure().substr(0, r.Failure().find('\n'));
+  if (const std::string error = RecordInHistory(g_note); !error.empty())
+    r.Message("the history was not written: " + error);
+}
+
+int ShowHistory(const Arguments& o, Reporter& r, std::ostream& out) {
+  const std::string path = HistoryFilePath();
+  std::string error;
+  const History history = ReadHistoryFile(path, &error);
+  if (!error.empty()) return Fail(r, error);
+  for (const DamagedLine& damaged : history.damaged) r.Message(DamagedLineText(path, damaged));
+  out << (o.Has("--json") ? HistoryJson(path, history) : HistoryText(history));
+  return kExitOk;
+}
+
+// A restore puts a whole building's database back: the user names it with
+// --yes once told which building and which moment the backup holds.
+std::string RestoreQuestion(const std::string& path, const std::vector<std::uint8_t>& file) {
+  const MssDecodeResult decoded = DecodeMssFile(file);
+  const std::string address = AddressLineOf(decoded.model, decoded.image);
+  const std::string when = BackupTimeText(Utf8FromPath(PathFromUtf8(path).filename()));
+  return path + " holds the " + ModelName(decoded.model) + " panel's memory" +
+         (address.empty() ? " (no address text)" : " of " + address) +
+         (when.empty() ? "" : " as it was at " + when) +
+         ": give --yes to put it back into the panel (its present memory is backed up first)";
+}
+
 int RunCommand(const std::string& command, const Arguments& o, Reporter& r, std::ostream& out) {
   if (const std::string problem = o.error.empty() ? MissingOption(command, o) : o.error;
       !problem.empty()) {
@@ -535,18 +644,28 @@ int RunCommand(const std::string& command, const Arguments& o, Reporter& r, std:
   const Inputs in = ReadInputs(command, o, &unusable);
   if (!unusable.empty()) return Fail(r, unusable);
 
+  if (command == "restore" && !o.Has("--yes"))
+    return Fail(r, RestoreQuestion(o.positional[0], in.file));
+
   static char name[] = "talvorn-mss";
   static char* argv[] = {name, nullptr};
   InitPlatformWithoutWindows(1, argv);
+  if (command == "history") return ShowHistory(o, r, out);
   PanelTransfer panel;
-  panel.SetProgress([&r](const std::string& phase, int lines) { r.Progress(phase, lines); });
+  panel.SetProgress([&r](const std::string& phase, int lines) {
+    if (g_noting && g_note.phase == "write") g_note.lines = lines;
+    r.Progress(phase, lines);
+  });
   const StepResult connected = panel.Connect(GivenPort(o));
   if (command == "status") return Status(o, panel, connected, r, out);
   if (!connected.ok()) return StepFailed(r, connected);
-  if (command == "read") return Read(o, panel, r, out);
-  if (command == "send") return Write(o, panel, r, out, &in.file);
-  if (command == "erase") return Write(o, panel, r, out, nullptr);
-  return Verify(o, panel, r, out, *in.database, in.file);
+  if (command == "verify") return Verify(o, panel, r, out, *in.database, in.file);
+  const int status = command == "read"      ? Read(o, panel, r, out)
+                     : command == "erase"   ? Write(o, panel, r, out, nullptr)
+                     : command == "restore" ? Write(o, panel, r, out, &in.file, true)
+                                            : Write(o, panel, r, out, &in.file);
+  RecordTransfer(status, r);
+  return status;
 }
 
 }  // namespace

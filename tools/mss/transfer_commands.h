@@ -1,11 +1,12 @@
 #pragma once
 // talvorn-mss's panel commands, which talk to a panel over the cable: read,
-// send, erase, verify and status (panel_transfer.h does the talking). Exit
+// send, erase, restore, verify and status (panel_transfer.h does the talking),
+// and history. Exit
 // statuses as the other commands': 0 done, 1 the panel differs from the file
 // (verify, or the read-back after a send), 2 refused or failed; 130 when
 // interrupted (Ctrl+C).
 //
-//   IsTransferCommand     one of the five
+//   IsTransferCommand     one of them (and history, which reads the history file)
 //   RunTransferCommand    run it: results on out, messages on err, a progress
 //                         bar on err when `progress` (err is a terminal)
 //   ProgressText          one line of that bar
