@@ -511,7 +511,8 @@ bool PanelLeftIncomplete(const std::vector<HistoryEntry>& entries, PanelModel mo
         e.outcome == HistoryOutcome::COMPLETE || cut_in_write || e.phase == "verify";
     if (!write || !reached_panel || e.model != model) continue;
     // What the panel shows after it: the erase image has no address text.
-    const std::string_view shown = e.command == HistoryCommand::ERASE ? "" : e.address;
+    const std::string_view shown =
+        e.command == HistoryCommand::ERASE ? std::string_view() : std::string_view(e.address);
     if (shown == address) return cut_in_write;
   }
   return false;
