@@ -113,10 +113,10 @@ std::string HistoryEntryText(const HistoryEntry& e) {
 }
 
 std::vector<HistoryLine> HistoryLines(const History& history) {
-  std::vector<HistoryLine> lines{{kFolderLine}};
+  std::vector<HistoryLine> lines{{.text = kFolderLine}};
   for (const BuildingHistory& group : GroupByBuilding(history.entries)) {
     const std::string title = BuildingTitle(group);
-    lines.push_back({title});
+    lines.push_back({.text = title});
     for (const HistoryEntry* e : group.entries) lines.push_back({HistoryEntryText(*e), e, title});
   }
   return lines;

@@ -303,6 +303,7 @@ TEST(Win32Files, PrivateFilesAndFoldersLetTheirUserAloneIn) {
   // A save: a new file is the user's alone; a file that is there keeps the
   // security its owner gave it.
   const std::string saved = Folder() + "\\bloc.mss";  // a folder the user did not restrict
+  DeleteFileW(Wide(saved).c_str());                   // a new file: none from an earlier run
   ASSERT_EQ(
       WriteFileAtomically(saved, reinterpret_cast<const unsigned char*>(text.data()), text.size()),
       PLAT_OK)
