@@ -56,10 +56,10 @@ class HistoryWindow : public CommandsFixture {
     if (r.kind == DialogRequest::List) {
       list = r.lines;
       for (std::size_t i = 0; i < r.lines.size(); ++i)
-        if (r.lines[i].find(choose) != std::string::npos) return {static_cast<int>(i) + 1};
-      return {0};
+        if (r.lines[i].find(choose) != std::string::npos) return {static_cast<int>(i) + 1, {}};
+      return {0, {}};
     }
-    if (r.kind == DialogRequest::Choice) return {button};
+    if (r.kind == DialogRequest::Choice) return {button, {}};
     return CommandsFixture::Answer(r);
   }
 
