@@ -518,9 +518,12 @@ TEST_F(MssPanel, AFileSizeLimitFailsTheWriteWithItsReason) {
   // may hold the allocator's lock at that moment.
   const std::string out = Path("stdout.txt"), err = Path("stderr.txt"), file = Path("x.mss");
   const std::string adapter = "TALVORN_ADAPTER_TTY=" + sim_.Path();
+  // Its history goes into the test's own folder, never a file of earlier runs.
+  const std::string home = "HOME=" + Path(""), data = "XDG_DATA_HOME=" + Path("data");
   char* const argv[] = {const_cast<char*>(kTool.c_str()), const_cast<char*>("read"),
                         const_cast<char*>("-o"), const_cast<char*>(file.c_str()), nullptr};
-  char* const envp[] = {const_cast<char*>(adapter.c_str()), nullptr};
+  char* const envp[] = {const_cast<char*>(adapter.c_str()), const_cast<char*>(home.c_str()),
+                        const_cast<char*>(data.c_str()), nullptr};
   const pid_t pid = fork();
   if (pid == 0) {
     signal(SIGXFSZ, SIG_DFL);
