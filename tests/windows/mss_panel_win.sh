@@ -15,6 +15,8 @@ prefix="${TALVORN_WINEPREFIX:-$(cd "$(dirname "$0")/../.." && pwd)/build/windows
 "$wine_run" cmd /c exit 0 || { echo "no wine prefix"; exit 1; }
 
 dir=$(mktemp -d)
+# The Linux tool's history and backups go into the scratch folder, never the user's.
+export XDG_DATA_HOME="$dir/data"
 sim_pid=
 stop_sim() { [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; sim_pid=; }
 trap 'stop_sim; rm -f "$prefix/dosdevices/com$com"; rm -rf "$dir"' EXIT
