@@ -71,6 +71,8 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+}  // namespace
+
 // Decodes one UTF-8 sequence at `pos`, advancing it; nothing if malformed.
 std::optional<char32_t> NextCodePoint(std::string_view s, std::size_t& pos) {
   const auto lead = static_cast<unsigned char>(s[pos]);
@@ -106,7 +108,7 @@ std::optional<char32_t> NextCodePoint(std::string_view s, std::size_t& pos) {
   return cp;
 }
 
-}  // namespace
+namespace {}  // namespace
 
 char32_t CodePointOfByte(std::uint8_t byte) {
   return byte < 0x80 ? char32_t{byte} : kHighHalf[byte - 0x80];

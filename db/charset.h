@@ -18,6 +18,7 @@
 //   BytesToUtf8       bytes as UTF-8 text, ending early at a 0x00 byte
 //   Utf8ToBytes       UTF-8 text as bytes, or nothing if any character has no byte
 //   Utf8SequenceLength  the length of the well-formed UTF-8 sequence at a position, or 0
+//   NextCodePoint     the character of the well-formed UTF-8 sequence at a position, past it
 //   IsValidUtf8       every sequence well formed (no overlong forms, surrogates, or past U+10FFFF)
 //   CellTextOfByte    what a one-character text cell shows for a byte
 //   ByteOfCellText    the byte a one-character text cell gives (empty: a space)
@@ -41,6 +42,9 @@ std::string BytesToUtf8(std::span<const std::uint8_t> bytes);
 // Nothing for malformed UTF-8, U+0000, or a character that has no byte.
 std::optional<std::vector<std::uint8_t>> Utf8ToBytes(std::string_view utf8);
 std::size_t Utf8SequenceLength(std::string_view utf8, std::size_t at);
+// Decodes the sequence at `pos` (< utf8.size()) and moves `pos` past it;
+// nothing when it is malformed (`pos` then says nothing useful).
+std::optional<char32_t> NextCodePoint(std::string_view utf8, std::size_t& pos);
 bool IsValidUtf8(std::string_view utf8);
 
 // Cells of the address and advertisement texts hold at most one character.

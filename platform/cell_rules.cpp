@@ -1,20 +1,12 @@
 #include "platform/cell_rules.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "db/charset.h"
 
 namespace cell_rules {
 namespace {
-
-// The code point of a well-formed UTF-8 sequence of `length` bytes.
-char32_t CodePointAt(std::string_view utf8, std::size_t at, std::size_t length) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(utf8[at + i]); };
-  if (length == 1) return byte(0);
-  char32_t c = byte(0) & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (byte(i) & 0x3F);
-  return c;
-}
 
 std::vector<int> Between(int a, int b) {
   std::vector<int> rows;
@@ -27,11 +19,9 @@ std::vector<int> Between(int a, int b) {
 bool TextTaken(std::string_view utf8, CharacterFilter accepts, int maxLength) {
   int characters = 0;
   for (std::size_t at = 0; at < utf8.size();) {
-    const std::size_t length = Utf8SequenceLength(utf8, at);
-    if (length == 0) return false;
-    if (accepts && !accepts(CodePointAt(utf8, at, length))) return false;
+    const std::optional<char32_t> c = NextCodePoint(utf8, at);
+    if (!c || (accepts && !accepts(*c))) return false;
     ++characters;
-    at += length;
   }
   return maxLength <= 0 || characters <= maxLength;
 }

@@ -15,35 +15,27 @@ bool KeptInName(char32_t c) {
   return c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7;
 }
 
-// The code point of the UTF-8 sequence of `length` bytes at `at`.
-char32_t CodePointAt(std::string_view utf8, std::size_t at, std::size_t length) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(utf8[at + i]); };
-  if (length == 1) return byte(0);
-  char32_t c = byte(0) & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (byte(i) & 0x3F);
-  return c;
-}
-
 }  // namespace
 
 std::string FileNameWord(std::string_view utf8) {
   std::string word;
   bool gap = false;
   for (std::size_t at = 0; at < utf8.size();) {
-    const std::size_t length = Utf8SequenceLength(utf8, at);
-    if (length == 0) {  // not UTF-8: a byte no name should hold
+    std::size_t next = at;
+    const std::optional<char32_t> c = NextCodePoint(utf8, next);
+    if (!c) {  // not UTF-8: a byte no name should hold
       gap = true;
       ++at;
       continue;
     }
-    if (KeptInName(CodePointAt(utf8, at, length))) {
+    if (KeptInName(*c)) {
       if (gap && !word.empty()) word += '-';
       gap = false;
-      word.append(utf8.substr(at, length));
+      word.append(utf8.substr(at, next - at));
     } else {
       gap = true;
     }
-    at += length;
+    at = next;
   }
   return word;
 }
