@@ -261,6 +261,14 @@ TEST_F(Watchdog, AdapterClaimedByTheBrailleDriverIsTold) {
     ~Driver() { End(); }
   } driver;
   ASSERT_EQ(posix_spawn(&driver.pid, brltty.c_str(), nullptr, nullptr, args, environ), 0);
+  // posix_spawn may return before the child's exec: until then the system
+  // names it after this test program.
+  const std::string comm = "/proc/" + std::to_string(driver.pid) + "/comm";
+  ASSERT_TRUE(WaitUntil([&] {
+    std::ifstream in(comm);
+    std::string name;
+    return std::getline(in, name) && name == "brltty";
+  }));
   Tick();
   Tick();
   EXPECT_EQ(Status(), "Interfata ocupata de brltty (afisaj braille)");
