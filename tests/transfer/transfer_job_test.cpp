@@ -109,15 +109,20 @@ class JobsWithPanel : public CommandsFixture {
     sim.SetProgramming(true);
     StartWithPanel(kProgramming);
   }
+  // "Trimite" pressed for a file of its own, the panel answering slowly
+  // enough for the test to act in the middle of the transfer.
+  void StartSlowSend(bool backup, bool verify) {
+    Start(MemoryWithLineFeeds());
+    SetChecks(backup, verify);
+    Load(WriteFile("trimis.mss", EncodeMemoryMss(MODEL_MORVANE, FileMemory())));
+    sim.SetSlowMs(4);
+    Click(SEND_DB);
+  }
   // A send with its backup and read-back, ended by `signal` (a logout, a
   // kill) once `phase` has moved ten lines; the program then shuts down as
   // after its close box. What it said on its error stream.
   std::string SignalDuring(Phase phase, int signal) {
-    Start(MemoryWithLineFeeds());
-    SetChecks(true, true);
-    Load(WriteFile("trimis.mss", EncodeMemoryMss(MODEL_MORVANE, FileMemory())));
-    sim.SetSlowMs(4);
-    Click(SEND_DB);
+    StartSlowSend(true, true);
     const TransferJob& job = Link().job;
     EXPECT_TRUE(WaitUntil(
         [&] {
@@ -878,11 +883,7 @@ TEST_F(JobsWithPanel, StoppingAReadAndASend) {
 // hold, the status line shows the lost link as soon as the box is closed, and
 // the file stays loaded so that the send can be given again.
 TEST_F(JobsWithPanel, AnUnplugDuringASendShowsAtOnceAndKeepsTheFile) {
-  Start(MemoryWithLineFeeds());
-  SetChecks(false, false);
-  Load(WriteFile("trimis.mss", EncodeMemoryMss(MODEL_MORVANE, FileMemory())));
-  sim.SetSlowMs(4);
-  Click(SEND_DB);
+  StartSlowSend(false, false);
   ASSERT_TRUE(WaitUntil([] { return Link().State().block_count >= 10; }));
   const int port = Link().State().com_port;
   ASSERT_TRUE(sim.Unplug());
@@ -905,11 +906,7 @@ TEST_F(JobsWithPanel, AnUnplugDuringASendShowsAtOnceAndKeepsTheFile) {
 // it has answered a poll again, the status line says what a command's
 // refusal says; once it has answered, both let the send go.
 TEST_F(JobsWithPanel, TheStatusLineAndTheRefusalsReadOneState) {
-  Start(MemoryWithLineFeeds());
-  SetChecks(false, false);
-  Load(WriteFile("trimis.mss", EncodeMemoryMss(MODEL_MORVANE, FileMemory())));
-  sim.SetSlowMs(4);
-  Click(SEND_DB);
+  StartSlowSend(false, false);
   ASSERT_TRUE(WaitUntil([] { return Link().State().block_count >= 10; }));
   sim.SetSilent(true);
   std::string status_behind_box;
