@@ -11,6 +11,7 @@
 //   FT_Close             close a device
 //   FT_GetDeviceInfo     type, USB identifier, serial number, description
 //   FT_IoCtl             a driver control request (not offered on Linux)
+//   FT_SetLatencyTimer   how long the chip holds a short answer before sending it
 //   FT_SetBitMode        set the chip's bit mode and its output mask
 //   FT_GetBitMode        read the chip's pin states
 //
@@ -71,6 +72,10 @@ D2xxStatus FT_GetDeviceInfo(D2xxHandle handle, D2xxDeviceType* type, uint32_t* i
 
 D2xxStatus FT_IoCtl(D2xxHandle handle, uint32_t code, void* input, uint32_t inputSize, void* output,
                     uint32_t outputSize, uint32_t* bytesReturned, void* overlapped);
+
+// milliseconds from 1 to 255. Linux: D2XX_NOT_SUPPORTED, since there the
+// port's open asks the serial driver for its low latency instead.
+D2xxStatus FT_SetLatencyTimer(D2xxHandle handle, uint8_t milliseconds);
 
 D2xxStatus FT_SetBitMode(D2xxHandle handle, uint8_t mask, uint8_t mode);
 D2xxStatus FT_GetBitMode(D2xxHandle handle, uint8_t* pins);

@@ -277,6 +277,12 @@ D2xxStatus FT_IoCtl(D2xxHandle handle, uint32_t, void*, uint32_t, void*, uint32_
   return IsOpen(handle) ? D2XX_NOT_SUPPORTED : D2XX_INVALID_HANDLE;
 }
 
+// Opening the tty asks the serial driver for low latency (platform/serial.cpp),
+// which the FTDI driver turns into the chip's 1 ms timer.
+D2xxStatus FT_SetLatencyTimer(D2xxHandle handle, uint8_t) {
+  return IsOpen(handle) ? D2XX_NOT_SUPPORTED : D2XX_INVALID_HANDLE;
+}
+
 D2xxStatus FT_SetBitMode(D2xxHandle handle, uint8_t mask, uint8_t mode) {
   if (!IsOpen(handle)) return D2XX_INVALID_HANDLE;
   D2xxStatus s = D2XX_OK;

@@ -2,8 +2,10 @@
 // library (ftd2xx.dll, put there by the driver's setup and never shipped with
 // TALVORN) is loaded at run time and each call goes to it, declared here by
 // our own prototypes. Where it is missing, the devices are read from the
-// system's device list (SetupAPI): every present serial port, an FT232R
-// (USB 0403:6001) described as the chip describes itself. Either way a
+// system's device list (SetupAPI): every present serial port whose device is
+// an FT232R (USB 0403:6001, whatever COM number it has), described as the chip
+// describes itself; other ports (Bluetooth, modems) are never candidates, so
+// they cannot push an adapter out of the four that discovery examines. Either way a
 // simulated adapter that TALVORN_ADAPTER_TTY names ("COM7") comes first.
 //
 // COM port numbers are the system's own: COM5 is port 5. Listing, FT_Open,
@@ -46,6 +48,7 @@ struct VendorLibrary {
   FtStatus(WINAPI* Close)(FtHandle) = nullptr;
   FtStatus(WINAPI* GetDeviceInfo)(FtHandle, DWORD*, DWORD*, char*, char*, void*) = nullptr;
   FtStatus(WINAPI* IoCtl)(FtHandle, DWORD, void*, DWORD, void*, DWORD, DWORD*, void*) = nullptr;
+  FtStatus(WINAPI* SetLatencyTimer)(FtHandle, UCHAR) = nullptr;
   FtStatus(WINAPI* SetBitMode)(FtHandle, UCHAR, UCHAR) = nullptr;
   FtStatus(WINAPI* GetBitMode)(FtHandle, UCHAR*) = nullptr;
 };
@@ -60,10 +63,12 @@ bool Bind(HMODULE module, const char* name, F* function) {
 }
 
 // Loaded once; nullptr when the driver's library is not there (or lacks a call
-// that discovery makes, which no real one does).
+// that discovery makes, which no real one does). The driver's setup puts it in
+// the system folder; a file of that name beside the program or in the current
+// folder is anybody's and is never loaded.
 const VendorLibrary* Vendor() {
   static const VendorLibrary* loaded = []() -> const VendorLibrary* {
-    const HMODULE module = LoadLibraryExW(L"ftd2xx.dll", nullptr, 0);
+    const HMODULE module = LoadLibraryExW(L"ftd2xx.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!module) return nullptr;
     static VendorLibrary v;
     bool ok = Bind(module, "FT_ListDevices", &v.ListDevices) && Bind(module, "FT_Open", &v.Open) &&
@@ -71,6 +76,7 @@ const VendorLibrary* Vendor() {
               Bind(module, "FT_Close", &v.Close);
     Bind(module, "FT_GetDeviceInfo", &v.GetDeviceInfo);
     Bind(module, "FT_IoCtl", &v.IoCtl);
+    Bind(module, "FT_SetLatencyTimer", &v.SetLatencyTimer);
     Bind(module, "FT_SetBitMode", &v.SetBitMode);
     Bind(module, "FT_GetBitMode", &v.GetBitMode);
     return ok ? &v : nullptr;
@@ -145,7 +151,7 @@ std::string PortNameOf(HDEVINFO set, SP_DEVINFO_DATA* device) {
   return port;
 }
 
-// Every present serial port of the system's device list, in the order of
+// Every present FT232R port of the system's device list, in the order of
 // their COM numbers (which do not change as other devices come and go).
 std::vector<ListedDevice> SystemListDevices() {
   std::vector<ListedDevice> list;
@@ -158,7 +164,7 @@ std::vector<ListedDevice> SystemListDevices() {
     port.hardware_ids = MultiString(Property(set, &device, SPDRP_HARDWAREID).c_str());
     port.friendly_name = Utf8(Property(set, &device, SPDRP_FRIENDLYNAME).c_str());
     port.port_name = PortNameOf(set, &device);
-    if (ComNumberOf(port.port_name) == 0) continue;  // printer ports and the like
+    if (!IsAdapterPort(port)) continue;
     ListedDevice d;
     d.description = DescriptionOf(port);
     d.port = port.port_name;
@@ -300,6 +306,13 @@ D2xxStatus FT_IoCtl(D2xxHandle handle, uint32_t code, void* input, uint32_t inpu
                                                   outputSize, &returned, overlapped));
   if (bytesReturned) *bytesReturned = returned;
   return s;
+}
+
+// Only the vendor's driver can be asked; without it the chip keeps its timer.
+D2xxStatus FT_SetLatencyTimer(D2xxHandle handle, uint8_t milliseconds) {
+  if (!IsOpen(handle)) return D2XX_INVALID_HANDLE;
+  if (!handle->vendor || !Vendor()->SetLatencyTimer) return D2XX_NOT_SUPPORTED;
+  return FromVendor(Vendor()->SetLatencyTimer(handle->vendor, milliseconds));
 }
 
 D2xxStatus FT_SetBitMode(D2xxHandle handle, uint8_t mask, uint8_t mode) {

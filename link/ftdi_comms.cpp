@@ -23,6 +23,8 @@ constexpr int LISTED_DEVICES = 4;
 constexpr int DESCRIPTION_SIZE = 64;
 static_assert(DESCRIPTION_SIZE >= D2XX_TEXT_SIZE);
 
+constexpr uint8_t kShortestLatencyMs = 1;
+
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
 // The adapter is the device whose description begins with MESAJ, letter case
@@ -35,15 +37,21 @@ bool IsAdapter(const char* description) {
 
 }  // namespace
 
-int FindAdapter() {
+std::vector<int> FindAdapters() {
+  std::vector<int> found;
   char descriptions[LISTED_DEVICES][DESCRIPTION_SIZE] = {};
   char* list[LISTED_DEVICES + 1] = {descriptions[0], descriptions[1], descriptions[2],
                                     descriptions[3], nullptr};
   int count = 0;
   if (FT_ListDevices(list, &count, D2XX_LIST_ALL | D2XX_LIST_BY_DESCRIPTION) != D2XX_OK) count = 0;
   for (int i = 0; i < count && i < LISTED_DEVICES; ++i)
-    if (IsAdapter(descriptions[i])) return i;
-  return -1;
+    if (IsAdapter(descriptions[i])) found.push_back(i);
+  return found;
+}
+
+int FindAdapter() {
+  const std::vector<int> found = FindAdapters();
+  return found.empty() ? -1 : found.front();
 }
 
 int GetDevices() {
@@ -54,10 +62,14 @@ int GetDevices() {
 }
 
 // Opens the device only long enough to ask for its port; the port itself is
-// never touched here.
+// never touched here. The chip holds a short answer for up to its latency
+// timer (16 ms unless asked) before passing it on, about 40 % of a read's time
+// at one line per exchange; where the driver cannot be asked (Linux: the port's
+// open asks instead) the refusal changes nothing.
 int AflaPortul(int index) {
   int port = 0;
   if (FT_Open(index, &comms.FTDIHandle) == D2XX_OK) {
+    FT_SetLatencyTimer(comms.FTDIHandle, kShortestLatencyMs);
     FT_GetComPortNumber(comms.FTDIHandle, &port);
     FT_Close(comms.FTDIHandle);
     comms.FTDIHandle = nullptr;

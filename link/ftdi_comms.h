@@ -7,8 +7,10 @@
 //   GetDevices     the COM port of the first of the first four listed devices
 //                  whose description begins with MESAJ; -1 none, 0 refused
 //   FindAdapter    the list position of that device; -1 none
+//   FindAdapters   the list positions of every adapter among the first four
 //   AflaPortul     the COM port of the device at a list position; 0 when it
-//                  cannot be opened, -1 when it has no COM port
+//                  cannot be opened, -1 when it has no COM port. Asks the
+//                  device for its shortest latency timer on the way.
 //   OpenDevice     open a device by index (message box on failure); driver status
 //   CloseDevice    close the open device; driver status, -1 when none is open
 //   DeviceOpen     1 when a device is open, else 0
@@ -21,12 +23,15 @@
 //   DeviceNumber / PortVal   the module's last match and last pins read
 // From GetDeviceInfo to GetBit, each returns -1 when no device is open.
 
+#include <vector>
+
 #include "link/d2xx.h"
 
 extern const char MESAJ[];  // "FT232R USB UART": the adapter's description
 
 int GetDevices();
 int FindAdapter();
+std::vector<int> FindAdapters();
 int AflaPortul(int index);
 
 int OpenDevice(int index);

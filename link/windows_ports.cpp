@@ -56,3 +56,9 @@ int ComNumberOf(const std::string& name) {
   const int n = std::atoi(upper.c_str() + 3);
   return n >= 1 && n <= 255 ? n : 0;
 }
+
+// By the device's identity, never by the port's name or number: an FT232R may
+// get any COM number, behind any number of Bluetooth or modem ports.
+bool IsAdapterPort(const SystemPort& port) {
+  return ComNumberOf(port.port_name) != 0 && UsbIdOf(port) == kFt232r;
+}

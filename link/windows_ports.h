@@ -8,6 +8,7 @@
 //   SystemPort          one port as the device list (SetupAPI) shows it
 //   UsbIdOf             vendor << 16 | product from the hardware IDs; 0 when none
 //   DescriptionOf       the description that discovery lists for the port
+//   IsAdapterPort       a COM port whose device is an FT232R: a candidate of discovery
 //   ComNumberOf         5 for "COM5" (any letter case); 0 for anything else
 
 #include <cstdint>
@@ -24,3 +25,4 @@ struct SystemPort {
 std::uint32_t UsbIdOf(const SystemPort& port);
 std::string DescriptionOf(const SystemPort& port);
 int ComNumberOf(const std::string& name);
+bool IsAdapterPort(const SystemPort& port);

@@ -3,9 +3,8 @@
 
 #include <string>
 
-#include "link/ftdi_comms.h"
+#include "link/adapter_choice.h"
 #include "link/panel_port.h"
-#include "link/port_diagnosis.h"
 #include "platform/platform.h"
 #include "transfer/receive.h"
 #include "transfer/transfer_job.h"
@@ -18,20 +17,15 @@ LinkState& State() { return Link().State(); }
 
 void SetStatus(const std::string& text) { SetCtrlVal(main_panel, ui::panel::COM_STATUS, text); }
 
-// Discovery, and the port opened if an adapter is there. When the adapter is
-// there but cannot be used, the status says why; the text stays the same for
-// as long as the cause does, and the next attempt opens the port as usual once
-// the cause has gone.
+// Discovery, and the port of the first listed adapter that opens. When none
+// can be used, the status says why; the text stays the same for as long as
+// the cause does, and the next attempt opens the port as usual once the cause
+// has gone.
 void Connect(bool reopening) {
-  State().com_port = GetDevices();
-  if (State().com_port < 1) {
-    SetStatus(NoAdapterText(State().com_port));
-  } else {
-    const int opened = OpenComLink(State().com_port, reopening);
-    const std::string why =
-        PortProblemText(GatherPortFacts(ComPortDevice(State().com_port), opened));
-    if (!why.empty()) SetStatus(why);
-  }
+  const AdapterChoice choice = OpenAdapterPort([](int port) { return OpenPanelPort(port); });
+  State().com_port = choice.port;
+  if (!choice.status.empty()) SetStatus(choice.status);
+  if (choice.port >= 1) OpenComLink(choice.port, reopening);
   State().reconnect_ticks = 1;
 }
 

@@ -353,21 +353,26 @@ TEST(Win32Discovery, DeviceListRecordsAsDiscoveryReadsThem) {
     uint32_t id;
     const char* description;
     int number;
+    bool adapter;  // a candidate of discovery
   };
   // clang-format off
   const Case cases[] = {
-    {{{"FTDIBUS\\COMPORT&VID_0403&PID_6001"}, "USB Serial Port (COM5)", "", "COM5"}, 0x04036001, "FT232R USB UART", 5},
-    {{{"USB\\VID_0403&PID_6001&REV_0600", "USB\\VID_0403&PID_6001"}, "USB Serial Port (COM12)", "", "COM12"}, 0x04036001, "FT232R USB UART", 12},
-    {{{"usb\\vid_0403&pid_6015"}, "USB Serial Port (COM3)", "", "com3"}, 0x04036015, "USB Serial Port (COM3)", 3},
-    {{{"ACPI\\PNP0501"}, "Communications Port (COM1)", "", "COM1"}, 0, "Communications Port (COM1)", 1},
-    {{{"FTDIBUS\\COMPORT&VID_0403&PID_6001"}, "", "Interfata interfon", "COM7"}, 0x04036001, "Interfata interfon", 7},
-    {{{"USB\\VID_04O3&PID_6001"}, "", "", "LPT1"}, 0, "LPT1", 0},
+    {{{"FTDIBUS\\COMPORT&VID_0403&PID_6001"}, "USB Serial Port (COM5)", "", "COM5"}, 0x04036001, "FT232R USB UART", 5, true},
+    {{{"USB\\VID_0403&PID_6001&REV_0600", "USB\\VID_0403&PID_6001"}, "USB Serial Port (COM12)", "", "COM12"}, 0x04036001, "FT232R USB UART", 12, true},
+    {{{"usb\\vid_0403&pid_6015"}, "USB Serial Port (COM3)", "", "com3"}, 0x04036015, "USB Serial Port (COM3)", 3, false},
+    {{{"ACPI\\PNP0501"}, "Communications Port (COM1)", "", "COM1"}, 0, "Communications Port (COM1)", 1, false},
+    {{{"BTHENUM\\{00001101-0000-1000-8000-00805F9B34FB}_LOCALMFG&0002"}, "Standard Serial over Bluetooth link (COM4)", "", "COM4"}, 0, "Standard Serial over Bluetooth link (COM4)", 4, false},
+    {{{"FTDIBUS\\COMPORT&VID_0403&PID_6001"}, "", "Interfata interfon", "COM7"}, 0x04036001, "Interfata interfon", 7, true},
+    {{{"FTDIBUS\\COMPORT&VID_0403&PID_6001"}, "USB Serial Port (COM31)", "", "COM31"}, 0x04036001, "FT232R USB UART", 31, true},
+    {{{"USB\\VID_04O3&PID_6001"}, "", "", "LPT1"}, 0, "LPT1", 0, false},
+    {{{"USB\\VID_0403&PID_6001"}, "", "", "LPT2"}, 0x04036001, "FT232R USB UART", 0, false},
   };
   // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(UsbIdOf(c.port), c.id) << c.port.port_name;
     EXPECT_EQ(DescriptionOf(c.port), c.description) << c.port.port_name;
     EXPECT_EQ(ComNumberOf(c.port.port_name), c.number) << c.port.port_name;
+    EXPECT_EQ(IsAdapterPort(c.port), c.adapter) << c.port.port_name;
   }
   EXPECT_EQ(ComNumberOf("COM256"), 0);
   EXPECT_EQ(ComNumberOf("COM0"), 0);
