@@ -5,9 +5,9 @@
 # over the installed copy, the portable zip run from another folder, and a
 # silent uninstall that leaves none of the setup's files or keys and every file
 # of the user's.
-#   installer_test.sh SETUP.exe PORTABLE.zip SAMPLE.mss
+#   installer_test.sh SETUP.exe PORTABLE.zip SAMPLE.mss LICENCE.txt
 set -euo pipefail
-setup=$1 zip=$2 sample=$3
+setup=$1 zip=$2 sample=$3 licence=$4
 
 work=$(mktemp -d)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
@@ -44,6 +44,9 @@ install() {
   "$wine" "$setup" /S
   "$wineserver" -w
   for f in "${installed[@]}"; do [ -f "$dir/$f" ] || fail "setup did not install $f"; done
+  # The licence page shows the same staged file that is installed.
+  cmp -s "$licence" "$dir/LICENTA.txt" || fail "the licence is not the Windows one"
+  ! grep -q talvorn-panel-sim "$dir/LICENTA.txt" || fail "the licence names a program not installed"
   [ -f "$start_menu/TALVORN.lnk" ] || fail "no Start menu entry"
   [ "$(reg_value 'HKCU\Software\Classes\.mss' '')" = TALVORN.mss ] || fail ".mss is not TALVORN's type"
   [ "$(reg_value 'HKCU\Software\Classes\TALVORN.mss' '')" = "Baza de date TALVORN" ] || fail "file type name"
