@@ -1,7 +1,8 @@
 #pragma once
 // A main window on the test platform, the link state of a fresh start,
 // and a panel simulator on a pseudo-terminal that the program finds through
-// TALVORN_ADAPTER_TTY. The window's own timer is stopped: the test fires the
+// TALVORN_ADAPTER_TTY (under wine: the Linux simulator behind a COM port,
+// tests/support/remote_panel_sim.h). The window's own timer is stopped: the test fires the
 // watchdog's ticks itself.
 #include <gtest/gtest.h>
 
@@ -13,9 +14,14 @@
 #include "link/d2xx_testing.h"
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
+#include "tests/support/environment.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_folder.h"
+#ifdef _WIN32
+#include "tests/support/remote_panel_sim.h"
+#else
 #include "tools/panel_sim/panel_sim.h"
+#endif
 #include "transfer/link_record.h"
 #include "ui/talvorn_ui.h"
 
@@ -24,7 +30,7 @@
 class LinkFixture : public ::testing::Test, protected ScriptedDialogs {
  protected:
   void SetUp() override {
-    unsetenv("TALVORN_ADAPTER_TTY");
+    UnsetEnvironment("TALVORN_ADAPTER_TTY");
     Link().ResetState();
     // Every test starts with the checks around a write as a new user has them.
     RegWriteString(REGKEY_HKLM, "Software\\Vemora", "Backup", "1");
@@ -49,11 +55,11 @@ class LinkFixture : public ::testing::Test, protected ScriptedDialogs {
     SetDialogResponder({});
     SetD2xxDeviceSourceForTesting({});
     sim.Stop();
-    unsetenv("TALVORN_ADAPTER_TTY");
+    UnsetEnvironment("TALVORN_ADAPTER_TTY");
     Link().ResetState();
   }
 
-  void PlugAdapterIn() { setenv("TALVORN_ADAPTER_TTY", sim.Path().c_str(), 1); }
+  void PlugAdapterIn() { SetEnvironment("TALVORN_ADAPTER_TTY", sim.Path()); }
 
   // Start-up as the program does it, with the timer stopped before the event
   // loop could tick it.

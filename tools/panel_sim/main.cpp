@@ -9,7 +9,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -57,7 +60,12 @@ const char kUsage[] =
     "  unplug, plug             the adapter vanishes / comes back on a new tty\n"
     "  dump FILE, load FILE     memory to / from a file\n"
     "  status                   mode, model, switches and counters\n"
-    "  quit\n";
+    "  quit\n"
+    "for a test driving the panel from another system, one answer line each:\n"
+    "  reset                    a fresh panel as the options made it, on a new tty\n"
+    "  programming on|off, repeat-line N|off, poll-delay MS\n"
+    "  counters                 every counter as name and value\n"
+    "  received FILE, clear     the bytes received so far into FILE / forgotten\n";
 
 struct Options {
   PanelModel model = MODEL_MORVANE;
@@ -173,8 +181,105 @@ bool ParseOnOff(const std::string& text, bool& out) {
   return false;
 }
 
+// The simulator as the options make it, started.
+std::unique_ptr<PanelSimulator> StartSimulator(const Options& options, std::string* error) {
+  auto sim = std::make_unique<PanelSimulator>();
+  sim->SetModel(options.model);
+  sim->SetProgramming(options.programming);
+  sim->SetSilent(options.silent);
+  sim->SetStopAfter(options.stop_after);
+  sim->SetStatusAfter(options.status_after);
+  sim->SetWrongByte(options.wrong_byte);
+  sim->SetSlowMs(options.slow_ms);
+  sim->SetPaced(options.paced);
+  sim->SetLinkPath(options.link);
+  if (!options.memory_file.empty() && !sim->LoadMemoryFile(options.memory_file, error)) {
+    *error = "--memory: " + *error;
+    return nullptr;
+  }
+  if (!options.log.empty() && !sim->SetLog(options.log, error)) {
+    *error = "--log: " + *error;
+    return nullptr;
+  }
+  // A PC fault in framing is told at once, not only counted.
+  sim->SetReporter(
+      [](const std::string& why) { std::cerr << "talvorn-panel-sim: " << why << std::endl; });
+  if (!sim->Start(error)) {
+    *error = "cannot open a pseudo-terminal: " + *error;
+    return nullptr;
+  }
+  return sim;
+}
+
+struct Session {
+  Options options;
+  std::unique_ptr<PanelSimulator> sim;
+};
+
+void PrintCounters(const PanelSimulator& sim) {
+  const PortCounters c = sim.Counters();
+  const PanelCounters& p = c.panel;
+  std::cout << "counters polls " << p.polls << " reads " << p.reads << " writes " << p.writes
+            << " blocks " << p.blocks << " blocks-stored " << p.blocks_stored << " blocks-refused "
+            << p.blocks_refused << " skipped-bytes " << p.skipped_bytes << " statuses-sent "
+            << p.statuses_sent << " lines-sent " << p.lines_sent << " acks-sent " << p.acks_sent
+            << " ends-sent " << p.ends_sent << " reads-completed " << p.reads_completed
+            << " writes-completed " << p.writes_completed << " port-writes " << c.port_writes
+            << " bytes-sent " << c.bytes_sent << " bytes-received " << c.bytes_received << " plugs "
+            << c.plugs << std::endl;
+}
+
+bool WriteBytesTo(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+// The commands that let a test on another system (the Windows program under
+// wine) drive the panel as an in-process test drives PanelSimulator; false
+// when `cmd` is none of them.
+bool RunTestCommand(Session& session, const std::string& cmd, const std::string& arg) {
+  PanelSimulator& sim = *session.sim;
+  bool flag = false;
+  if (cmd == "reset") {
+    session.sim.reset();  // its tty and link go before the new ones come
+    std::string error;
+    session.sim = StartSimulator(session.options, &error);
+    if (!session.sim) {
+      std::cout << "error: " << error << std::endl;
+      std::exit(1);
+    }
+    std::cout << "reset " << session.sim->SlavePath() << std::endl;
+  } else if (cmd == "programming" && ParseOnOff(arg, flag)) {
+    sim.SetProgramming(flag);
+    std::cout << "programming " << arg << std::endl;
+  } else if (cmd == "repeat-line" &&
+             (arg == "off" || (ParseCount(arg) && *ParseCount(arg) < 256))) {
+    sim.SetRepeatLine(arg == "off" ? kFaultOff : *ParseCount(arg));
+    std::cout << cmd << " " << arg << std::endl;
+  } else if (cmd == "poll-delay" && ParseCount(arg)) {
+    sim.SetPollDelayMs(*ParseCount(arg));
+    std::cout << cmd << " " << arg << std::endl;
+  } else if (cmd == "counters") {
+    PrintCounters(sim);
+  } else if (cmd == "received" && !arg.empty()) {
+    const std::vector<std::uint8_t> bytes = sim.ReceivedBytes();
+    std::cout << (WriteBytesTo(arg, bytes) ? "received " + std::to_string(bytes.size())
+                                           : "error: cannot write " + arg)
+              << std::endl;
+  } else if (cmd == "clear") {
+    sim.ClearLogs();
+    std::cout << "cleared" << std::endl;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // One command line; returns false on quit.
-bool RunCommand(PanelSimulator& sim, const std::string& line) {
+bool RunCommand(Session& session, const std::string& line) {
+  PanelSimulator& sim = *session.sim;
   std::istringstream in(line);
   std::string cmd, arg;
   in >> cmd >> arg;
@@ -182,6 +287,7 @@ bool RunCommand(PanelSimulator& sim, const std::string& line) {
   bool flag = false;
   if (cmd.empty()) return true;
   if (cmd == "quit" || cmd == "exit") return false;
+  if (RunTestCommand(session, cmd, arg)) return true;
   if (cmd == "tag") {
     std::cout << "mode " << (sim.PressTag() ? "programming" : "waiting") << std::endl;
   } else if (cmd == "model" && ParseModel(arg)) {
@@ -230,7 +336,7 @@ bool RunCommand(PanelSimulator& sim, const std::string& line) {
 }
 
 // Commands from stdin until quit or a signal; after the end of stdin, signals only.
-void CommandLoop(PanelSimulator& sim) {
+void CommandLoop(Session& session) {
   bool stdin_open = true;
   std::string buffer;
   for (;;) {
@@ -245,14 +351,14 @@ void CommandLoop(PanelSimulator& sim) {
     const ssize_t n = read(STDIN_FILENO, chunk, sizeof chunk);
     if (n <= 0) {
       stdin_open = false;
-      if (!buffer.empty() && !RunCommand(sim, buffer)) return;
+      if (!buffer.empty() && !RunCommand(session, buffer)) return;
       continue;
     }
     buffer.append(chunk, static_cast<std::size_t>(n));
     for (std::size_t end; (end = buffer.find('\n')) != std::string::npos;) {
       const std::string line = buffer.substr(0, end);
       buffer.erase(0, end + 1);
-      if (!RunCommand(sim, line)) return;
+      if (!RunCommand(session, line)) return;
     }
   }
 }
@@ -263,26 +369,6 @@ int main(int argc, char** argv) {
   Options options;
   if (const int status = ParseArguments(argc, argv, options); status >= 0) return status;
 
-  PanelSimulator sim;
-  sim.SetModel(options.model);
-  sim.SetProgramming(options.programming);
-  sim.SetSilent(options.silent);
-  sim.SetStopAfter(options.stop_after);
-  sim.SetStatusAfter(options.status_after);
-  sim.SetWrongByte(options.wrong_byte);
-  sim.SetSlowMs(options.slow_ms);
-  sim.SetPaced(options.paced);
-  sim.SetLinkPath(options.link);
-  std::string error;
-  if (!options.memory_file.empty() && !sim.LoadMemoryFile(options.memory_file, &error)) {
-    return BadArguments("--memory: " + error);
-  }
-  if (!options.log.empty() && !sim.SetLog(options.log, &error))
-    return BadArguments("--log: " + error);
-  // A PC fault in framing is told at once, not only counted.
-  sim.SetReporter(
-      [](const std::string& why) { std::cerr << "talvorn-panel-sim: " << why << std::endl; });
-
   if (pipe(signal_pipe) != 0) return 1;
   struct sigaction action {};
   action.sa_handler = OnSignal;
@@ -291,17 +377,21 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  if (!sim.Start(&error)) {
-    std::cerr << "talvorn-panel-sim: cannot open a pseudo-terminal: " << error << "\n";
+  Session session{options, nullptr};
+  std::string error;
+  session.sim = StartSimulator(options, &error);
+  if (!session.sim) {
+    if (error.rfind("--", 0) == 0) return BadArguments(error);
+    std::cerr << "talvorn-panel-sim: " << error << "\n";
     return 1;
   }
-  std::cout << sim.Path() << std::endl;
+  std::cout << session.sim->Path() << std::endl;
 
-  CommandLoop(sim);
+  CommandLoop(session);
 
-  sim.Stop();
+  session.sim->Stop();
   if (!options.dump_file.empty()) {
-    if (!sim.DumpMemoryFile(options.dump_file, &error)) {
+    if (!session.sim->DumpMemoryFile(options.dump_file, &error)) {
       std::cerr << "talvorn-panel-sim: " << error << "\n";
       return 1;
     }
