@@ -32,6 +32,13 @@ if [ ! -f "$WINEPREFIX/.talvorn-unmanaged" ]; then
   "$(dirname "$wine")/wineserver" -w 2>/dev/null || true
   touch "$WINEPREFIX/.talvorn-unmanaged"
 fi
+# A program that crashes prints wine's backtrace and ends, instead of waiting
+# for someone to close a crash dialog on a display nobody sees.
+if [ ! -f "$WINEPREFIX/.talvorn-nocrashdialog" ]; then
+  "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  "$(dirname "$wine")/wineserver" -w 2>/dev/null || true
+  touch "$WINEPREFIX/.talvorn-nocrashdialog"
+fi
 flock -u 9
 exec 9>&-
 # The prefix's server, started here with its output dropped: it takes the

@@ -11,7 +11,6 @@
 #include "app/panel_to_panel.h"
 #include "db/mss_file.h"
 #include "editor/editor_state.h"
-#include "tests/support/pty.h"
 #include "tests/transfer/commands_fixture.h"
 #include "tools/panel_sim/panel_memory.h"
 #include "transfer/transfer_job.h"
