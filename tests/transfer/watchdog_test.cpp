@@ -2,10 +2,12 @@
 // port and a panel simulator at the other end of a pseudo-terminal; ticks fired by the test.
 #include "transfer/watchdog.h"
 
+#ifndef _WIN32
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -204,12 +206,14 @@ TEST_F(Watchdog, ProgressDisplaysFollowTheBlockCount) {
   EXPECT_EQ(Link().State().block_count, 0);
 }
 
+#ifndef _WIN32
 std::string OwnProcessName() {
   std::ifstream comm("/proc/self/comm");
   std::string name;
   std::getline(comm, name);
   return name;
 }
+#endif
 
 // Another program holds the adapter's port: the status says so at start-up and
 // keeps that one text while the port stays held (no poll goes out); once the
@@ -221,9 +225,14 @@ TEST_F(Watchdog, PortHeldByAnotherProgramIsToldUntilItIsFreed) {
   ASSERT_EQ(OpenComConfig(kOther, "", 9600, 0, 8, 1, 48, 48), PLAT_OK);
   PlugAdapterIn();
   StartProgram();
+#ifdef _WIN32
+  // Windows does not tell which program holds a port.
+  const std::string held = "Portul este folosit de alt program";
+#else
   // The holder shows by name and process to its own user; here that is this test.
   const std::string held =
       "Portul este folosit de " + OwnProcessName() + " (procesul " + std::to_string(getpid()) + ")";
+#endif
   EXPECT_EQ(Status(), held);
   for (int tick = 0; tick < 6; ++tick) {
     Tick();
@@ -237,9 +246,10 @@ TEST_F(Watchdog, PortHeldByAnotherProgramIsToldUntilItIsFreed) {
   ASSERT_TRUE(WaitForStatus(kMorvaneWaiting));
 }
 
+#ifndef _WIN32
 // brltty takes some FTDI chips for braille displays: it claims the chip over
 // USB, the serial driver lets go and the tty vanishes, while discovery still
-// lists the adapter.
+// lists the adapter. A Linux driver: Windows has none that claims the chip.
 TEST_F(Watchdog, AdapterClaimedByTheBrailleDriverIsTold) {
   auto tty = std::make_shared<std::string>();  // none while the chip is claimed
   SetD2xxDeviceSourceForTesting([tty] {
@@ -280,5 +290,6 @@ TEST_F(Watchdog, AdapterClaimedByTheBrailleDriverIsTold) {
   ASSERT_TRUE(ComIsOpen(Link().State().com_port));
   ASSERT_TRUE(WaitForStatus(kMorvaneWaiting));
 }
+#endif
 
 }  // namespace
