@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #endif
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -18,11 +19,14 @@
 #include "link/d2xx_testing.h"
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
+#include "tests/support/environment.h"
 #include "tests/support/full_database.h"
-#ifndef _WIN32
-#include "tests/support/pty.h"
-#endif
 #include "tests/support/temp_folder.h"
+#ifdef _WIN32
+#include "tests/support/remote_panel_sim.h"
+#else
+#include "tools/panel_sim/panel_sim.h"
+#endif
 #include "transfer/link_record.h"
 #include "ui/talvorn_ui.h"
 
@@ -38,7 +42,7 @@ struct Recorded {
 class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    unsetenv("TALVORN_ADAPTER_TTY");
+    UnsetEnvironment("TALVORN_ADAPTER_TTY");
     SetD2xxDeviceSourceForTesting([] { return std::vector<D2xxTestDevice>{}; });
   }
   void TearDown() override {
@@ -333,11 +337,12 @@ TEST_F(AppTest, ControlsAreReachableThroughAccessibility) {
   EXPECT_TRUE(SettleUntil([this] { return rec.dialogs.size() == 1; }, 2000));
 }
 
-#ifndef _WIN32  // the adapter is a pty
+// The adapter is the panel simulator (under wine behind a COM port).
 TEST_F(AppTest, ClosingTheMainWindowEndsTheProgramCleanly) {
-  TestPty adapter;
-  ASSERT_TRUE(adapter.ok());
-  const std::string tty = adapter.path();
+  panel_sim::PanelSimulator panel;
+  std::string error;
+  ASSERT_TRUE(panel.Start(&error)) << error;
+  const std::string tty = panel.Path();
   SetD2xxDeviceSourceForTesting([tty] {
     D2xxTestDevice d;
     d.description = "FT232R USB UART";
@@ -369,11 +374,9 @@ TEST_F(AppTest, ClosingTheMainWindowEndsTheProgramCleanly) {
   EXPECT_EQ(Link().State().receive_buffer, nullptr);
   EXPECT_EQ(main_panel, 0);
   // The first poll went out at start-up; with the port closed nothing more can be.
-  const auto before = adapter.Read();
-  ASSERT_GE(before.size(), 5u);
-  EXPECT_EQ(before[0], 0x1C);
+  EXPECT_TRUE(panel.WaitFor([](const panel_sim::PortCounters& c) { return c.panel.polls >= 1; },
+                            std::chrono::seconds(5)));
   EXPECT_EQ(ComWrt(port, "x", 1), PLAT_ERR_PORT_NOT_OPEN);
 }
-#endif
 
 }  // namespace
