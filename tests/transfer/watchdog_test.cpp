@@ -170,6 +170,35 @@ TEST_F(Watchdog, UnpluggedAdapterIsGivenUpClosedAndReopenedWhenItComesBack) {
   EXPECT_EQ(Polls(), polls + 1);
 }
 
+// Two cables, the first one's port gone: the second is used; when neither
+// can be, the status line names each port with its reason.
+TEST_F(Watchdog, EachListedAdapterIsTriedInTurn) {
+#ifdef _WIN32
+  const std::string gone = "COM250", also_gone = "COM251";
+#else
+  const std::string gone = folder.filePath("gone"), also_gone = folder.filePath("also-gone");
+#endif
+  auto second = std::make_shared<std::string>(sim.Path());
+  SetD2xxDeviceSourceForTesting([gone, second] {
+    return std::vector<D2xxTestDevice>{{"FT232R USB UART", false, gone, {}, {}},
+                                       {"FT232R USB UART", false, *second, {}, {}}};
+  });
+  StartProgram();
+  ASSERT_TRUE(WaitForStatus(kMorvaneWaiting));
+  const int port = Link().State().com_port;
+  EXPECT_EQ(ComPortDevice(port), sim.Path());
+
+  *second = also_gone;
+  ASSERT_TRUE(sim.Unplug());
+  ASSERT_TRUE(WaitUntil([&] { return !ComIsOpen(port); }));
+  Tick();  // given up
+  Tick();  // waiting
+  Tick();  // discovery: both listed, neither opens
+  EXPECT_LT(Link().State().com_port, 1);
+  EXPECT_EQ(Status(), gone + ": Portul interfetei nu poate fi deschis; " + also_gone +
+                          ": Portul interfetei nu poate fi deschis");
+}
+
 TEST_F(Watchdog, ResetLinkAfterASaveShowsNoPanelUntilTheNextStatus) {
   PlugAdapterIn();
   StartProgram();
