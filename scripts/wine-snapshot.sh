@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Pictures of the Windows program for the README, taken under wine on a
 # virtual display: the main window as start-up leaves it (no adapter) and the
-# editor with the Morvane sample database, into docs/windows-main-window.png
-# and docs/windows-editor.png (or the folder given). Needs the windows build,
-# xvfb-run and xwd (x11-apps).
+# editor with the Morvane sample database and the model choice of "Creaza",
+# into docs/windows-main-window.png, docs/windows-editor.png and
+# docs/windows-model-dialog.png (or the folder given). Needs the windows build
+# (talvorn.exe and tests/windows/press_button.exe), xvfb-run and xwd (x11-apps).
 #   scripts/wine-snapshot.sh [FOLDER]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -31,6 +32,10 @@ if [ "${1:-}" = --on-display ]; then
   trap 'WINEPREFIX=$TALVORN_WINEPREFIX "$wineserver" -k 2>/dev/null; rm -rf "$sample"' EXIT
   "$root/scripts/wine-run.sh" "$exe" >/dev/null 2>&1 &
   shoot "TALVORN V1.0" "$out/windows-main-window.png"
+  # "Creaza" pressed as a click would press it.
+  "$root/scripts/wine-run.sh" "$root/build/windows/tests/windows/press_button.exe" "TALVORN V1.0" \
+    "Creaza" >/dev/null 2>&1
+  shoot "Select Panel Type" "$out/windows-model-dialog.png"
   WINEPREFIX=$TALVORN_WINEPREFIX "$wineserver" -k 2>/dev/null || true
   wait || true
   cp "$root/tests/fuzz/seeds/fuzz_mss_decode/small_morvane.mss" "$sample/Bloc_Morvane.mss"
@@ -48,4 +53,4 @@ wineserver="$(dirname "$(command -v wine64 || echo /usr/lib/wine/wine64)")/wines
 WINEPREFIX=$TALVORN_WINEPREFIX "$wineserver" -w 2>/dev/null || true
 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --on-display "$out"
 WINEPREFIX=$TALVORN_WINEPREFIX "$wineserver" -w 2>/dev/null || true
-echo "wrote $out/windows-main-window.png $out/windows-editor.png"
+echo "wrote $out/windows-main-window.png $out/windows-editor.png $out/windows-model-dialog.png"
