@@ -1,7 +1,9 @@
 // Load for sending and save received through the main window's buttons, with
 // real files in a temporary folder: what is kept, what is shown and what is
 // refused, and that a save never leaves a damaged file behind.
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 #include <cstring>
@@ -150,6 +152,7 @@ TEST_F(SaveReceived, UnwritableFolderIsReportedAndChangesNothing) {
   ExpectNothingChanged(path);
 }
 
+#ifndef _WIN32  // the file-size limit that stands in for a full disk is POSIX's
 // A disk that fills up half-way (a file-size limit stands in for it): the
 // save fails, and the database that was there before is left whole.
 TEST_F(SaveReceived, SaveThatCannotBeWrittenWholeLeavesThePreviousFileIntact) {
@@ -169,6 +172,7 @@ TEST_F(SaveReceived, SaveThatCannotBeWrittenWholeLeavesThePreviousFileIntact) {
   ExpectNothingChanged(path);
   EXPECT_EQ(ReadFile(path), previous);
 }
+#endif
 
 TEST_F(SaveReceived, SaveWritesTheFileAndResetsTheLink) {
   AfterARead();
