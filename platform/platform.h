@@ -1,7 +1,7 @@
 #pragma once
 // The run-time platform: windows, dialogs, the timer, serial ports, files and
 // the settings store, as the rest of TALVORN uses them. Implemented on Qt, one
-// file per concern (see platform_internal.h); what it asks of the program is in
+// file per concern (see qt/qt_internal.h); what it asks of the program is in
 // program.h. Everything runs on the one UI thread.
 //
 // Start and stop

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "platform/platform.h"
-#include "platform/platform_internal.h"
+#include "platform/qt/qt_internal.h"
 
 #ifndef Q_OS_WIN
 #include <signal.h>

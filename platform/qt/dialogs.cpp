@@ -16,8 +16,8 @@
 #include <QVBoxLayout>
 
 #include "platform/platform.h"
-#include "platform/platform_internal.h"
 #include "platform/platform_testing.h"
+#include "platform/qt/qt_internal.h"
 
 namespace {
 

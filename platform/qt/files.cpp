@@ -20,8 +20,8 @@
 #endif
 
 #include "platform/platform.h"
-#include "platform/platform_internal.h"
 #include "platform/platform_testing.h"
+#include "platform/qt/qt_internal.h"
 
 namespace {
 std::string g_projectDirOverride;

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "platform/platform.h"
-#include "platform/platform_internal.h"
 #include "platform/platform_testing.h"
+#include "platform/qt/qt_internal.h"
 
 namespace {
 
