@@ -8,9 +8,10 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QTimer>
-#include <deque>
 #include <vector>
 
+#include "platform/com_input.h"
+#include "platform/gate.h"
 #include "platform/platform.h"
 #include "platform/qt/platform_testing_qt.h"
 #include "platform/qt/qt_internal.h"
@@ -18,55 +19,27 @@
 namespace platform_detail {
 namespace {
 
-int g_depth = 0;  // callbacks running, nested ones included
-
-// A control or panel event that came while the gate was closed (control 0:
-// the panel's own), delivered in order once it opens.
-struct PendingEvent {
-  int panel, control, event, data1, data2;
-};
-std::deque<PendingEvent> g_pendingEvents;
-std::deque<std::function<int()>> g_postedRoutines;  // PostToGate, in order
-bool g_quitRequested = false;  // no callback runs between Quit and the loop's end
-bool g_deliveryScheduled = false;
-
-// Defers the event when another callback is running; true if it did.
-bool Deferred(int panel, int control, int event, int data1, int data2) {
-  if (!GateClosed()) return false;
-  g_pendingEvents.push_back({panel, control, event, data1, data2});
-  ScheduleDeferredDelivery();
+// The gate's delivery comes from Qt's loop, as a zero-time timer; one owed
+// tick per timer follows the events.
+bool ScheduleDelivery() {
+  if (!QCoreApplication::instance()) return false;
+  QTimer::singleShot(0, QCoreApplication::instance(), platform_core::DeliverDeferred);
   return true;
 }
 
-// What fell due while the gate was closed: the panel's answers first (a
-// transfer whose answer is already here must not be abandoned by an owed
-// tick), then the control and panel events in order, then one owed tick per
-// timer. Each runs with the gate open; whatever it defers again waits for the
-// next delivery.
-void DeliverDeferred() {
-  g_deliveryScheduled = false;
-  if (GateClosed() || g_quitRequested) return;
-  DeliverPendingComEvents();
-  for (std::size_t n = g_pendingEvents.size(); n > 0 && !g_pendingEvents.empty(); --n) {
-    const PendingEvent e = g_pendingEvents.front();
-    g_pendingEvents.pop_front();
-    if (e.control)
-      SendCtrlEvent(e.panel, e.control, e.event, e.data1, e.data2);
-    else
-      SendPanelEvent(e.panel, e.event, e.data1, e.data2);
-  }
+void DeliverOwedTicks() {
   std::vector<std::pair<int, int>> owed;
   for (auto& [handle, panel] : Panels())
     for (auto& [id, control] : panel.controls)
       if (control.tickDeferred) owed.emplace_back(handle, id);
   for (auto [panel, control] : owed) TimerTick(panel, control);
-  for (std::size_t n = g_postedRoutines.size(); n > 0 && !g_postedRoutines.empty() && !GateClosed();
-       --n) {
-    const std::function<int()> routine = std::move(g_postedRoutines.front());
-    g_postedRoutines.pop_front();
-    RunCallback(routine);
-  }
 }
+
+[[maybe_unused]] const bool g_gateLoopSet = [] {
+  platform_core::SetGateLoop(
+      {ScheduleDelivery, platform_core::DeliverPendingComEvents, DeliverOwedTicks, nullptr});
+  return true;
+}();
 
 // ---- key data --------------------------------------------------------------
 
@@ -158,44 +131,27 @@ class PlatformApplication : public QApplication {
 
 }  // namespace
 
-bool GateClosed() { return g_depth > 0; }
-bool QuitRequested() { return g_quitRequested; }
-
-int RunCallback(const std::function<int()>& callback) {
-  ++g_depth;
-  const int result = callback();
-  --g_depth;
-  if (g_depth == 0) ScheduleDeferredDelivery();
-  return result;
-}
-
-void ScheduleDeferredDelivery() {
-  if (g_deliveryScheduled || !QCoreApplication::instance()) return;
-  g_deliveryScheduled = true;
-  QTimer::singleShot(0, QCoreApplication::instance(), DeliverDeferred);
-}
-
 int SendCtrlEvent(int panel, int control, int event, int data1, int data2) {
   Control* c = FindControl(panel, control);
-  if (!c || !c->callback || c->dimmed || g_quitRequested) return 0;
-  if (Deferred(panel, control, event, data1, data2)) return 0;
+  if (!c || !c->callback || c->dimmed) return 0;
   CtrlCallbackPtr cb = c->callback;
   void* data = c->callbackData;
-  return RunCallback([=] { return cb(panel, control, event, data, data1, data2); });
+  return platform_core::Dispatch([=] { return cb(panel, control, event, data, data1, data2); },
+                                 [=] { SendCtrlEvent(panel, control, event, data1, data2); });
 }
 
 int SendPanelEvent(int panel, int event, int data1, int data2) {
   Panel* p = FindPanel(panel);
-  if (!p || !p->callback || g_quitRequested) return 0;
-  if (Deferred(panel, 0, event, data1, data2)) return 0;
+  if (!p || !p->callback) return 0;
   PanelCallbackPtr cb = p->callback;
   void* data = p->callbackData;
-  return RunCallback([=] { return cb(panel, event, data, data1, data2); });
+  return platform_core::Dispatch([=] { return cb(panel, event, data, data1, data2); },
+                                 [=] { SendPanelEvent(panel, event, data1, data2); });
 }
 
 void TimerTick(int panel, int control) {
   Control* c = FindControl(panel, control);
-  if (!c || g_quitRequested) return;
+  if (!c || QuitRequested()) return;
   if (GateClosed()) {
     c->tickDeferred = true;  // one tick is owed, however many fell due
     ScheduleDeferredDelivery();
@@ -203,17 +159,6 @@ void TimerTick(int panel, int control) {
   }
   c->tickDeferred = false;
   SendCtrlEvent(panel, control, EVENT_TIMER_TICK, 0, 0);
-}
-
-void PostToGate(std::function<int()> routine) {
-  g_postedRoutines.push_back(std::move(routine));
-  ScheduleDeferredDelivery();
-}
-
-void ForgetPendingEvents() {
-  g_pendingEvents.clear();
-  g_postedRoutines.clear();
-  g_quitRequested = false;
 }
 
 }  // namespace platform_detail
@@ -252,14 +197,14 @@ void ClosePlatform() {
 }
 
 int RunUserInterface() {
-  g_quitRequested = false;
+  platform_core::SetQuitRequested(false);
   // Without windows the application object is a plain QCoreApplication.
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return QCoreApplication::exec();
   return QApplication::exec();
 }
 
 void QuitUserInterface(int value) {
-  g_quitRequested = true;
+  platform_core::SetQuitRequested(true);
   QCoreApplication::exit(value);
 }
 

@@ -4,7 +4,7 @@
 The layers, bottom to top:
   core      db/ and protocol/ (the panel database, the wire protocol):
             standard library only
-  platform  platform/: the run-time platform on Qt
+  platform  platform/: the run-time platform (a core, the qt/ and win32/ backends)
   ui        ui/: the window definitions and what both windows' file commands share
   link      link/: adapter discovery, the panel's port opened and written
   transfer  transfer/: the link's state, the transfers and the watchdog
@@ -46,7 +46,10 @@ TOOL_SHARED = {
 QT_ALLOWED = {("ui/window_defs.cpp", "QtCore/qglobal.h")}
 # The platform's core: plain code that the Qt and the Win32 backends share.
 PLATFORM_CORE = {"platform/cell_rules", "platform/follow_size", "platform/screen_order",
-                 "platform/window_def"}
+                 "platform/window_def", "platform/gate", "platform/com_input",
+                 "platform/dialog_answers"}
+# The platform's public headers, which the core implements in part.
+PLATFORM_PUBLIC = {"platform/platform", "platform/platform_testing"}
 SYSTEM_HEADERS = {"windows.h", "commctrl.h", "windowsx.h", "unistd.h", "fcntl.h", "termios.h"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -122,7 +125,8 @@ def main() -> int:
                 elif core and (target.startswith("Q") or target.lower() in SYSTEM_HEADERS):
                     problems.append(f"{where}  (a toolkit or system header in the platform core)")
                 continue
-            if core and layer_of(target) == "platform" and module_of(target) not in PLATFORM_CORE:
+            if (core and layer_of(target) == "platform"
+                    and module_of(target) not in PLATFORM_CORE | PLATFORM_PUBLIC):
                 problems.append(f"{where}  (the platform core includes a backend)")
             target_layer = layer_of(target)
             if target_layer is None:
