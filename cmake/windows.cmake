@@ -18,17 +18,14 @@ add_subdirectory(platform)
 add_subdirectory(link)
 add_subdirectory(tools)
 
-# talvorn_lib and talvorn.exe: the program on the Win32 platform. The window
-# definitions' one Qt call (registering Qt's resources) is a no-op here: the
+# talvorn_lib and talvorn.exe: the program on the Win32 platform; the windows'
 # pictures are resources of talvorn.exe.
 add_library(talvorn_lib STATIC)
 target_include_directories(talvorn_lib PUBLIC ${PROJECT_SOURCE_DIR})
-target_include_directories(talvorn_lib PRIVATE ${PROJECT_SOURCE_DIR}/platform/win32/no_qt)
 target_link_libraries(talvorn_lib PUBLIC talvorn_core talvorn_platform talvorn_discovery)
 foreach(dir ui transfer editor)
   add_subdirectory(${dir})
 endforeach()
-set_source_files_properties(${PROJECT_SOURCE_DIR}/ui/resources.qrc PROPERTIES HEADER_FILE_ONLY ON)
 
 # The icon, the same file the installer uses: the program's picture at the
 # sizes Windows shows.

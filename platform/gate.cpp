@@ -1,165 +1,24 @@
-// The one-at-a-time gate of the platform layer and the delivery of events
-// through it: control and panel events, timer ticks, key presses (through the
-// application's notify()), and what fell due while the gate was closed. Also
-// bringing the platform up and down, and the key data of key-press events.
+#include "platform/gate.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QDropEvent>
-#include <QKeyEvent>
-#include <QTimer>
 #include <deque>
-#include <vector>
 
-#include "platform/platform.h"
-#include "platform/platform_internal.h"
-#include "platform/platform_testing_qt.h"
-
-namespace platform_detail {
+namespace platform_core {
 namespace {
 
-int g_depth = 0;  // callbacks running, nested ones included
-
-// A control or panel event that came while the gate was closed (control 0:
-// the panel's own), delivered in order once it opens.
-struct PendingEvent {
-  int panel, control, event, data1, data2;
-};
-std::deque<PendingEvent> g_pendingEvents;
+GateLoop g_loop;
+int g_depth = 0;                                    // callbacks running, nested ones included
+std::deque<std::function<void()>> g_deferred;       // events, in order
 std::deque<std::function<int()>> g_postedRoutines;  // PostToGate, in order
-bool g_quitRequested = false;  // no callback runs between Quit and the loop's end
+bool g_quitRequested = false;
 bool g_deliveryScheduled = false;
-
-// Defers the event when another callback is running; true if it did.
-bool Deferred(int panel, int control, int event, int data1, int data2) {
-  if (!GateClosed()) return false;
-  g_pendingEvents.push_back({panel, control, event, data1, data2});
-  ScheduleDeferredDelivery();
-  return true;
-}
-
-// What fell due while the gate was closed: the panel's answers first (a
-// transfer whose answer is already here must not be abandoned by an owed
-// tick), then the control and panel events in order, then one owed tick per
-// timer. Each runs with the gate open; whatever it defers again waits for the
-// next delivery.
-void DeliverDeferred() {
-  g_deliveryScheduled = false;
-  if (GateClosed() || g_quitRequested) return;
-  DeliverPendingComEvents();
-  for (std::size_t n = g_pendingEvents.size(); n > 0 && !g_pendingEvents.empty(); --n) {
-    const PendingEvent e = g_pendingEvents.front();
-    g_pendingEvents.pop_front();
-    if (e.control)
-      SendCtrlEvent(e.panel, e.control, e.event, e.data1, e.data2);
-    else
-      SendPanelEvent(e.panel, e.event, e.data1, e.data2);
-  }
-  std::vector<std::pair<int, int>> owed;
-  for (auto& [handle, panel] : Panels())
-    for (auto& [id, control] : panel.controls)
-      if (control.tickDeferred) owed.emplace_back(handle, id);
-  for (auto [panel, control] : owed) TimerTick(panel, control);
-  for (std::size_t n = g_postedRoutines.size(); n > 0 && !g_postedRoutines.empty() && !GateClosed();
-       --n) {
-    const std::function<int()> routine = std::move(g_postedRoutines.front());
-    g_postedRoutines.pop_front();
-    RunCallback(routine);
-  }
-}
-
-// ---- key data --------------------------------------------------------------
-
-constexpr int kCharacterKey = 0x40000000;
-
-// Ctrl (and perhaps Shift) with a letter: the letter and KEY_CHORD_SHIFT,
-// above the bits of the virtual key.
-constexpr int kChordShift = 16;
-int ChordOf(const QKeyEvent* e) {
-  const Qt::KeyboardModifiers m = e->modifiers() & ~Qt::KeypadModifier;
-  if (e->key() < Qt::Key_A || e->key() > Qt::Key_Z) return 0;
-  if (m != Qt::ControlModifier && m != (Qt::ControlModifier | Qt::ShiftModifier)) return 0;
-  const int shift = (m & Qt::ShiftModifier) ? KEY_CHORD_SHIFT : 0;
-  return (e->key() | shift) << kChordShift;
-}
-
-int KeyDataOf(const QKeyEvent* e) {
-  switch (e->key()) {
-    case Qt::Key_Delete: return VKEY_DELETE;
-    case Qt::Key_Backspace: return VKEY_BACKSPACE;
-    case Qt::Key_Escape: return VKEY_ESCAPE;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return VKEY_TAB;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return VKEY_ENTER;
-    case Qt::Key_Up: return VKEY_UP;
-    case Qt::Key_Down: return VKEY_DOWN;
-    case Qt::Key_Left: return VKEY_LEFT;
-    case Qt::Key_Right: return VKEY_RIGHT;
-    case Qt::Key_PageUp: return VKEY_PAGE_UP;
-    case Qt::Key_PageDown: return VKEY_PAGE_DOWN;
-    case Qt::Key_Home: return VKEY_HOME;
-    case Qt::Key_End: return VKEY_END;
-    case Qt::Key_Insert: return VKEY_INSERT;
-    default: break;
-  }
-  const QString text = e->text();
-  const bool command = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-  if (command) return VKEY_OTHER | ChordOf(e);
-  if (text.isEmpty()) return VKEY_OTHER;
-  const char32_t c = text.toUcs4().value(0);
-  if (c < 0x20 || c == 0x7F) return VKEY_OTHER;
-  return kCharacterKey | static_cast<int>(c);
-}
-
-// Key presses reach the program's callbacks before the widget's own handling,
-// once per key: first the callback of the control that has the key, then the
-// panel's. A nonzero result swallows the key. The application's notify() sees
-// each event once, with the widget it was sent to; Qt then passes an ignored
-// key on to the widget's parents itself.
-bool DispatchKeyPress(QWidget* receiver, QKeyEvent* key) {
-  for (QWidget* w = receiver; w; w = w->parentWidget()) {
-    int panel = 0, control = 0;
-    if (!OwnerOf(w, &panel, &control)) {
-      // A dialog over a panel is a window of its own: its keys are not the panel's.
-      if (w->isWindow()) return false;
-      continue;
-    }
-    const int data = KeyDataOf(key);
-    if (control > 0) {
-      if (SendCtrlEvent(panel, control, EVENT_KEYPRESS, data, data) != 0) return true;
-      Control* c = FindControl(panel, control);
-      if (c && c->def->kind == ControlKind::CommandButton && !c->dimmed && data == VKEY_ENTER) {
-        SendCtrlEvent(panel, control, EVENT_COMMIT, 0, 0);
-        return true;
-      }
-    }
-    return SendPanelEvent(panel, EVENT_KEYPRESS, data, data) != 0;
-  }
-  return false;
-}
-
-class PlatformApplication : public QApplication {
- public:
-  using QApplication::QApplication;
-  bool notify(QObject* receiver, QEvent* e) override {
-    if (e->type() == QEvent::KeyPress && receiver->isWidgetType() &&
-        (DispatchKeyPress(static_cast<QWidget*>(receiver), static_cast<QKeyEvent*>(e)) ||
-         TabOutOfTable(static_cast<QWidget*>(receiver), static_cast<QKeyEvent*>(e))))
-      return true;
-    const bool drag = e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove ||
-                      e->type() == QEvent::Drop;
-    if (drag && receiver->isWidgetType() &&
-        HandleFileDrop(static_cast<QWidget*>(receiver), static_cast<QDropEvent*>(e)))
-      return true;
-    return QApplication::notify(receiver, e);
-  }
-};
 
 }  // namespace
 
+void SetGateLoop(const GateLoop& loop) { g_loop = loop; }
+
 bool GateClosed() { return g_depth > 0; }
 bool QuitRequested() { return g_quitRequested; }
+void SetQuitRequested(bool requested) { g_quitRequested = requested; }
 
 int RunCallback(const std::function<int()>& callback) {
   ++g_depth;
@@ -170,39 +29,24 @@ int RunCallback(const std::function<int()>& callback) {
 }
 
 void ScheduleDeferredDelivery() {
-  if (g_deliveryScheduled || !QCoreApplication::instance()) return;
-  g_deliveryScheduled = true;
-  QTimer::singleShot(0, QCoreApplication::instance(), DeliverDeferred);
+  if (g_deliveryScheduled || !g_loop.schedule) return;
+  g_deliveryScheduled = g_loop.schedule();
 }
 
-int SendCtrlEvent(int panel, int control, int event, int data1, int data2) {
-  Control* c = FindControl(panel, control);
-  if (!c || !c->callback || c->dimmed || g_quitRequested) return 0;
-  if (Deferred(panel, control, event, data1, data2)) return 0;
-  CtrlCallbackPtr cb = c->callback;
-  void* data = c->callbackData;
-  return RunCallback([=] { return cb(panel, control, event, data, data1, data2); });
-}
+void ForgetScheduledDelivery() { g_deliveryScheduled = false; }
 
-int SendPanelEvent(int panel, int event, int data1, int data2) {
-  Panel* p = FindPanel(panel);
-  if (!p || !p->callback || g_quitRequested) return 0;
-  if (Deferred(panel, 0, event, data1, data2)) return 0;
-  PanelCallbackPtr cb = p->callback;
-  void* data = p->callbackData;
-  return RunCallback([=] { return cb(panel, event, data, data1, data2); });
-}
-
-void TimerTick(int panel, int control) {
-  Control* c = FindControl(panel, control);
-  if (!c || g_quitRequested) return;
+int Dispatch(const std::function<int()>& callback, std::function<void()> again) {
+  if (g_quitRequested) return 0;
   if (GateClosed()) {
-    c->tickDeferred = true;  // one tick is owed, however many fell due
-    ScheduleDeferredDelivery();
-    return;
+    Defer(std::move(again));
+    return 0;
   }
-  c->tickDeferred = false;
-  SendCtrlEvent(panel, control, EVENT_TIMER_TICK, 0, 0);
+  return RunCallback(callback);
+}
+
+void Defer(std::function<void()> again) {
+  g_deferred.push_back(std::move(again));
+  ScheduleDeferredDelivery();
 }
 
 void PostToGate(std::function<int()> routine) {
@@ -211,93 +55,28 @@ void PostToGate(std::function<int()> routine) {
 }
 
 void ForgetPendingEvents() {
-  g_pendingEvents.clear();
+  g_deferred.clear();
   g_postedRoutines.clear();
   g_quitRequested = false;
 }
 
-}  // namespace platform_detail
-
-using namespace platform_detail;
-
-// ---- start and stop ------------------------------------------------------------
-
-QApplication* CreatePlatformApplication(int& argc, char** argv) {
-  return new PlatformApplication(argc, argv);
-}
-
-int InitPlatform(int argc, char** argv) {
-  if (!QApplication::instance()) {
-    if (!DisplayAvailable()) return 0;
-    static int s_argc = argc;
-    CreatePlatformApplication(s_argc, argv);
+void DeliverDeferred() {
+  g_deliveryScheduled = false;
+  if (GateClosed() || g_quitRequested) return;
+  if (g_loop.first) g_loop.first();
+  for (std::size_t n = g_deferred.size(); n > 0 && !g_deferred.empty() && !GateClosed(); --n) {
+    const std::function<void()> again = std::move(g_deferred.front());
+    g_deferred.pop_front();
+    again();
   }
-  QApplication::setApplicationName("talvorn");
-  // Desktops match windows to the launcher entry by this name (Wayland's app_id).
-  QGuiApplication::setDesktopFileName("ro.vemora.talvorn");
-  QApplication::setQuitOnLastWindowClosed(false);
-  InstallDialogTexts();
-  InstallAccessibility();
-  return 1;
+  if (g_loop.afterEvents) g_loop.afterEvents();
+  for (std::size_t n = g_postedRoutines.size(); n > 0 && !g_postedRoutines.empty() && !GateClosed();
+       --n) {
+    const std::function<int()> routine = std::move(g_postedRoutines.front());
+    g_postedRoutines.pop_front();
+    RunCallback(routine);
+  }
+  if (g_loop.afterRoutines) g_loop.afterRoutines();
 }
 
-// Every window goes and every port closes; the application object stays, for
-// a program (or a test) that brings the platform up again.
-void ClosePlatform() {
-  DiscardAllPanels();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  CloseAllComPorts();
-  StopTakingHandOvers();
-  ForgetPendingEvents();
-}
-
-int RunUserInterface() {
-  g_quitRequested = false;
-  // Without windows the application object is a plain QCoreApplication.
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return QCoreApplication::exec();
-  return QApplication::exec();
-}
-
-void QuitUserInterface(int value) {
-  g_quitRequested = true;
-  QCoreApplication::exit(value);
-}
-
-// ---- key data --------------------------------------------------------------------
-
-int GetKeyPressEventVirtualKey(int eventData2) {
-  return (eventData2 & kCharacterKey) ? 0 : (eventData2 & 0xFF00);
-}
-
-int GetKeyPressEventCharacter(int eventData2) {
-  return (eventData2 & kCharacterKey) ? (eventData2 & 0x1FFFFF) : 0;
-}
-
-int KeyPressEventIsLeadByte(int /*eventData2*/) { return 0; }
-
-void PostDeferredCall(DeferredCallPtr callback, void* callbackData) {
-  PostToGate([callback, callbackData] {
-    callback(callbackData);
-    return 0;
-  });
-}
-
-int GetKeyPressEventChord(int eventData2) {
-  return (eventData2 & kCharacterKey) ? 0 : (eventData2 >> kChordShift) & 0x1FF;
-}
-
-std::string GetClipboardText() { return QGuiApplication::clipboard()->text().toStdString(); }
-
-// ---- test seams --------------------------------------------------------------------
-
-void FireTimerTick(int panel, int control) { TimerTick(panel, control); }
-
-int DispatchCtrlEvent(int panel, int control, int event, int eventData1, int eventData2) {
-  return SendCtrlEvent(panel, control, event, eventData1, eventData2);
-}
-
-int DispatchPanelEvent(int panel, int event, int eventData1, int eventData2) {
-  return SendPanelEvent(panel, event, eventData1, eventData2);
-}
-
-bool CallbackRunning() { return GateClosed(); }
+}  // namespace platform_core

@@ -1,8 +1,14 @@
 #pragma once
 // The run-time platform: windows, dialogs, the timer, serial ports, files and
-// the settings store, as the rest of TALVORN uses them. Implemented on Qt, one
-// file per concern (see platform_internal.h); what it asks of the program is in
-// program.h. Everything runs on the one UI thread.
+// the settings store, as the rest of TALVORN uses them; this is its one public
+// header (platform_testing.h adds the test seams, program.h what it asks of
+// the program). Behind it, a toolkit-free core in platform/ holds what is the
+// same on every system (the one-at-a-time gate, the COM input queue, the
+// dialogs' test answers, the cells' rules, the Tab order, the controls'
+// following of a window's size), and two backends beside each other only
+// draw, run the message loop and call the system: platform/qt/ on Linux
+// (qt/qt_internal.h) and platform/win32/ on Windows (win32/win32_internal.h).
+// Everything runs on the one UI thread.
 //
 // Start and stop
 //   InitPlatform          bring the platform up (creates the application object)
@@ -52,7 +58,7 @@
 //   ComWrt / ComRd / GetInQLen / FlushInQ / FlushOutQ
 //   ComRdWaiting          everything received and not yet read, as one chunk
 // Files and settings
-//   GetProjectDir / GetDocumentsDir / FileExists / GetFileSize / OpenDocument
+//   GetProjectDir / GetDocumentsDir / FileExists / OpenDocument
 //   ReadFileBytes         a regular file into memory, up to a limit
 //   WriteFileAtomically   a whole file, replacing the target only once all of it is on disk
 //   LastFileErrorText     the system's reason for the last failed file operation
@@ -390,9 +396,6 @@ std::string GetDocumentsDir();
 // 1 when path names a file (its size into *size, when size is given), 0 when it
 // names nothing or a folder; *size is untouched then.
 int FileExists(const std::string& path, long long* size);
-// PLAT_OK with the size in *size, or PLAT_ERR_FILE (LastFileErrorText says why)
-// with *size untouched.
-int GetFileSize(const std::string& path, long long* size);
 // PLAT_OK with the size and the time of the last change to the content
 // (milliseconds since 1970), or PLAT_ERR_FILE (LastFileErrorText says why)
 // with both untouched.

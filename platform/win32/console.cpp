@@ -35,17 +35,13 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
   }
 }
 
-}  // namespace
-
-namespace win32 {
-
-void OnTickerTimer(UINT_PTR id) {
+void OnTickerTimer(WPARAM id) {
   auto it = g_tickers.find(id);
   // A tick that falls due while a callback runs is skipped: the next one comes
   // an interval later, as a ticker counts intervals, not ticks.
-  if (it == g_tickers.end() || GateClosed() || QuitRequested()) return;
+  if (it == g_tickers.end() || win32::GateClosed() || win32::QuitRequested()) return;
   const Ticker t = it->second;
-  RunCallback([t] {
+  win32::RunCallback([t] {
     t.callback(t.data);
     return 0;
   });
@@ -55,17 +51,17 @@ void OnTickerTimer(UINT_PTR id) {
 // pending and comes when the gate opens or the loop runs next: none is lost
 // between the steps of a program.
 void DeliverPendingInterrupt() {
-  if (!g_interrupt || !g_interruptPending || GateClosed() || QuitRequested()) return;
+  if (!g_interrupt || !g_interruptPending || win32::GateClosed() || win32::QuitRequested()) return;
   g_interruptPending = false;
-  RunCallback([] {
+  win32::RunCallback([] {
     g_interrupt(g_interruptData);
     return 0;
   });
 }
 
-void OnInterruptNews() { DeliverPendingInterrupt(); }
+void OnInterruptNews(WPARAM) { DeliverPendingInterrupt(); }
 
-}  // namespace win32
+}  // namespace
 
 int InitPlatformWithoutWindows(int /*argc*/, char** /*argv*/) {
   win32::MessageWindow();
@@ -76,6 +72,7 @@ int StartTicker(double intervalSeconds, TickCallbackPtr callback, void* callback
   if (!callback || intervalSeconds <= 0) return PLAT_ERR_FAILED;
   const UINT_PTR id = ++g_lastTicker;
   const UINT ms = static_cast<UINT>(intervalSeconds * 1000 + 0.5);
+  win32::HandleOnMessageWindow(WM_TIMER, OnTickerTimer);
   if (!SetTimer(win32::MessageWindow(), id, ms ? ms : 1, nullptr)) return PLAT_ERR_FAILED;
   g_tickers[id] = {callback, callbackData};
   return static_cast<int>(id);
@@ -92,6 +89,9 @@ int StopTicker(int ticker) {
 int InstallInterruptCallback(InterruptCallbackPtr callback, void* callbackData) {
   g_interrupt = callback;
   g_interruptData = callbackData;
+  // An interruption that waited for the gate comes after the posted routines.
+  win32::HandleOnMessageWindow(win32::WM_PLATFORM_INTERRUPT, OnInterruptNews);
+  win32::DeliverAfterPostedRoutines(DeliverPendingInterrupt);
   win32::MessageWindow();
   if (!g_handlerInstalled) g_handlerInstalled = SetConsoleCtrlHandler(OnConsoleControl, TRUE) != 0;
   return g_handlerInstalled ? PLAT_OK : PLAT_ERR_FAILED;

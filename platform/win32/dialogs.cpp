@@ -1,7 +1,7 @@
 // Modal dialogs of the Win32 platform: the system's own message box, a task
 // dialog with the program's "Da" and "Nu" for questions, and the system's
 // open and save dialogs, all in the system's language where the system draws
-// them. A test may install a responder that answers them in place of a window.
+// them. A test's responder answers them in place of a window (dialog_answers.h).
 
 // windows.h first, then the headers that build on it.
 #include "platform/win32/win32_internal.h"
@@ -12,26 +12,21 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/dialog_answers.h"
+#include "platform/gate.h"
 #include "platform/platform.h"
-#include "platform/platform_testing.h"
 
 namespace {
 
-DialogResponder g_responder;
-
 // A modal dialog closes the gate for as long as it is open, also when no
 // callback opened it.
-int Modal(const std::function<int()>& show) { return win32::RunCallback(show); }
+int Modal(const std::function<int()>& show) { return platform_core::RunCallback(show); }
+
+bool Exists(const std::string& path) {
+  return GetFileAttributesW(win32::Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 HWND Owner() { return GetActiveWindow(); }
-
-DialogRequest Asked(DialogRequest::Kind kind, const char* title, const char* text) {
-  DialogRequest r;
-  r.kind = kind;
-  r.title = title;
-  r.text = text;
-  return r;
-}
 
 using TaskDialogIndirectPtr = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
 
@@ -63,15 +58,8 @@ TASKDIALOGCONFIG TaskDialogOf(const std::wstring& caption, const std::wstring& t
 // Asks with "Da" and "Nu". Escape and the close box leave a question with a
 // way out unanswered; without one they answer "Nu".
 int AskYesNo(const char* title, const char* message, bool wayOut, bool defaultNo = false) {
-  if (g_responder) {
-    return Modal([&] {
-      DialogRequest r = Asked(DialogRequest::Confirm, title, message);
-      r.defaultNo = defaultNo;
-      const DialogAnswer a = g_responder(r);
-      if (a.dismissed) return wayOut ? CONFIRM_DISMISSED : CONFIRM_NO;
-      return a.result != 0 ? CONFIRM_YES : CONFIRM_NO;
-    });
-  }
+  if (platform_core::Answering())
+    return platform_core::AnswerYesNo(title, message, wayOut, defaultNo);
   const std::wstring caption = win32::Wide(title), text = win32::Wide(message);
   return Modal([&] {
     if (const TaskDialogIndirectPtr taskDialog = TaskDialogCall()) {
@@ -131,12 +119,7 @@ bool IsFolder(const std::wstring& path) {
 }  // namespace
 
 int MessagePopup(const char* title, const char* message) {
-  if (g_responder) {
-    return Modal([&] {
-      g_responder(Asked(DialogRequest::Message, title, message));
-      return 0;
-    });
-  }
+  if (platform_core::Answering()) return platform_core::AnswerMessage(title, message);
   const std::wstring caption = win32::Wide(title), text = win32::Wide(message);
   return Modal([&] {
     MessageBoxW(Owner(), text.c_str(), caption.c_str(), MB_OK);
@@ -159,14 +142,8 @@ int CautiousConfirmPopup(const char* title, const char* message) {
 // common controls 6) the message box's Yes, No and Cancel stand in for them.
 int GenericMessagePopup(const char* title, const char* message, const char* button1,
                         const char* button2, const char* button3) {
-  if (g_responder) {
-    DialogRequest r = Asked(DialogRequest::Choice, title, message);
-    r.buttons = {button1, button2, button3};
-    return Modal([&] {
-      const int pressed = g_responder(r).result;
-      return pressed >= 1 && pressed <= 3 ? pressed : 3;
-    });
-  }
+  if (platform_core::Answering())
+    return platform_core::AnswerChoice(title, message, button1, button2, button3);
   const std::wstring caption = win32::Wide(title), text = win32::Wide(message);
   const std::wstring words[] = {win32::Wide(button1), win32::Wide(button2), win32::Wide(button3)};
   return Modal([&] {
@@ -191,15 +168,8 @@ int GenericMessagePopup(const char* title, const char* message, const char* butt
 // the task dialog the message box shows them and nothing is chosen.
 int ListSelectPopup(const char* title, const char* message, const std::vector<std::string>& lines,
                     const char* chooseButton) {
-  if (g_responder) {
-    DialogRequest r = Asked(DialogRequest::List, title, message);
-    r.lines = lines;
-    r.buttons = {chooseButton};
-    return Modal([&] {
-      const int chosen = g_responder(r).result;
-      return chosen >= 1 && chosen <= static_cast<int>(lines.size()) ? chosen - 1 : -1;
-    });
-  }
+  if (platform_core::Answering())
+    return platform_core::AnswerList(title, message, lines, chooseButton);
   if (lines.empty()) return -1;
   const std::wstring caption = win32::Wide(title), text = win32::Wide(message);
   const std::wstring choose = win32::Wide(chooseButton);
@@ -233,23 +203,10 @@ int ListSelectPopup(const char* title, const char* message, const std::vector<st
 int FileSelectPopup(const char* startLocation, const char* defaultPattern, const char* typeList,
                     const char* title, int buttonCode, int restrictDirectory, int restrictExtension,
                     int allowCancel, int allowMakeDirectory, std::string* chosenPath) {
-  if (g_responder) {
-    DialogRequest r = Asked(DialogRequest::FileSelect, title, "");
-    r.startLocation = startLocation;
-    r.defaultPattern = defaultPattern;
-    r.typeList = typeList;
-    r.buttonCode = buttonCode;
-    r.restrictDirectory = restrictDirectory;
-    r.restrictExtension = restrictExtension;
-    r.allowCancel = allowCancel;
-    r.allowMakeDirectory = allowMakeDirectory;
-    return Modal([&] {
-      const DialogAnswer a = g_responder(r);
-      if (a.result == 0) return 0;
-      *chosenPath = a.path;
-      return GetFileAttributesW(win32::Wide(a.path).c_str()) != INVALID_FILE_ATTRIBUTES ? 1 : 2;
-    });
-  }
+  if (platform_core::Answering())
+    return platform_core::AnswerFileSelect(startLocation, defaultPattern, typeList, title,
+                                           buttonCode, restrictDirectory, restrictExtension,
+                                           allowCancel, allowMakeDirectory, chosenPath, Exists);
   const std::wstring start = win32::Wide(startLocation), caption = win32::Wide(title);
   const std::wstring filters = FilterList(defaultPattern, typeList, restrictExtension != 0);
   std::wstring folder = start, name;
@@ -290,5 +247,3 @@ int FileSelectPopup(const char* startLocation, const char* defaultPattern, const
     return existed ? 1 : 2;
   });
 }
-
-void SetDialogResponder(DialogResponder responder) { g_responder = std::move(responder); }

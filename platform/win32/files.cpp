@@ -148,14 +148,6 @@ int FileExists(const std::string& path, long long* size) {
   return 1;
 }
 
-int GetFileSize(const std::string& path, long long* size) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!Attributes(path, &data)) return FileFailed(GetLastError());
-  if (IsFolder(data)) return Failed(kIsFolder);
-  *size = SizeOf(data);
-  return PLAT_OK;
-}
-
 int GetFileStamp(const std::string& path, long long* size, long long* modifiedMs) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!Attributes(path, &data)) return FileFailed(GetLastError());

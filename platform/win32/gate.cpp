@@ -1,57 +1,45 @@
-// The one-at-a-time gate of the Win32 platform and the delivery of events
-// through it, the event loop, and bringing the platform up and down. Every
-// callback runs on the UI thread through RunCallback; whatever falls due while
-// one runs (a dialog's own message loop included) waits and is delivered once
-// the outermost callback has returned, from the hidden window's messages.
+// The Win32 side of the one-at-a-time gate (the gate itself is the core's,
+// platform/gate.h): the hidden window whose messages deliver what waited and
+// the serial readers' news, and hand the other files' own messages (the
+// console's timers and interruptions) to the routines they installed.
 
-#include <deque>
+#include <map>
 
-#include "platform/platform.h"
-#include "platform/platform_testing.h"
+#include "platform/com_input.h"
+#include "platform/gate.h"
 #include "platform/win32/win32_internal.h"
-#include "platform/win32/win32_windows.h"
 
 namespace win32 {
 namespace {
 
-int g_depth = 0;                                    // callbacks running, nested ones included
-std::deque<std::function<void()>> g_deferred;       // events, in order
-std::deque<std::function<int()>> g_postedRoutines;  // PostToGate, in order
-bool g_quitRequested = false;
-bool g_deliveryScheduled = false;
 HWND g_messageWindow = nullptr;
-
-// What fell due while the gate was closed: the panel's answers first (a
-// transfer whose answer is already here must not be abandoned by an owed
-// tick), then the events in order, then the posted routines. Each runs with the
-// gate open; whatever it defers again waits for the next delivery.
-void DeliverDeferred() {
-  g_deliveryScheduled = false;
-  if (GateClosed() || g_quitRequested) return;
-  DeliverPendingComEvents();
-  for (std::size_t n = g_deferred.size(); n > 0 && !g_deferred.empty() && !GateClosed(); --n) {
-    const std::function<void()> redeliver = std::move(g_deferred.front());
-    g_deferred.pop_front();
-    redeliver();
-  }
-  for (std::size_t n = g_postedRoutines.size(); n > 0 && !g_postedRoutines.empty() && !GateClosed();
-       --n) {
-    const std::function<int()> routine = std::move(g_postedRoutines.front());
-    g_postedRoutines.pop_front();
-    RunCallback(routine);
-  }
-  DeliverPendingInterrupt();
-}
+std::map<UINT, void (*)(WPARAM)> g_handlers;
+void (*g_afterRoutines)() = nullptr;
 
 LRESULT CALLBACK MessageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_PLATFORM_DELIVER: DeliverDeferred(); return 0;
-    case WM_PLATFORM_SERIAL: OnSerialNews(static_cast<int>(wParam)); return 0;
-    case WM_PLATFORM_INTERRUPT: OnInterruptNews(); return 0;
-    case WM_TIMER: OnTickerTimer(wParam); return 0;
-    default: return DefWindowProcW(window, message, wParam, lParam);
+    case WM_PLATFORM_DELIVER: platform_core::DeliverDeferred(); return 0;
+    case WM_PLATFORM_SERIAL: platform_core::ComNews(static_cast<int>(wParam)); return 0;
+    default: break;
   }
+  auto handler = g_handlers.find(message);
+  if (handler == g_handlers.end()) return DefWindowProcW(window, message, wParam, lParam);
+  handler->second(wParam);
+  return 0;
 }
+
+// The gate's delivery is a message to the hidden window.
+bool ScheduleDelivery() { return PostMessageW(MessageWindow(), WM_PLATFORM_DELIVER, 0, 0) != 0; }
+
+void AfterRoutines() {
+  if (g_afterRoutines) g_afterRoutines();
+}
+
+[[maybe_unused]] const bool g_gateLoopSet = [] {
+  platform_core::SetGateLoop(
+      {ScheduleDelivery, platform_core::DeliverPendingComEvents, nullptr, AfterRoutines});
+  return true;
+}();
 
 }  // namespace
 
@@ -68,71 +56,10 @@ HWND MessageWindow() {
   return g_messageWindow;
 }
 
-bool GateClosed() { return g_depth > 0; }
-bool QuitRequested() { return g_quitRequested; }
+void HandleOnMessageWindow(UINT message, void (*handler)(WPARAM)) { g_handlers[message] = handler; }
 
-int RunCallback(const std::function<int()>& callback) {
-  ++g_depth;
-  const int result = callback();
-  --g_depth;
-  if (g_depth == 0) ScheduleDeferredDelivery();
-  return result;
-}
-
-void ScheduleDeferredDelivery() {
-  if (g_deliveryScheduled) return;
-  g_deliveryScheduled = PostMessageW(MessageWindow(), WM_PLATFORM_DELIVER, 0, 0) != 0;
-}
-
-void PostToGate(std::function<int()> routine) {
-  g_postedRoutines.push_back(std::move(routine));
-  ScheduleDeferredDelivery();
-}
-
-void Defer(std::function<void()> redeliver) {
-  g_deferred.push_back(std::move(redeliver));
-  ScheduleDeferredDelivery();
-}
-
-void ForgetPendingEvents() {
-  g_deferred.clear();
-  g_postedRoutines.clear();
-  g_quitRequested = false;
-}
+void DeliverAfterPostedRoutines(void (*deliver)()) { g_afterRoutines = deliver; }
 
 }  // namespace win32
 
 using namespace win32;
-
-// ---- the loop ------------------------------------------------------------------
-
-int RunUserInterface() {
-  g_quitRequested = false;
-  // Something may have fallen due between two runs of the loop (a step of a
-  // command-line program ends the loop while news is still on its way).
-  ScheduleDeferredDelivery();
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (PreTranslateKey(msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  g_deliveryScheduled = false;
-  return static_cast<int>(msg.wParam);
-}
-
-void QuitUserInterface(int value) {
-  g_quitRequested = true;
-  PostQuitMessage(value);
-}
-
-void PostDeferredCall(DeferredCallPtr callback, void* callbackData) {
-  PostToGate([callback, callbackData] {
-    callback(callbackData);
-    return 0;
-  });
-}
-
-// ---- test seams --------------------------------------------------------------------
-
-bool CallbackRunning() { return GateClosed(); }

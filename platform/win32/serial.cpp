@@ -1,9 +1,8 @@
 // COM ports of the Win32 platform. Each open port has a reader thread that
 // waits on a read of the port and hands what arrives to the UI thread
-// (a message to the hidden window); the UI thread keeps the port's input
-// queue, so GetInQLen, ComRd and FlushInQ see one queue, and it alone runs the
-// event-character notification, through the one-at-a-time gate. While the gate
-// is closed the notification stays owed and the bytes wait in the queue.
+// (a message to the hidden window); the UI thread moves it into the port's
+// input queue, the core's (com_input.h), which also runs the event-character
+// notification through the gate.
 
 #include <algorithm>
 #include <atomic>
@@ -12,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/com_input.h"
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
 #include "platform/win32/win32_internal.h"
@@ -33,14 +33,7 @@ struct ComPort {
   bool newsPosted = false;        // a WM_PLATFORM_SERIAL is on its way
   std::atomic<bool> lost{false};  // the device went away; writes fail from now on
 
-  // The UI thread's own.
-  std::string queue;  // received, not yet read by the program
-  ComCallbackPtr callback = nullptr;
-  void* callbackData = nullptr;
-  int eventMask = 0;
-  char eventCharacter = '\n';
-  bool notificationOwed = false;
-  std::unique_ptr<win32::TrafficTrace> trace;
+  std::unique_ptr<win32::TrafficTrace> trace;  // the UI thread's own
 };
 
 std::map<int, std::unique_ptr<ComPort>> g_ports;
@@ -121,34 +114,26 @@ void ReadUntilStopped(ComPort* p) {
 }
 
 // Moves what the reader has received into the port's queue.
-void Drain(ComPort& p) {
+void Drain(int number) {
+  ComPort* p = FindPort(number);
+  if (!p) return;
   std::string bytes;
   {
-    std::lock_guard<std::mutex> lock(p.mutex);
-    bytes.swap(p.arrived);
-    p.newsPosted = false;
+    std::lock_guard<std::mutex> lock(p->mutex);
+    bytes.swap(p->arrived);
+    p->newsPosted = false;
   }
   if (bytes.empty()) return;
-  if (p.trace) p.trace->Record(TraceDirection::FromPanel, bytes.data(), bytes.size());
-  if (bytes.find(p.eventCharacter) != std::string::npos) p.notificationOwed = true;
-  p.queue += bytes;
+  if (p->trace) p->trace->Record(TraceDirection::FromPanel, bytes.data(), bytes.size());
+  platform_core::ReceiveComBytes(number, bytes.data(), bytes.size());
 }
 
-void Notify(int number) {
+void FlushDevice(int number) {
   ComPort* p = FindPort(number);
-  if (!p || !p->notificationOwed || !p->callback || !(p->eventMask & LWRS_RXFLAG)) return;
-  if (win32::QuitRequested()) return;
-  if (win32::GateClosed()) {
-    win32::ScheduleDeferredDelivery();
-    return;
-  }
-  p->notificationOwed = false;
-  ComCallbackPtr cb = p->callback;
-  void* data = p->callbackData;
-  win32::RunCallback([=] {
-    cb(number, LWRS_RXFLAG, data);
-    return 0;
-  });
+  if (!p) return;
+  PurgeComm(p->handle, PURGE_RXCLEAR);
+  std::lock_guard<std::mutex> lock(p->mutex);
+  p->arrived.clear();
 }
 
 int Configure(HANDLE handle, long baudRate, int parity, int dataBits, int stopBits) {
@@ -245,6 +230,7 @@ int OpenComConfig(int number, const char* deviceName, long baudRate, int parity,
   win32::MessageWindow();
   p->reader = std::thread(ReadUntilStopped, p.get());
   g_ports[number] = std::move(p);
+  platform_core::OpenComInput(number, {Drain, FlushDevice});
   return PLAT_OK;
 }
 
@@ -253,23 +239,13 @@ int CloseCom(int number) {
   if (it == g_ports.end()) return PLAT_ERR_PORT_NOT_OPEN;
   std::unique_ptr<ComPort> p = std::move(it->second);
   g_ports.erase(it);
+  platform_core::CloseComInput(number);
   SetEvent(p->stop);
   CancelIoEx(p->handle, nullptr);
   if (p->reader.joinable()) p->reader.join();
   CloseHandle(p->handle);
   CloseHandle(p->stop);
   CloseHandle(p->writeDone);
-  return PLAT_OK;
-}
-
-int InstallComCallback(int number, int eventMask, int /*notifyCount*/, int eventCharacter,
-                       ComCallbackPtr callback, void* callbackData) {
-  ComPort* p = FindPort(number);
-  if (!p) return PLAT_ERR_PORT_NOT_OPEN;
-  p->eventMask = eventMask;
-  p->eventCharacter = static_cast<char>(eventCharacter);
-  p->callback = callback;
-  p->callbackData = callbackData;
   return PLAT_OK;
 }
 
@@ -295,47 +271,6 @@ int ComWrt(int number, const char* buffer, int count) {
   return count;
 }
 
-int ComRd(int number, char* buffer, int count) {
-  ComPort* p = FindPort(number);
-  if (!p) return PLAT_ERR_PORT_NOT_OPEN;
-  Drain(*p);
-  const int n = std::min(count, static_cast<int>(p->queue.size()));
-  if (n <= 0) return 0;
-  std::copy_n(p->queue.data(), n, buffer);
-  p->queue.erase(0, static_cast<std::size_t>(n));
-  return n;
-}
-
-int GetInQLen(int number) {
-  ComPort* p = FindPort(number);
-  if (!p) return PLAT_ERR_PORT_NOT_OPEN;
-  Drain(*p);
-  return static_cast<int>(p->queue.size());
-}
-
-std::vector<unsigned char> ComRdWaiting(int number) {
-  const int waiting = GetInQLen(number);
-  std::vector<unsigned char> bytes(waiting > 0 ? static_cast<std::size_t>(waiting) : 0);
-  if (!bytes.empty()) {
-    const int got = ComRd(number, reinterpret_cast<char*>(bytes.data()), waiting);
-    bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-  }
-  return bytes;
-}
-
-int FlushInQ(int number) {
-  ComPort* p = FindPort(number);
-  if (!p) return PLAT_ERR_PORT_NOT_OPEN;
-  PurgeComm(p->handle, PURGE_RXCLEAR);
-  {
-    std::lock_guard<std::mutex> lock(p->mutex);
-    p->arrived.clear();
-  }
-  p->queue.clear();
-  p->notificationOwed = false;
-  return PLAT_OK;
-}
-
 int FlushOutQ(int number) {
   ComPort* p = FindPort(number);
   if (!p) return PLAT_ERR_PORT_NOT_OPEN;
@@ -349,19 +284,6 @@ bool ComIsOpen(int number) {
 }
 
 namespace win32 {
-
-void OnSerialNews(int number) {
-  ComPort* p = FindPort(number);
-  if (!p) return;
-  Drain(*p);
-  Notify(number);
-}
-
-void DeliverPendingComEvents() {
-  std::vector<int> numbers;
-  for (auto& [number, p] : g_ports) numbers.push_back(number);
-  for (int number : numbers) OnSerialNews(number);
-}
 
 void CloseAllComPorts() {
   while (!g_ports.empty()) CloseCom(g_ports.begin()->first);

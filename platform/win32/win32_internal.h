@@ -4,7 +4,8 @@
 // carries the platform's own messages, and what each file offers the others.
 //
 //   text.cpp      UTF-8 inside, UTF-16 at every system call; the system's reasons
-//   gate.cpp      the gate, the event loop, deferred delivery, key data, start and stop
+//   gate.cpp      the hidden window that delivers for the core's gate
+//   loop.cpp      the event loop
 //   console.cpp   without windows: start-up, tickers, Ctrl+C through the console
 //   serial.cpp    COM ports: a reader thread per port, bytes handed to the UI thread
 //   files.cpp     files, atomic writes, folders, the help viewer
@@ -24,6 +25,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/gate.h"
 #include "platform/platform.h"
 #include "protocol/trace_line.h"
 
@@ -51,27 +53,25 @@ enum : UINT {
 // A message-only window of the UI thread: timers of no window, the serial
 // readers' news and the deferred deliveries arrive there. Made on first use.
 HWND MessageWindow();
-// The UI thread's routines for the messages above and for WM_TIMER.
-void OnSerialNews(int port);
-void OnInterruptNews();
-void OnTickerTimer(UINT_PTR id);
+// Another file's routine for its own message to the hidden window (WM_TIMER
+// of the tickers, WM_PLATFORM_INTERRUPT), on the UI thread.
+void HandleOnMessageWindow(UINT message, void (*handler)(WPARAM));
+// What a delivery of the gate hands out after the posted routines (an
+// interruption that waited for the gate).
+void DeliverAfterPostedRoutines(void (*deliver)());
 
-bool GateClosed();
-bool QuitRequested();
-int RunCallback(const std::function<int()>& callback);
-void ScheduleDeferredDelivery();
-void PostToGate(std::function<int()> routine);
-// Something that came while the gate was closed and is handed out again, in
-// order, once it opens (a control or panel event sent anew).
-void Defer(std::function<void()> redeliver);
-void ForgetPendingEvents();
+// The gate itself is the core's (platform/gate.h).
+using platform_core::Defer;
+using platform_core::ForgetPendingEvents;
+using platform_core::GateClosed;
+using platform_core::PostToGate;
+using platform_core::QuitRequested;
+using platform_core::RunCallback;
+using platform_core::ScheduleDeferredDelivery;
 
 // ---- serial (serial.cpp) -------------------------------------------------------
 
-void DeliverPendingComEvents();
 void CloseAllComPorts();
-// An interruption that waits for the gate to open.
-void DeliverPendingInterrupt();
 
 // ---- files (files.cpp) -----------------------------------------------------------
 

@@ -19,7 +19,7 @@
 #include "db/mss_file.h"
 #include "editor/editor_state.h"
 #include "platform/platform.h"
-#include "platform/platform_testing_qt.h"
+#include "platform/qt/platform_testing_qt.h"
 #include "tests/support/full_database.h"
 #include "ui/main_panel.h"
 #include "ui/talvorn_ui.h"

@@ -4,7 +4,7 @@
 The layers, bottom to top:
   core      db/ and protocol/ (the panel database, the wire protocol):
             standard library only
-  platform  platform/: the run-time platform on Qt
+  platform  platform/: the run-time platform (a core, the qt/ and win32/ backends)
   ui        ui/: the window definitions and what both windows' file commands share
   link      link/: adapter discovery, the panel's port opened and written
   transfer  transfer/: the link's state, the transfers and the watchdog
@@ -13,8 +13,7 @@ The layers, bottom to top:
 A file may include its own layer and the layers below it, never one above.
 The editor reaches the link and the transfers only through app/, which hands
 it what it needs at start-up, so editor/ includes neither link/ nor transfer/.
-Only platform/ includes Qt headers (ui/window_defs.cpp registers the compiled-in
-pictures with Qt's resource macro). tools/ ship beside the program and use the
+Only the Qt backend (platform/qt/) includes Qt headers. tools/ ship beside the program and use the
 core only, except that talvorn-mss's panel commands (tools/mss/) also use the
 platform's public header, link/ (adapter discovery, the panel's port), the
 panel link without a window, the backups' name and the history, so that they talk to a panel
@@ -43,10 +42,12 @@ TOOL_SHARED = {
     "transfer/job_rules.h",
     "transfer/history.h",
 }
-QT_ALLOWED = {("ui/window_defs.cpp", "QtCore/qglobal.h")}
 # The platform's core: plain code that the Qt and the Win32 backends share.
 PLATFORM_CORE = {"platform/cell_rules", "platform/follow_size", "platform/screen_order",
-                 "platform/window_def"}
+                 "platform/window_def", "platform/gate", "platform/com_input",
+                 "platform/dialog_answers"}
+# The platform's public headers, which the core implements in part.
+PLATFORM_PUBLIC = {"platform/platform", "platform/platform_testing"}
 SYSTEM_HEADERS = {"windows.h", "commctrl.h", "windowsx.h", "unistd.h", "fcntl.h", "termios.h"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -117,12 +118,13 @@ def main() -> int:
             where = f"{rel}:{number}: {line.strip()}"
             core = module_of(rel) in PLATFORM_CORE
             if kind == "<":
-                if target.startswith("Q") and layer != "platform" and (rel, target) not in QT_ALLOWED:
-                    problems.append(f"{where}  (Qt outside platform/)")
+                if target.startswith("Q") and not rel.startswith("platform/qt/"):
+                    problems.append(f"{where}  (Qt outside platform/qt/)")
                 elif core and (target.startswith("Q") or target.lower() in SYSTEM_HEADERS):
                     problems.append(f"{where}  (a toolkit or system header in the platform core)")
                 continue
-            if core and layer_of(target) == "platform" and module_of(target) not in PLATFORM_CORE:
+            if (core and layer_of(target) == "platform"
+                    and module_of(target) not in PLATFORM_CORE | PLATFORM_PUBLIC):
                 problems.append(f"{where}  (the platform core includes a backend)")
             target_layer = layer_of(target)
             if target_layer is None:

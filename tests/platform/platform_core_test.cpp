@@ -1,12 +1,22 @@
 // The platform core's rules, without any toolkit: what a cell takes, what
-// the end of an edit does, what a click or a key selects, what Delete removes.
+// the end of an edit does, what a click or a key selects, what Delete removes;
+// the gate's order of delivery, the COM input queue, the dialogs' answers.
 // Both backends ask these; the program tests check that they do.
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "db/charset.h"
 #include "platform/cell_rules.h"
+#include "platform/com_input.h"
+#include "platform/dialog_answers.h"
 #include "platform/follow_size.h"
+#include "platform/gate.h"
+#include "platform/platform.h"
+#include "platform/platform_testing.h"
 
 using namespace cell_rules;
 
@@ -214,4 +224,229 @@ TEST(FollowRules, ALabelStandsWholeLeftOfANumberAndAboveOtherBoxes) {
   // Wider than its box: the whole text shows, ending 6 pixels before the number.
   EXPECT_EQ(LabelPlace(number, 150, 16), (ControlPlace{144, 103, 150, 16}));
   EXPECT_EQ(LabelPlace(text, 150, 16), (ControlPlace{20, 82, 150, 16}));
+}
+
+// ---- the gate, the COM input queue and the dialogs' test answers --------------
+// A loop of the test's own stands in for a backend's: it notes that a delivery
+// was asked for, and the test delivers when it chooses, as the loop would.
+
+namespace {
+
+bool g_deliveryAsked = false;
+bool AskDelivery() { return g_deliveryAsked = true; }
+
+struct PlatformCore : ::testing::Test {
+  void SetUp() override {
+    platform_core::SetGateLoop({AskDelivery, platform_core::DeliverPendingComEvents});
+    platform_core::ForgetPendingEvents();
+    platform_core::ForgetScheduledDelivery();
+    g_deliveryAsked = false;
+  }
+  void TearDown() override {
+    platform_core::ForgetPendingEvents();
+    platform_core::CloseComInput(kPort);
+    SetDialogResponder(nullptr);
+  }
+  // An event through the gate that notes its name when its callback runs.
+  int Event(const std::string& name) {
+    return platform_core::Dispatch(
+        [this, name] {
+          seen.push_back(name);
+          return 1;
+        },
+        [this, name] { Event(name); });
+  }
+  static constexpr int kPort = 7;
+  std::vector<std::string> seen;
+};
+
+std::vector<std::string>* g_notified = nullptr;
+
+DialogAnswer Said(int result, std::string path = "", bool dismissed = false) {
+  DialogAnswer a;
+  a.result = result;
+  a.path = std::move(path);
+  a.dismissed = dismissed;
+  return a;
+}
+void NoteNotification(int port, int mask, void*) {
+  g_notified->push_back("notified " + std::to_string(port) + " " + std::to_string(mask));
+}
+
+}  // namespace
+
+TEST_F(PlatformCore, WhatComesDuringACallbackWaitsAndComesAfterItInOrder) {
+  EXPECT_EQ(platform_core::RunCallback([&] {
+              EXPECT_TRUE(platform_core::GateClosed());
+              EXPECT_EQ(Event("first"), 0);  // deferred: no result yet
+              platform_core::PostToGate([&] {
+                seen.push_back("posted");
+                return 0;
+              });
+              EXPECT_EQ(Event("second"), 0);
+              // A nested callback (a modal dialog's) keeps the gate closed.
+              platform_core::RunCallback([&] { return Event("inside a dialog"); });
+              seen.push_back("callback");
+              return 5;
+            }),
+            5);
+  EXPECT_FALSE(platform_core::GateClosed());
+  EXPECT_TRUE(g_deliveryAsked);
+  EXPECT_EQ(seen, (std::vector<std::string>{"callback"}));
+  platform_core::DeliverDeferred();
+  // Events in the order they came, the posted routine after every event.
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"callback", "first", "second", "inside a dialog", "posted"}));
+  EXPECT_EQ(Event("now"), 1);  // an open gate runs the callback at once
+}
+
+TEST_F(PlatformCore, NothingRunsOnceTheLoopIsEnding) {
+  platform_core::RunCallback([&] { return Event("waiting"); });
+  platform_core::SetQuitRequested(true);
+  EXPECT_EQ(Event("late"), 0);
+  platform_core::DeliverDeferred();
+  EXPECT_TRUE(seen.empty());
+  platform_core::SetQuitRequested(false);
+  platform_core::DeliverDeferred();
+  EXPECT_EQ(seen, (std::vector<std::string>{"waiting"}));
+}
+
+TEST_F(PlatformCore, TheInputQueueKeepsEveryByteAndNotifiesOnTheEventCharacter) {
+  std::vector<std::string> notified;
+  g_notified = &notified;
+  EXPECT_EQ(ComRd(kPort, nullptr, 0), PLAT_ERR_PORT_NOT_OPEN);
+  EXPECT_EQ(GetInQLen(kPort), PLAT_ERR_PORT_NOT_OPEN);
+  EXPECT_EQ(FlushInQ(kPort), PLAT_ERR_PORT_NOT_OPEN);
+  EXPECT_EQ(InstallComCallback(kPort, LWRS_RXFLAG, 0, '\n', NoteNotification, nullptr),
+            PLAT_ERR_PORT_NOT_OPEN);
+
+  platform_core::OpenComInput(kPort, {});
+  ASSERT_EQ(InstallComCallback(kPort, LWRS_RXFLAG, 0, '\n', NoteNotification, nullptr), PLAT_OK);
+  // A line in pieces: no notification until its end has come.
+  platform_core::ReceiveComBytes(kPort, "STA", 3);
+  platform_core::ComNews(kPort);
+  EXPECT_TRUE(notified.empty());
+  const std::string rest("TUS\n\0\xFF", 6);  // every byte value passes
+  platform_core::ReceiveComBytes(kPort, rest.data(), rest.size());
+  platform_core::ComNews(kPort);
+  EXPECT_EQ(notified, (std::vector<std::string>{"notified 7 2"}));
+  platform_core::ComNews(kPort);  // one notification per arrival, not per look
+  EXPECT_EQ(notified.size(), 1u);
+
+  EXPECT_EQ(GetInQLen(kPort), 9);
+  char part[4] = {};
+  EXPECT_EQ(ComRd(kPort, part, 4), 4);
+  EXPECT_EQ(std::string(part, 4), "STAT");
+  EXPECT_EQ(ComRdWaiting(kPort), (std::vector<unsigned char>{'U', 'S', '\n', 0, 0xFF}));
+  EXPECT_EQ(ComRd(kPort, part, 4), 0);
+
+  // A large arrival is kept whole, however late it is read.
+  const std::string lots(100000, 'x');
+  platform_core::ReceiveComBytes(kPort, lots.data(), lots.size());
+  EXPECT_EQ(GetInQLen(kPort), 100000);
+  EXPECT_EQ(FlushInQ(kPort), PLAT_OK);
+  EXPECT_EQ(GetInQLen(kPort), 0);
+  platform_core::CloseComInput(kPort);
+  EXPECT_EQ(GetInQLen(kPort), PLAT_ERR_PORT_NOT_OPEN);
+}
+
+TEST_F(PlatformCore, ANotificationWaitsForTheGateAndComesBeforeTheEventsThatWaited) {
+  g_notified = &seen;
+  platform_core::OpenComInput(kPort, {});
+  InstallComCallback(kPort, LWRS_RXFLAG, 0, '\n', NoteNotification, nullptr);
+  platform_core::RunCallback([&] {
+    Event("click");
+    platform_core::ReceiveComBytes(kPort, "OK\n", 3);
+    platform_core::ComNews(kPort);
+    return 0;
+  });
+  EXPECT_TRUE(seen.empty());
+  platform_core::DeliverDeferred();
+  EXPECT_EQ(seen, (std::vector<std::string>{"notified 7 2", "click"}));
+}
+
+TEST_F(PlatformCore, AFlushForgetsAnOwedNotification) {
+  g_notified = &seen;
+  platform_core::OpenComInput(kPort, {});
+  InstallComCallback(kPort, LWRS_RXFLAG, 0, '\n', NoteNotification, nullptr);
+  platform_core::RunCallback([&] {
+    platform_core::ReceiveComBytes(kPort, "OK\n", 3);
+    platform_core::ComNews(kPort);
+    FlushInQ(kPort);
+    return 0;
+  });
+  platform_core::DeliverDeferred();
+  EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(PlatformCore, DialogsTakeTheResponderAnswersByTheirOwnRules) {
+  DialogRequest asked;
+  DialogAnswer answer;
+  bool gateClosed = false;
+  SetDialogResponder([&](const DialogRequest& r) {
+    asked = r;
+    gateClosed = platform_core::GateClosed();
+    return answer;
+  });
+  ASSERT_TRUE(platform_core::Answering());
+  const auto yesNo = [](bool wayOut, bool defaultNo) {
+    return platform_core::AnswerYesNo("Intrebare", "Sigur?", wayOut, defaultNo);
+  };
+  const std::vector<std::string> lines{"a", "b", "c"};
+  const auto list = [&] { return platform_core::AnswerList("Lista", "Alege", lines, "Alege"); };
+  const auto choice = [] { return platform_core::AnswerChoice("T", "M", "Unu", "Doi", "Trei"); };
+  const struct {
+    const char* what;
+    DialogAnswer answer;
+    std::function<int()> ask;
+    int expected;
+  } cases[] = {
+      {"yes", Said(1), [&] { return yesNo(false, false); }, CONFIRM_YES},
+      {"no", Said(0), [&] { return yesNo(true, false); }, CONFIRM_NO},
+      {"dismissed, no way out", Said(1, "", true), [&] { return yesNo(false, true); }, CONFIRM_NO},
+      {"dismissed with a way out", Said(1, "", true), [&] { return yesNo(true, false); },
+       CONFIRM_DISMISSED},
+      {"second button", Said(2), choice, 2},
+      {"no button is the third", Said(0), choice, 3},
+      {"beyond the buttons is the third", Said(4), choice, 3},
+      {"first line", Said(1), list, 0},
+      {"last line", Said(3), list, 2},
+      {"closed", Said(0), list, -1},
+      {"beyond the lines", Said(4), list, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    answer = c.answer;
+    gateClosed = false;
+    EXPECT_EQ(c.ask(), c.expected);
+    EXPECT_TRUE(gateClosed);
+  }
+  answer = Said(1);
+  yesNo(false, true);
+  EXPECT_EQ(asked.kind, DialogRequest::Confirm);
+  EXPECT_EQ(asked.title, "Intrebare");
+  EXPECT_TRUE(asked.defaultNo);
+  list();
+  EXPECT_EQ(asked.lines, lines);
+  EXPECT_EQ(asked.buttons, (std::vector<std::string>{"Alege"}));
+
+  // A chosen file: 1 when it is there, 2 when it is new; nothing when cancelled.
+  const auto exists = [](const std::string& path) { return path == "/d/vechi.mss"; };
+  std::string chosen = "unchanged";
+  const auto file = [&] {
+    return platform_core::AnswerFileSelect("/d/", "*.mss", ".mss;.csv", "Deschide", 1, 0, 1, 1, 0,
+                                           &chosen, exists);
+  };
+  answer = Said(1, "/d/vechi.mss");
+  EXPECT_EQ(file(), 1);
+  EXPECT_EQ(chosen, "/d/vechi.mss");
+  EXPECT_EQ(asked.kind, DialogRequest::FileSelect);
+  EXPECT_EQ(asked.typeList, ".mss;.csv");
+  EXPECT_EQ(asked.buttonCode, 1);
+  answer = Said(1, "/d/nou.mss");
+  EXPECT_EQ(file(), 2);
+  EXPECT_EQ(chosen, "/d/nou.mss");
+  answer = Said(0, "/d/altul.mss");
+  EXPECT_EQ(file(), 0);
+  EXPECT_EQ(chosen, "/d/nou.mss");
 }

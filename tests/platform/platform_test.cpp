@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/platform_testing_qt.h"
+#include "platform/qt/platform_testing_qt.h"
 #include "tests/support/modal_box.h"
 #include "tests/support/pty.h"
 #include "ui/talvorn_ui.h"

@@ -7,7 +7,7 @@
 #include <QLocalSocket>
 #include <memory>
 
-#include "platform/platform_internal.h"
+#include "platform/qt/qt_internal.h"
 
 namespace platform_detail {
 namespace {

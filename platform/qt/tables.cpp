@@ -19,7 +19,7 @@
 
 #include "platform/cell_rules.h"
 #include "platform/platform.h"
-#include "platform/platform_internal.h"
+#include "platform/qt/qt_internal.h"
 
 namespace platform_detail {
 namespace {

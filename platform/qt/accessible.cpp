@@ -8,7 +8,7 @@
 #include <QSlider>
 #include <QSpinBox>
 
-#include "platform/platform_internal.h"
+#include "platform/qt/qt_internal.h"
 
 namespace {
 

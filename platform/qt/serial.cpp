@@ -1,29 +1,21 @@
-// Serial ports of the platform layer on QSerialPort. Each port keeps its own
-// input queue: QSerialPort's buffer is drained into it as soon as bytes come, so
-// GetInQLen, ComRd and FlushInQ see one queue and the port never stops reading
-// because a buffer filled up. The event-character notification runs through
-// the one-at-a-time gate; while the gate is closed it stays owed, and the bytes
-// wait in the queue.
+// Serial ports of the platform layer on QSerialPort. QSerialPort's buffer is
+// drained into the port's input queue (the core's, com_input.h) as soon as
+// bytes come, so the port never stops reading because a buffer filled up.
 
 #include <QSerialPort>
 #include <map>
 #include <memory>
 
+#include "platform/com_input.h"
 #include "platform/platform.h"
-#include "platform/platform_internal.h"
 #include "platform/platform_testing.h"
+#include "platform/qt/qt_internal.h"
 
 namespace {
 
 struct ComPort {
   std::unique_ptr<QSerialPort> port;
-  QByteArray queue;  // received, not yet read by the program
-  ComCallbackPtr callback = nullptr;
-  void* callbackData = nullptr;
-  int eventMask = 0;
-  char eventCharacter = '\n';
-  bool notificationOwed = false;  // the event character came, the routine has not run
-  bool lost = false;              // the device went away; writes fail from now on
+  bool lost = false;  // the device went away; writes fail from now on
   std::unique_ptr<platform_detail::TrafficTrace> trace;  // TALVORN_TRACE, or none
   platform_detail::DeviceLock lock;  // the device held for this process while open
 };
@@ -41,38 +33,26 @@ QString DevicePath(int port, const char* deviceName) {
   if (deviceName && *deviceName) return QString::fromUtf8(deviceName);
   auto it = g_devices.find(port);
   if (it != g_devices.end()) return QString::fromStdString(it->second);
-#ifdef Q_OS_WIN
-  return QStringLiteral("COM%1").arg(port);
-#else
   return QStringLiteral("/dev/ttyS%1").arg(port - 1);
-#endif
 }
 
 // Moves what QSerialPort has received into the port's queue.
-void Drain(ComPort& p) {
-  if (!p.port || !p.port->isOpen()) return;
-  const QByteArray bytes = p.port->readAll();
+void Drain(int number) {
+  ComPort* p = FindPort(number);
+  if (!p || !p->port || !p->port->isOpen()) return;
+  const QByteArray bytes = p->port->readAll();
   if (bytes.isEmpty()) return;
-  if (p.trace) p.trace->Record(TraceDirection::FromPanel, bytes.constData(), bytes.size());
-  if (bytes.contains(p.eventCharacter)) p.notificationOwed = true;
-  p.queue.append(bytes);
+  if (p->trace) p->trace->Record(TraceDirection::FromPanel, bytes.constData(), bytes.size());
+  platform_core::ReceiveComBytes(number, bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-void Notify(int number) {
+// A port cleared with a full buffer would otherwise stay deaf: what it holds
+// is read and dropped.
+void FlushDevice(int number) {
   ComPort* p = FindPort(number);
-  if (!p || !p->notificationOwed || !p->callback || !(p->eventMask & LWRS_RXFLAG)) return;
-  if (platform_detail::QuitRequested()) return;
-  if (platform_detail::GateClosed()) {
-    platform_detail::ScheduleDeferredDelivery();
-    return;
-  }
-  p->notificationOwed = false;
-  ComCallbackPtr cb = p->callback;
-  void* data = p->callbackData;
-  platform_detail::RunCallback([=] {
-    cb(number, LWRS_RXFLAG, data);
-    return 0;
-  });
+  if (!p || !p->port->isOpen()) return;
+  p->port->clear(QSerialPort::Input);
+  p->port->readAll();
 }
 
 // A read, write or resource error means the device is gone (an unplugged
@@ -151,12 +131,8 @@ int OpenComConfig(int number, const char* deviceName, long baudRate, int parity,
   }
   platform_detail::RequestLowLatency(port->handle());
   port->setReadBufferSize(0);
-  QObject::connect(port.get(), &QSerialPort::readyRead, [number] {
-    if (ComPort* p = FindPort(number)) {
-      Drain(*p);
-      Notify(number);
-    }
-  });
+  QObject::connect(port.get(), &QSerialPort::readyRead,
+                   [number] { platform_core::ComNews(number); });
   QObject::connect(port.get(), &QSerialPort::errorOccurred,
                    [number](QSerialPort::SerialPortError e) { OnError(number, e); });
   ComPort& p = g_ports[number];
@@ -164,6 +140,7 @@ int OpenComConfig(int number, const char* deviceName, long baudRate, int parity,
   p.port = std::move(port);
   p.trace = platform_detail::OpenTrafficTrace();
   p.lock = lock;
+  platform_core::OpenComInput(number, {Drain, FlushDevice});
   return 0;
 }
 
@@ -179,17 +156,7 @@ int CloseCom(int number) {
   port->deleteLater();
   platform_detail::UnlockDevice(&it->second.lock);
   g_ports.erase(it);
-  return 0;
-}
-
-int InstallComCallback(int number, int eventMask, int /*notifyCount*/, int eventCharacter,
-                       ComCallbackPtr callback, void* callbackData) {
-  ComPort* p = FindPort(number);
-  if (!p) return PLAT_ERR_PORT_NOT_OPEN;
-  p->eventMask = eventMask;
-  p->eventCharacter = static_cast<char>(eventCharacter);
-  p->callback = callback;
-  p->callbackData = callbackData;
+  platform_core::CloseComInput(number);
   return 0;
 }
 
@@ -205,45 +172,6 @@ int ComWrt(int number, const char* buffer, int count) {
   return p->lost ? PLAT_ERR_WRITE_FAILED : static_cast<int>(written);
 }
 
-int ComRd(int number, char* buffer, int count) {
-  ComPort* p = FindPort(number);
-  if (!p) return PLAT_ERR_PORT_NOT_OPEN;
-  Drain(*p);
-  const int n = std::min(count, static_cast<int>(p->queue.size()));
-  std::copy_n(p->queue.constData(), n, buffer);
-  p->queue.remove(0, n);
-  return n;
-}
-
-int GetInQLen(int number) {
-  ComPort* p = FindPort(number);
-  if (!p) return PLAT_ERR_PORT_NOT_OPEN;
-  Drain(*p);
-  return static_cast<int>(p->queue.size());
-}
-
-std::vector<unsigned char> ComRdWaiting(int number) {
-  const int waiting = GetInQLen(number);
-  std::vector<unsigned char> bytes(waiting > 0 ? static_cast<std::size_t>(waiting) : 0);
-  if (!bytes.empty()) {
-    const int got = ComRd(number, reinterpret_cast<char*>(bytes.data()), waiting);
-    bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-  }
-  return bytes;
-}
-
-int FlushInQ(int number) {
-  ComPort* p = FindPort(number);
-  if (!p) return PLAT_ERR_PORT_NOT_OPEN;
-  p->queue.clear();
-  p->notificationOwed = false;
-  if (p->port->isOpen()) {
-    p->port->clear(QSerialPort::Input);
-    p->port->readAll();  // a port cleared with a full buffer would otherwise stay deaf
-  }
-  return 0;
-}
-
 int FlushOutQ(int number) {
   ComPort* p = FindPort(number);
   if (!p) return PLAT_ERR_PORT_NOT_OPEN;
@@ -257,15 +185,6 @@ bool ComIsOpen(int number) {
 }
 
 namespace platform_detail {
-
-void DeliverPendingComEvents() {
-  std::vector<int> numbers;
-  for (auto& [number, p] : g_ports) numbers.push_back(number);
-  for (int number : numbers) {
-    if (ComPort* p = FindPort(number)) Drain(*p);
-    Notify(number);
-  }
-}
 
 void CloseAllComPorts() {
   while (!g_ports.empty()) CloseCom(g_ports.begin()->first);

@@ -18,8 +18,8 @@
 #include "platform/cell_rules.h"
 #include "platform/follow_size.h"
 #include "platform/platform.h"
-#include "platform/platform_internal.h"
-#include "platform/platform_testing_qt.h"
+#include "platform/qt/platform_testing_qt.h"
+#include "platform/qt/qt_internal.h"
 
 namespace platform_detail {
 namespace {

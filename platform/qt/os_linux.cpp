@@ -14,7 +14,7 @@
 #include <QStandardPaths>
 #include <cstdlib>
 
-#include "platform/platform_internal.h"
+#include "platform/qt/qt_internal.h"
 
 namespace platform_detail {
 

@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/gate.h"
 #include "platform/platform.h"
 #include "platform/program.h"
 #include "protocol/trace_line.h"
@@ -81,16 +82,12 @@ bool HandleFileDrop(QWidget* receiver, QDropEvent* e);
 
 // ---- the one-at-a-time gate (gate.cpp) --------------------------------------
 
-// Every callback runs through RunCallback; timer ticks and serial notifications
-// that fall due while one is running are deferred and delivered once the
-// outermost callback has returned.
-bool GateClosed();
-bool QuitRequested();  // no callback runs between QuitUserInterface and the loop's end
-int RunCallback(const std::function<int()>& callback);
-void ScheduleDeferredDelivery();
-// Runs a routine through the gate once the loop has handled what is pending
-// and no callback is running.
-void PostToGate(std::function<int()> routine);
+// The gate itself is the core's (platform/gate.h); Qt's loop delivers for it.
+using platform_core::GateClosed;
+using platform_core::PostToGate;
+using platform_core::QuitRequested;
+using platform_core::RunCallback;
+using platform_core::ScheduleDeferredDelivery;
 // Closes the modal dialog in front, as Escape would (its callback gets its
 // "no" or "cancel"); nothing without windows.
 void CloseModalDialogs();
@@ -98,7 +95,7 @@ void CloseModalDialogs();
 int SendCtrlEvent(int panel, int control, int event, int data1, int data2);
 int SendPanelEvent(int panel, int event, int data1, int data2);
 void TimerTick(int panel, int control);
-void ForgetPendingEvents();
+using platform_core::ForgetPendingEvents;
 
 // ---- controls (controls.cpp) and tables (tables.cpp) ------------------------
 
@@ -129,8 +126,6 @@ void BindRowCounts(Panel& p);
 
 // ---- serial (serial.cpp) ------------------------------------------------------
 
-// Re-reads every open port and delivers the notifications that are due.
-void DeliverPendingComEvents();
 void CloseAllComPorts();
 
 // ---- dialogs (dialogs.cpp) ------------------------------------------------------

@@ -5,7 +5,7 @@
 #include <QAbstractItemView>
 #include <QLabel>
 
-#include "platform/platform_internal.h"
+#include "platform/qt/qt_internal.h"
 
 namespace platform_detail {
 

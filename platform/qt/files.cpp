@@ -12,16 +12,14 @@
 #include <cerrno>
 #include <cstring>
 
-#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <stdio.h>  // renameat2
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 #include "platform/platform.h"
-#include "platform/platform_internal.h"
 #include "platform/platform_testing.h"
+#include "platform/qt/qt_internal.h"
 
 namespace {
 std::string g_projectDirOverride;
@@ -77,14 +75,6 @@ int FileExists(const std::string& path, long long* size) {
   return 1;
 }
 
-int GetFileSize(const std::string& path, long long* size) {
-  const QFileInfo info(QString::fromStdString(path));
-  if (!info.exists()) return FileFailed(ENOENT);
-  if (info.isDir()) return FileFailed(EISDIR);
-  *size = info.size();
-  return PLAT_OK;
-}
-
 int GetFileStamp(const std::string& path, long long* size, long long* modifiedMs) {
   const QFileInfo info(QString::fromStdString(path));
   if (!info.exists()) return FileFailed(ENOENT);
@@ -98,17 +88,6 @@ int GetFileStamp(const std::string& path, long long* size, long long* modifiedMs
 // read only when it is a regular file: a device or FIFO has no end to read to
 // (/dev/zero) and no content to open. At most `limit` bytes are read.
 int ReadFileBytes(const std::string& path, std::vector<unsigned char>* bytes, std::size_t limit) {
-#ifdef Q_OS_WIN
-  QFile file(QString::fromStdString(path));
-  const QFileInfo info(file);
-  if (info.isDir()) return FileFailed(EISDIR);
-  if (info.exists() && !info.isFile()) return FileFailed(QString::fromLatin1(kNotRegularText));
-  if (!file.open(QIODevice::ReadOnly)) return FileFailed(file.errorString());
-  const QByteArray data = file.read(static_cast<qint64>(limit));
-  if (file.error() != QFileDevice::NoError) return FileFailed(file.errorString());
-  bytes->assign(data.begin(), data.end());
-  return PLAT_OK;
-#else
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return FileFailed(errno);
   struct stat st {};
@@ -131,7 +110,6 @@ int ReadFileBytes(const std::string& path, std::vector<unsigned char>* bytes, st
   if (error) return FileFailed(error);
   *bytes = std::move(read_bytes);
   return PLAT_OK;
-#endif
 }
 
 namespace {
@@ -184,7 +162,6 @@ int WritePrivateFileAtomically(const std::string& path, const unsigned char* dat
   return WriteWhole(path, data, count, true);
 }
 
-#ifndef Q_OS_WIN
 namespace {
 
 bool WriteEvery(int fd, const unsigned char* data, std::size_t count, int* error) {
@@ -240,20 +217,6 @@ int WritePrivateFileNew(const std::string& path, const unsigned char* data, std:
   }
   return PLAT_OK;
 }
-#else
-// A Qt build for Windows has the Win32 platform's own (platform/win32/files.cpp);
-// QFile::rename never replaces an existing file.
-int WritePrivateFileNew(const std::string& path, const unsigned char* data, std::size_t count) {
-  const std::string temporary = path + ".new";
-  if (const int written = WritePrivateFileAtomically(temporary, data, count); written != PLAT_OK)
-    return written;
-  if (!QFile::rename(QString::fromStdString(temporary), QString::fromStdString(path))) {
-    QFile::remove(QString::fromStdString(temporary));
-    return PLAT_ERR_FILE_EXISTS;
-  }
-  return PLAT_OK;
-}
-#endif
 
 std::string LastFileErrorText() { return g_lastFileError; }
 

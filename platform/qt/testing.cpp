@@ -31,8 +31,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/platform_internal.h"
-#include "platform/platform_testing_qt.h"
+#include "platform/qt/platform_testing_qt.h"
+#include "platform/qt/qt_internal.h"
 
 using namespace platform_detail;
 

@@ -11,13 +11,11 @@
 #include <memory>
 
 #include "platform/platform.h"
-#include "platform/platform_internal.h"
+#include "platform/qt/qt_internal.h"
 
-#ifndef Q_OS_WIN
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#endif
 
 namespace {
 
@@ -37,7 +35,6 @@ void Tick(TickCallbackPtr callback, void* data) {
 InterruptCallbackPtr g_interrupt = nullptr;
 void* g_interruptData = nullptr;
 
-#ifndef Q_OS_WIN
 // The signal handler may only write to a pipe; the event loop reads the other
 // end and runs the program's callback as it runs every other one.
 int g_signalPipe[2] = {-1, -1};
@@ -97,9 +94,6 @@ bool WatchSignals() {
   return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGTERM, &action, nullptr) == 0 &&
          sigaction(SIGHUP, &action, nullptr) == 0;
 }
-#else
-bool WatchSignals() { return false; }  // untested: no Windows build exists yet
-#endif
 
 }  // namespace
 

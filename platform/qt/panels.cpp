@@ -9,8 +9,8 @@
 #include <QUrl>
 
 #include "platform/platform.h"
-#include "platform/platform_internal.h"
-#include "platform/platform_testing_qt.h"
+#include "platform/qt/platform_testing_qt.h"
+#include "platform/qt/qt_internal.h"
 
 namespace platform_detail {
 namespace {

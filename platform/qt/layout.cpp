@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/follow_size.h"
-#include "platform/platform_internal.h"
+#include "platform/qt/qt_internal.h"
 #include "platform/screen_order.h"
 
 namespace platform_detail {

@@ -1,6 +1,6 @@
 // Modal dialogs of the platform layer: message, confirmation and file choice,
-// with Qt's own parts of them in Romanian. A test may install a responder that
-// answers them in place of a window.
+// with Qt's own parts of them in Romanian. A test's responder answers them in
+// place of a window (dialog_answers.h).
 
 #include <QApplication>
 #include <QDialog>
@@ -15,46 +15,32 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 
+#include "platform/dialog_answers.h"
+#include "platform/gate.h"
 #include "platform/platform.h"
-#include "platform/platform_internal.h"
-#include "platform/platform_testing.h"
+#include "platform/qt/qt_internal.h"
 
 namespace {
-
-DialogResponder g_responder;
 
 QWidget* DialogParent() { return QApplication::activeWindow(); }
 
 // A modal dialog closes the gate for as long as it is open, also when no
 // callback opened it.
-int Modal(const std::function<int()>& show) { return platform_detail::RunCallback(show); }
+int Modal(const std::function<int()>& show) { return platform_core::RunCallback(show); }
+
+bool Exists(const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); }
 
 QString FolderOf(const QString& location) {
   QFileInfo info(location);
   return info.isDir() || location.isEmpty() ? location : info.absolutePath();
 }
 
-DialogRequest Asked(DialogRequest::Kind kind, const char* title, const char* text) {
-  DialogRequest r;
-  r.kind = kind;
-  r.title = title;
-  r.text = text;
-  return r;
-}
-
 // Asks with "Da" and "Nu". Without a way out, Escape and the close button are
 // taken as "Nu" (the box's own rule for its one No-role button); with one, a
 // hidden Cancel button takes them, and they leave the question unanswered.
 int AskYesNo(const char* title, const char* message, bool wayOut, bool defaultNo = false) {
-  if (g_responder) {
-    return Modal([&] {
-      DialogRequest r = Asked(DialogRequest::Confirm, title, message);
-      r.defaultNo = defaultNo;
-      const DialogAnswer a = g_responder(r);
-      if (a.dismissed) return wayOut ? CONFIRM_DISMISSED : CONFIRM_NO;
-      return a.result != 0 ? CONFIRM_YES : CONFIRM_NO;
-    });
-  }
+  if (platform_core::Answering())
+    return platform_core::AnswerYesNo(title, message, wayOut, defaultNo);
   return Modal([&] {
     QMessageBox box(QMessageBox::Question, QString::fromUtf8(title), QString::fromUtf8(message),
                     QMessageBox::NoButton, DialogParent());
@@ -71,12 +57,7 @@ int AskYesNo(const char* title, const char* message, bool wayOut, bool defaultNo
 }  // namespace
 
 int MessagePopup(const char* title, const char* message) {
-  if (g_responder) {
-    return Modal([&] {
-      g_responder(Asked(DialogRequest::Message, title, message));
-      return 0;
-    });
-  }
+  if (platform_core::Answering()) return platform_core::AnswerMessage(title, message);
   return Modal([&] {
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(title), QString::fromUtf8(message),
                     QMessageBox::Ok, DialogParent());
@@ -97,14 +78,8 @@ int CautiousConfirmPopup(const char* title, const char* message) {
 
 int GenericMessagePopup(const char* title, const char* message, const char* button1,
                         const char* button2, const char* button3) {
-  if (g_responder) {
-    DialogRequest r = Asked(DialogRequest::Choice, title, message);
-    r.buttons = {button1, button2, button3};
-    return Modal([&] {
-      const int answer = g_responder(r).result;
-      return answer >= 1 && answer <= 3 ? answer : 3;
-    });
-  }
+  if (platform_core::Answering())
+    return platform_core::AnswerChoice(title, message, button1, button2, button3);
   return Modal([&] {
     QMessageBox box(QMessageBox::Question, QString::fromUtf8(title), QString::fromUtf8(message),
                     QMessageBox::NoButton, DialogParent());
@@ -119,15 +94,8 @@ int GenericMessagePopup(const char* title, const char* message, const char* butt
 
 int ListSelectPopup(const char* title, const char* message, const std::vector<std::string>& lines,
                     const char* chooseButton) {
-  if (g_responder) {
-    DialogRequest r = Asked(DialogRequest::List, title, message);
-    r.lines = lines;
-    r.buttons = {chooseButton};
-    return Modal([&] {
-      const int chosen = g_responder(r).result;
-      return chosen >= 1 && chosen <= static_cast<int>(lines.size()) ? chosen - 1 : -1;
-    });
-  }
+  if (platform_core::Answering())
+    return platform_core::AnswerList(title, message, lines, chooseButton);
   if (lines.empty()) return -1;
   return Modal([&] {
     QDialog box(DialogParent());
@@ -159,23 +127,10 @@ int FileSelectPopup(const char* startLocation, const char* defaultPattern, const
                     const char* title, int buttonCode, int restrictDirectory, int restrictExtension,
                     int allowCancel, int allowMakeDirectory, std::string* chosenPath) {
   // Every caller allows cancelling; the dialog always offers it.
-  if (g_responder) {
-    DialogRequest r = Asked(DialogRequest::FileSelect, title, "");
-    r.startLocation = startLocation;
-    r.defaultPattern = defaultPattern;
-    r.typeList = typeList;
-    r.buttonCode = buttonCode;
-    r.restrictDirectory = restrictDirectory;
-    r.restrictExtension = restrictExtension;
-    r.allowCancel = allowCancel;
-    r.allowMakeDirectory = allowMakeDirectory;
-    return Modal([&] {
-      const DialogAnswer a = g_responder(r);
-      if (a.result == 0) return 0;
-      *chosenPath = a.path;
-      return QFileInfo::exists(QString::fromStdString(a.path)) ? 1 : 2;
-    });
-  }
+  if (platform_core::Answering())
+    return platform_core::AnswerFileSelect(startLocation, defaultPattern, typeList, title,
+                                           buttonCode, restrictDirectory, restrictExtension,
+                                           allowCancel, allowMakeDirectory, chosenPath, Exists);
   return Modal([&] {
     const QString start = QString::fromUtf8(startLocation);
     const QString pattern = QString::fromUtf8(defaultPattern);
@@ -215,8 +170,6 @@ int FileSelectPopup(const char* startLocation, const char* defaultPattern, const
     return existed ? 1 : 2;
   });
 }
-
-void SetDialogResponder(DialogResponder responder) { g_responder = std::move(responder); }
 
 namespace platform_detail {
 

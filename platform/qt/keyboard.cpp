@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QShortcut>
 
-#include "platform/platform_internal.h"
+#include "platform/qt/qt_internal.h"
 
 namespace platform_detail {
 namespace {

@@ -1,0 +1,248 @@
+// The one-at-a-time gate of the platform layer and the delivery of events
+// through it: control and panel events, timer ticks, key presses (through the
+// application's notify()), and what fell due while the gate was closed. Also
+// bringing the platform up and down, and the key data of key-press events.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QTimer>
+#include <vector>
+
+#include "platform/com_input.h"
+#include "platform/gate.h"
+#include "platform/platform.h"
+#include "platform/qt/platform_testing_qt.h"
+#include "platform/qt/qt_internal.h"
+
+namespace platform_detail {
+namespace {
+
+// The gate's delivery comes from Qt's loop, as a zero-time timer; one owed
+// tick per timer follows the events.
+bool ScheduleDelivery() {
+  if (!QCoreApplication::instance()) return false;
+  QTimer::singleShot(0, QCoreApplication::instance(), platform_core::DeliverDeferred);
+  return true;
+}
+
+void DeliverOwedTicks() {
+  std::vector<std::pair<int, int>> owed;
+  for (auto& [handle, panel] : Panels())
+    for (auto& [id, control] : panel.controls)
+      if (control.tickDeferred) owed.emplace_back(handle, id);
+  for (auto [panel, control] : owed) TimerTick(panel, control);
+}
+
+[[maybe_unused]] const bool g_gateLoopSet = [] {
+  platform_core::SetGateLoop(
+      {ScheduleDelivery, platform_core::DeliverPendingComEvents, DeliverOwedTicks, nullptr});
+  return true;
+}();
+
+// ---- key data --------------------------------------------------------------
+
+constexpr int kCharacterKey = 0x40000000;
+
+// Ctrl (and perhaps Shift) with a letter: the letter and KEY_CHORD_SHIFT,
+// above the bits of the virtual key.
+constexpr int kChordShift = 16;
+int ChordOf(const QKeyEvent* e) {
+  const Qt::KeyboardModifiers m = e->modifiers() & ~Qt::KeypadModifier;
+  if (e->key() < Qt::Key_A || e->key() > Qt::Key_Z) return 0;
+  if (m != Qt::ControlModifier && m != (Qt::ControlModifier | Qt::ShiftModifier)) return 0;
+  const int shift = (m & Qt::ShiftModifier) ? KEY_CHORD_SHIFT : 0;
+  return (e->key() | shift) << kChordShift;
+}
+
+int KeyDataOf(const QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_Delete: return VKEY_DELETE;
+    case Qt::Key_Backspace: return VKEY_BACKSPACE;
+    case Qt::Key_Escape: return VKEY_ESCAPE;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VKEY_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VKEY_ENTER;
+    case Qt::Key_Up: return VKEY_UP;
+    case Qt::Key_Down: return VKEY_DOWN;
+    case Qt::Key_Left: return VKEY_LEFT;
+    case Qt::Key_Right: return VKEY_RIGHT;
+    case Qt::Key_PageUp: return VKEY_PAGE_UP;
+    case Qt::Key_PageDown: return VKEY_PAGE_DOWN;
+    case Qt::Key_Home: return VKEY_HOME;
+    case Qt::Key_End: return VKEY_END;
+    case Qt::Key_Insert: return VKEY_INSERT;
+    default: break;
+  }
+  const QString text = e->text();
+  const bool command = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  if (command) return VKEY_OTHER | ChordOf(e);
+  if (text.isEmpty()) return VKEY_OTHER;
+  const char32_t c = text.toUcs4().value(0);
+  if (c < 0x20 || c == 0x7F) return VKEY_OTHER;
+  return kCharacterKey | static_cast<int>(c);
+}
+
+// Key presses reach the program's callbacks before the widget's own handling,
+// once per key: first the callback of the control that has the key, then the
+// panel's. A nonzero result swallows the key. The application's notify() sees
+// each event once, with the widget it was sent to; Qt then passes an ignored
+// key on to the widget's parents itself.
+bool DispatchKeyPress(QWidget* receiver, QKeyEvent* key) {
+  for (QWidget* w = receiver; w; w = w->parentWidget()) {
+    int panel = 0, control = 0;
+    if (!OwnerOf(w, &panel, &control)) {
+      // A dialog over a panel is a window of its own: its keys are not the panel's.
+      if (w->isWindow()) return false;
+      continue;
+    }
+    const int data = KeyDataOf(key);
+    if (control > 0) {
+      if (SendCtrlEvent(panel, control, EVENT_KEYPRESS, data, data) != 0) return true;
+      Control* c = FindControl(panel, control);
+      if (c && c->def->kind == ControlKind::CommandButton && !c->dimmed && data == VKEY_ENTER) {
+        SendCtrlEvent(panel, control, EVENT_COMMIT, 0, 0);
+        return true;
+      }
+    }
+    return SendPanelEvent(panel, EVENT_KEYPRESS, data, data) != 0;
+  }
+  return false;
+}
+
+class PlatformApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress && receiver->isWidgetType() &&
+        (DispatchKeyPress(static_cast<QWidget*>(receiver), static_cast<QKeyEvent*>(e)) ||
+         TabOutOfTable(static_cast<QWidget*>(receiver), static_cast<QKeyEvent*>(e))))
+      return true;
+    const bool drag = e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove ||
+                      e->type() == QEvent::Drop;
+    if (drag && receiver->isWidgetType() &&
+        HandleFileDrop(static_cast<QWidget*>(receiver), static_cast<QDropEvent*>(e)))
+      return true;
+    return QApplication::notify(receiver, e);
+  }
+};
+
+}  // namespace
+
+int SendCtrlEvent(int panel, int control, int event, int data1, int data2) {
+  Control* c = FindControl(panel, control);
+  if (!c || !c->callback || c->dimmed) return 0;
+  CtrlCallbackPtr cb = c->callback;
+  void* data = c->callbackData;
+  return platform_core::Dispatch([=] { return cb(panel, control, event, data, data1, data2); },
+                                 [=] { SendCtrlEvent(panel, control, event, data1, data2); });
+}
+
+int SendPanelEvent(int panel, int event, int data1, int data2) {
+  Panel* p = FindPanel(panel);
+  if (!p || !p->callback) return 0;
+  PanelCallbackPtr cb = p->callback;
+  void* data = p->callbackData;
+  return platform_core::Dispatch([=] { return cb(panel, event, data, data1, data2); },
+                                 [=] { SendPanelEvent(panel, event, data1, data2); });
+}
+
+void TimerTick(int panel, int control) {
+  Control* c = FindControl(panel, control);
+  if (!c || QuitRequested()) return;
+  if (GateClosed()) {
+    c->tickDeferred = true;  // one tick is owed, however many fell due
+    ScheduleDeferredDelivery();
+    return;
+  }
+  c->tickDeferred = false;
+  SendCtrlEvent(panel, control, EVENT_TIMER_TICK, 0, 0);
+}
+
+}  // namespace platform_detail
+
+using namespace platform_detail;
+
+// ---- start and stop ------------------------------------------------------------
+
+QApplication* CreatePlatformApplication(int& argc, char** argv) {
+  return new PlatformApplication(argc, argv);
+}
+
+int InitPlatform(int argc, char** argv) {
+  if (!QApplication::instance()) {
+    if (!DisplayAvailable()) return 0;
+    static int s_argc = argc;
+    CreatePlatformApplication(s_argc, argv);
+  }
+  QApplication::setApplicationName("talvorn");
+  // Desktops match windows to the launcher entry by this name (Wayland's app_id).
+  QGuiApplication::setDesktopFileName("ro.vemora.talvorn");
+  QApplication::setQuitOnLastWindowClosed(false);
+  InstallDialogTexts();
+  InstallAccessibility();
+  return 1;
+}
+
+// Every window goes and every port closes; the application object stays, for
+// a program (or a test) that brings the platform up again.
+void ClosePlatform() {
+  DiscardAllPanels();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  CloseAllComPorts();
+  StopTakingHandOvers();
+  ForgetPendingEvents();
+}
+
+int RunUserInterface() {
+  platform_core::SetQuitRequested(false);
+  // Without windows the application object is a plain QCoreApplication.
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return QCoreApplication::exec();
+  return QApplication::exec();
+}
+
+void QuitUserInterface(int value) {
+  platform_core::SetQuitRequested(true);
+  QCoreApplication::exit(value);
+}
+
+// ---- key data --------------------------------------------------------------------
+
+int GetKeyPressEventVirtualKey(int eventData2) {
+  return (eventData2 & kCharacterKey) ? 0 : (eventData2 & 0xFF00);
+}
+
+int GetKeyPressEventCharacter(int eventData2) {
+  return (eventData2 & kCharacterKey) ? (eventData2 & 0x1FFFFF) : 0;
+}
+
+int KeyPressEventIsLeadByte(int /*eventData2*/) { return 0; }
+
+void PostDeferredCall(DeferredCallPtr callback, void* callbackData) {
+  PostToGate([callback, callbackData] {
+    callback(callbackData);
+    return 0;
+  });
+}
+
+int GetKeyPressEventChord(int eventData2) {
+  return (eventData2 & kCharacterKey) ? 0 : (eventData2 >> kChordShift) & 0x1FF;
+}
+
+std::string GetClipboardText() { return QGuiApplication::clipboard()->text().toStdString(); }
+
+// ---- test seams --------------------------------------------------------------------
+
+void FireTimerTick(int panel, int control) { TimerTick(panel, control); }
+
+int DispatchCtrlEvent(int panel, int control, int event, int eventData1, int eventData2) {
+  return SendCtrlEvent(panel, control, event, eventData1, eventData2);
+}
+
+int DispatchPanelEvent(int panel, int event, int eventData1, int eventData2) {
+  return SendPanelEvent(panel, event, eventData1, eventData2);
+}
+
+bool CallbackRunning() { return GateClosed(); }
