@@ -144,9 +144,7 @@ bool RestoreBackup(const std::string& path, const std::string& building) {
     MessagePopup(refused->title, refused->text.c_str());
     return false;
   }
-  if (!StartJob(PanelCommand::SEND)) return false;
-  Link().job.note.command = HistoryCommand::RESTORE;
-  return true;
+  return StartJob(PanelCommand::SEND, HistoryCommand::RESTORE);
 }
 
 int btHistory(int, int, int event, void*, int, int) {

@@ -109,9 +109,8 @@ int btSendFromEditor(int panel, int, int event, void*, int, int) {
   const MssFileBytes bytes = EncodeMssFile(g_editor.model, image);
   // Opening the editor withdrew any loaded file ("Trimite" is dimmed), so the
   // send data is the editor's alone; no file stands behind it to have changed.
-  Link().State().send_buffer.assign(bytes.begin(), bytes.end());
-  Link().State().loaded = LoadedFile{};
-  SetJobEndedHandler(EditorSendEnded);
+  Link().LoadSendData(bytes, LoadedFile{});
+  Link().SetJobEndedHandler(EditorSendEnded);
   g_sending_from_editor = true;
   g_focus_before_send = 0;
   GetActiveCtrl(panel, &g_focus_before_send);

@@ -80,8 +80,7 @@ bool StartUp(int argc, char** argv) {
 void ShutDown() {
   // The watchdog must not tick into a closed port.
   SetCtrlAttribute(main_panel, ui::panel::TIMER, ATTR_ENABLED, 0);
-  if (Link().State().com_port > 0) CloseCom(Link().State().com_port);
-  Link().State().com_port = 0;
+  Link().ClosePort();
   DiscardPanel(main_panel);
   main_panel = 0;
   ClosePlatform();

@@ -31,12 +31,11 @@ void GiveUpTransfer() {
 
 void ResetLink(bool clear_model) {
   SetCtrlAttribute(main_panel, ui::panel::SAVE_DB, ATTR_DIMMED, 1);
-  ResetLinkFields(Link().State(), clear_model);
+  Link().ForgetPanelMode(clear_model);
   SetCtrlVal(main_panel, ui::panel::COM_STATUS, kNoPanelText);
 }
 
-void ShowProgress() {
-  const int blocks = Link().State().block_count;
+void ShowProgress(int blocks) {
   SetCtrlVal(main_panel, ui::panel::NUMERIC, blocks);
   SetCtrlVal(main_panel, ui::panel::NUMERICSLIDE, ProgressPercent(blocks));
 }

@@ -10,7 +10,7 @@
 //   EndTransfer             the transfer is over: counters 0, idle, progress display 0.0
 //   GiveUpTransfer          as EndTransfer, and no transfer starts until the panel answers again
 //   ResetLink               after a database file was saved: the link forgets the panel's mode
-//   ShowProgress            block-count display and progress display from block_count
+//   ShowProgress            block-count display and progress display of a block count
 
 #include <cstddef>
 #include <cstdint>
@@ -42,13 +42,19 @@ class ProgramLink : public PanelLink {
  public:
   // A fresh start's link: no port, no panel, nothing loaded or received, no job.
   void ResetState() {
-    State() = LinkState{};
-    job = TransferJob{};
+    Reset();
+    job_ = TransferJob{};
   }
-  bool TransferRunning() const { return job.running || State().transfer_active; }
+  bool TransferRunning() const { return job_.running || State().transfer_active; }
+  const TransferJob& Job() const { return job_; }
+  // Told once each job has ended (its line shown, after the boxes it gave).
+  void SetJobEndedHandler(void (*handler)()) { job_ended_ = handler; }
 
-  TransferJob job;
-  void (*job_ended)() = nullptr;  // told once each job has ended
+ private:
+  // The job is run by transfer_job.cpp alone: no other file changes it.
+  friend struct JobSteps;
+  TransferJob job_;
+  void (*job_ended_)() = nullptr;
 };
 
 ProgramLink& Link();
@@ -61,4 +67,4 @@ void ReleaseReceiveBuffer();
 void EndTransfer();
 void GiveUpTransfer();
 void ResetLink(bool clear_model);
-void ShowProgress();
+void ShowProgress(int blocks);

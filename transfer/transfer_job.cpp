@@ -15,6 +15,14 @@
 #include "ui/main_panel.h"
 #include "ui/talvorn_ui.h"
 
+// The job's own access to the record that the program's link keeps of it.
+struct JobSteps {
+  static TransferJob& Job() { return Link().job_; }
+  static void TellEnded() {
+    if (Link().job_ended_) Link().job_ended_();
+  }
+};
+
 namespace {
 
 using namespace ui::panel;
@@ -29,9 +37,9 @@ constexpr const char* kConfirmSetting = "ConfirmRead";
 constexpr int kLocked[] = {READ_DB, ERASE_PANEL, SEND_DB,      LOAD_DB,      SAVE_DB,
                            NEW_DB,  OPEN_DB,     BACKUP_FIRST, VERIFY_AFTER, CONFIRM_READ};
 
-// The program's one link and the job on it.
-LinkState& State() { return Link().State(); }
-TransferJob& Job() { return Link().job; }
+// The program's one link, read, and the job on it.
+const LinkState& State() { return Link().State(); }
+TransferJob& Job() { return JobSteps::Job(); }
 
 Phase Current() { return Job().phases[Job().at]; }
 
@@ -121,7 +129,7 @@ void EndJob(const std::string& line) {
   SetLine(g_unrecorded.empty() ? line
                                : line + " (istoricul nu a fost scris: " + g_unrecorded + ")");
   g_unrecorded.clear();
-  if (Link().job_ended) Link().job_ended();
+  JobSteps::TellEnded();
 }
 
 // A send withdraws its file once it has ended well: a file must be loaded
@@ -266,7 +274,7 @@ void StartAwaitedTransfer() {
   Job().awaiting_poll = false;
   // The answer may say that the panel has left programming mode meanwhile.
   if (const std::optional<Refusal> refusal = RefusalOf(Job().command, State())) {
-    EndTransferFields(State());
+    Link().EndTransfer();
     EndJob("");
     MessagePopup(refusal->title, refusal->text.c_str());
     return;
@@ -274,9 +282,10 @@ void StartAwaitedTransfer() {
   StartFirstPhase();
 }
 
-bool StartJob(PanelCommand command) {
+bool StartJob(PanelCommand command, std::optional<HistoryCommand> recorded_as) {
   Job() = TransferJob{};
   Job().command = command;
+  if (recorded_as) Job().note.command = *recorded_as;
   Job().phases = PhasesOf(command, CurrentChecks());
   if (command == PanelCommand::SEND) {
     const std::span<const std::uint8_t> file = State().send_buffer;
@@ -289,7 +298,7 @@ bool StartJob(PanelCommand command) {
     // answer to the transfer. No further poll goes out meanwhile.
     Job().awaiting_poll = true;
     Job().running = true;
-    State().transfer_active = true;
+    Link().HoldForJob();
     Lock();
     SetLine(ActivityText(Current(), command, 0));
     return true;
@@ -349,7 +358,7 @@ void AbandonTransfer() {
   // The transfer is ended only once the user has closed the box; the panel
   // counts as not answering from now on, and the status line behind the box
   // says so, as a command's refusal would.
-  State().panel_answered = false;
+  Link().AwaitPanelAnswer();
   SetCtrlVal(main_panel, COM_STATUS, kNoPanelText);
   MessagePopup("Eroare", text.c_str());
   if (Job().running) {
@@ -363,7 +372,7 @@ void StopTransfer() {
   if (!Job().running) return;
   if (Job().awaiting_poll) {
     // Nothing has been sent yet.
-    EndTransferFields(State());
+    Link().EndTransfer();
     EndJob(StoppedBeforeStartText(Current(), Job().command));
     return;
   }
@@ -379,7 +388,7 @@ void StopTransfer() {
 std::string StopTransferForExit() {
   if (Job().running) {
     if (Job().awaiting_poll) {
-      EndTransferFields(State());
+      Link().EndTransfer();
       EndJob(StoppedBeforeStartText(Current(), Job().command));
     } else {
       // As "Opreste": a write ends between two blocks, since no callback runs
@@ -403,8 +412,6 @@ std::string CloseQuestion() {
 void RecordClosedJob() {
   if (Job().running && !Job().awaiting_poll) Record(HistoryOutcome::STOPPED);
 }
-
-void SetJobEndedHandler(void (*handler)()) { Link().job_ended = handler; }
 
 TransferChecks CurrentChecks() {
   return {.backup = Checked(BACKUP_FIRST),

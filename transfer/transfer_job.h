@@ -18,7 +18,6 @@
 //   StopTransferForExit    the program ends without questions
 //   CloseQuestion          panelCB's: the question to ask before closing, or ""
 //   RecordClosedJob        panelCB's: the history told of a job cut by the close
-//   SetJobEndedHandler     the program's: told when a job has ended
 //   CurrentChecks / ReadTransferChecks / ShowTransferChecks   the backup, verify and confirm
 //   settings btCancelTransfer / BackupCheckCB / VerifyCheckCB / ConfirmReadCB   the controls'
 //   callbacks
@@ -40,7 +39,8 @@ bool JobRunning();
 // on its way, its answer would meet the first request and be taken for the
 // transfer's: the job then waits (dimmed, no further poll) until the answer is
 // in or the poll has timed out, and only then starts its first transfer.
-bool StartJob(PanelCommand command);
+// `recorded_as`: what the history calls it, when not the command's own name (a restore).
+bool StartJob(PanelCommand command, std::optional<HistoryCommand> recorded_as = std::nullopt);
 // The job waits for the answer to a poll before its first transfer.
 bool AwaitingPoll();
 // receiveCB once the poll's answer is in (the panel is asked again whether it
@@ -60,8 +60,6 @@ std::string CloseQuestion();
 // The window closes during a job: the history says where it stopped, so that
 // a panel left half written is known as such.
 void RecordClosedJob();
-// Called once each job has ended, its line shown (after the boxes it gave).
-void SetJobEndedHandler(void (*handler)());
 
 // The checks as the main window's boxes show them (the ones the next job uses),
 // as the settings store remembers them, and the boxes set from the store.

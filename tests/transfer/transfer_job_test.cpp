@@ -123,7 +123,7 @@ class JobsWithPanel : public CommandsFixture {
   // after its close box. What it said on its error stream.
   std::string SignalDuring(Phase phase, int signal) {
     StartSlowSend(true, true);
-    const TransferJob& job = Link().job;
+    const TransferJob& job = Link().Job();
     EXPECT_TRUE(WaitUntil(
         [&] {
           return job.running && job.phases[job.at] == phase && Link().State().block_count >= 10;

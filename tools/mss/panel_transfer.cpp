@@ -19,13 +19,11 @@ constexpr const char* kFailed = "Comunicatia a esuat";
 
 }  // namespace
 
-PanelTransfer::PanelTransfer() {
-  link_.State().receive_buffer = std::make_unique<std::uint8_t[]>(kReceiveBufferSize);
-}
+PanelTransfer::PanelTransfer() { link_.AllocateReceiveBuffer(); }
 
 PanelTransfer::~PanelTransfer() {
   if (ticker_ > 0) StopTicker(ticker_);
-  if (const int port = link_.State().com_port; port > 0) CloseCom(port);
+  link_.ClosePort();
 }
 
 StepResult PanelTransfer::Connect(const std::string& tty) {
@@ -45,7 +43,7 @@ StepResult PanelTransfer::Connect(const std::string& tty) {
     const std::string system = device_ + ": the port cannot be opened: " + LastComErrorText();
     return {StepEnd::FAILED, why.empty() ? system : why + "\n" + system};
   }
-  link_.State().com_port = port;
+  link_.UsePort(port);
   // Whatever waited on the line before the port was ours is no answer of this panel.
   FlushInQ(port);
   InstallComCallback(port, LWRS_RXFLAG, 1, '\n', OnNotification, this);
@@ -81,7 +79,7 @@ ReadResult PanelTransfer::Read(const std::string& phase) {
 }
 
 StepResult PanelTransfer::Send(std::span<const std::uint8_t> file, const std::string& phase) {
-  link_.State().send_buffer.assign(file.begin(), file.end());
+  link_.LoadSendData(file, LoadedFile{});
   return StartWrite(phase, false);
 }
 
