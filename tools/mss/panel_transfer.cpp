@@ -30,16 +30,16 @@ StepResult PanelTransfer::Connect(const std::string& tty) {
   int port = kGivenTtyPort;
   if (tty.empty()) {
     port = GetDevices();
-    if (port < 1) return {StepEnd::FAILED, NoAdapterText(port)};
+    if (port < 1) return {StepEnd::FAILED, NoAdapterText(port, Language::ENGLISH)};
   } else {
     SetComPortDevice(port, tty);
   }
   device_ = ComPortDevice(port);
   const int opened = OpenPanelPort(port);
   if (opened != PLAT_OK) {
-    // The main window's words where it has them (who holds the port, which
-    // group to join), then the path tried and the system's reason.
-    const std::string why = PortProblemText(GatherPortFacts(device_, opened));
+    // The main window's diagnosis in the tool's words (who holds the port,
+    // which group to join), then the path tried and the system's reason.
+    const std::string why = PortProblemText(GatherPortFacts(device_, opened), Language::ENGLISH);
     const std::string system = device_ + ": the port cannot be opened: " + LastComErrorText();
     return {StepEnd::FAILED, why.empty() ? system : why + "\n" + system};
   }
