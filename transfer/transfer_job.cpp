@@ -170,11 +170,8 @@ bool SaveBackup() {
   // Named by the building it is of (WriteBackup reads the address line from
   // the bytes), and marked when the history knows that panel was left half
   // written: its newest backup is then no database to put back.
-  const std::string address = AddressLineOfFile(file);
-  std::string unread;
-  Job().note.partial = PanelLeftIncomplete(ReadHistoryFile(HistoryFilePath(), &unread).entries,
-                                           State().panel_model, address);
-  if (Job().command == PanelCommand::ERASE) Job().note.address = address;
+  Job().note.partial = BackupIsPartial(State().panel_model, file);
+  if (Job().command == PanelCommand::ERASE) Job().note.address = AddressLineOfFile(file);
   const BackupWritten written = WriteBackup(State().panel_model, file, Job().note.partial);
   if (!written.ok()) {
     const std::string error = FileErrorText(FileAccess::Write, written.path, written.error);

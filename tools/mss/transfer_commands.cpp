@@ -275,11 +275,8 @@ bool BackUp(PanelTransfer& panel, Reporter& r, bool twice, std::string* path, in
   }
   // A backup of a panel that the history knows was left half written is no
   // database to put back: its name and the history say so.
-  const std::string address = AddressLineOfFile(read.file);
-  std::string unread;
-  g_note.partial = PanelLeftIncomplete(ReadHistoryFile(HistoryFilePath(), &unread).entries,
-                                       panel.Model(), address);
-  if (g_note.command == HistoryCommand::ERASE) g_note.address = address;
+  g_note.partial = BackupIsPartial(panel.Model(), read.file);
+  if (g_note.command == HistoryCommand::ERASE) g_note.address = AddressLineOfFile(read.file);
   std::string failure;
   if (path->empty()) {
     const BackupWritten written = WriteBackup(panel.Model(), read.file, g_note.partial);
