@@ -8,6 +8,7 @@
 #include "editor/editor_state.h"
 #include "editor/undo.h"
 #include "platform/platform.h"
+#include "transfer/job_presenter.h"
 #include "transfer/link_record.h"
 #include "transfer/transfer_job.h"
 #include "transfer/watchdog.h"
@@ -115,7 +116,7 @@ int btSendFromEditor(int panel, int, int event, void*, int, int) {
   g_focus_before_send = 0;
   GetActiveCtrl(panel, &g_focus_before_send);
   DisplayPanel(main_panel);
-  if (!StartJob(PanelCommand::SEND)) {
+  if (!StartJob(PanelCommand::SEND, CurrentChecks())) {
     // Its box is shown; the job ended before it began.
     EditorSendEnded();
     return 0;

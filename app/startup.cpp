@@ -11,6 +11,7 @@
 #include "db/utf8_path.h"
 #include "editor/desktop_files.h"
 #include "platform/platform.h"
+#include "transfer/job_presenter.h"
 #include "transfer/link_record.h"
 #include "transfer/transfer_job.h"
 #include "transfer/watchdog.h"

@@ -8,13 +8,11 @@
 //   another AllocateReceiveBuffer   start-up: the 9000-byte receive buffer for the whole run
 //   ReleaseReceiveBuffer    panelCB: give it back when the main window closes
 //   EndTransfer             the transfer is over: counters 0, idle, progress display 0.0
-//   GiveUpTransfer          as EndTransfer, and no transfer starts until the panel answers again
 //   ResetLink               after a database file was saved: the link forgets the panel's mode
 //   ShowProgress            block-count display and progress display of a block count
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -34,8 +32,6 @@ struct TransferJob {
   std::vector<std::uint8_t> first_read;     // a confirmed read's (or backup's) first image
   std::string backup_path;                  // once the backup is saved
   HistoryEntry note;                        // what the history will say of it (transfer_job.cpp)
-  std::map<int, int> dimmed_before;         // the locked controls' state, given back at the end
-  int focus_before = 0;                     // the control with the keyboard focus at the start
 };
 
 class ProgramLink : public PanelLink {
@@ -65,6 +61,5 @@ void AllocateReceiveBuffer();
 void ReleaseReceiveBuffer();
 
 void EndTransfer();
-void GiveUpTransfer();
 void ResetLink(bool clear_model);
 void ShowProgress(int blocks);

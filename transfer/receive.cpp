@@ -25,9 +25,5 @@ void Apply(const ReceiveOutcome& out) {
 void receiveCB(int, int, void*) {
   const ReceiveOutcome out = Link().ServeWaiting().outcome;
   Apply(out);
-  if (out.show_progress) ShowJobProgress();
-  // The job's next transfer starts here, without waiting for anything else.
-  if (out.transfer_ended) OnTransferEnded(out.line_form_lost);
-  // So does a job's first, once the poll it waited for has been answered.
-  if (out.status_text) StartAwaitedTransfer();
+  OnChunkServed(out);
 }

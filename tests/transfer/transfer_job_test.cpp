@@ -26,6 +26,7 @@
 #include "tests/transfer/commands_fixture.h"
 #include "tools/panel_sim/panel_behaviour.h"
 #include "transfer/history.h"
+#include "transfer/job_presenter.h"
 #include "transfer/transfer_job.h"
 
 namespace {
