@@ -17,6 +17,7 @@
 #include "editor/transfer_hooks.h"
 #include "editor/verify.h"
 #include "platform/program.h"
+#include "transfer/job_presenter.h"
 #include "transfer/link_record.h"
 #include "transfer/panel_commands.h"
 #include "transfer/transfer_files.h"
@@ -97,4 +98,6 @@ void InstallTalvorn() {
                   .resolvePanelCallback = ResolvePanelCallback});
   // The editor stands above the transfers and reaches them only through here.
   SetEditorTransferHooks({.transfer_running = TransferRunning, .reset_link = ResetLink});
+  // A job tells what happens; the main window shows it.
+  SetJobPresenter(PresentJobInMainWindow);
 }

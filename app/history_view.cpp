@@ -10,6 +10,7 @@
 #include "editor/editor_state.h"
 #include "platform/platform.h"
 #include "transfer/backup_name.h"
+#include "transfer/job_presenter.h"
 #include "transfer/link_record.h"
 #include "transfer/transfer_files.h"
 #include "transfer/transfer_job.h"
@@ -144,9 +145,7 @@ bool RestoreBackup(const std::string& path, const std::string& building) {
     MessagePopup(refused->title, refused->text.c_str());
     return false;
   }
-  if (!StartJob(PanelCommand::SEND)) return false;
-  Link().job.note.command = HistoryCommand::RESTORE;
-  return true;
+  return StartJob(PanelCommand::SEND, CurrentChecks(), HistoryCommand::RESTORE);
 }
 
 int btHistory(int, int, int event, void*, int, int) {

@@ -5,6 +5,7 @@
 
 #include "editor/editor_state.h"
 #include "platform/platform.h"
+#include "transfer/job_presenter.h"
 #include "transfer/link_record.h"
 #include "transfer/transfer_job.h"
 
@@ -32,7 +33,7 @@ int panelCB(int, int event, void*, int, int eventData2) {
     QuitUserInterface(0);
   } else if (event == EVENT_KEYPRESS && GetKeyPressEventVirtualKey(eventData2) == VKEY_ESCAPE &&
              JobRunning()) {
-    StopTransfer();
+    StopTransferAsked();
     return 1;
   }
   return 0;

@@ -8,6 +8,7 @@
 #include "editor/editor_state.h"
 #include "editor/undo.h"
 #include "platform/platform.h"
+#include "transfer/job_presenter.h"
 #include "transfer/link_record.h"
 #include "transfer/transfer_job.h"
 #include "transfer/watchdog.h"
@@ -109,14 +110,13 @@ int btSendFromEditor(int panel, int, int event, void*, int, int) {
   const MssFileBytes bytes = EncodeMssFile(g_editor.model, image);
   // Opening the editor withdrew any loaded file ("Trimite" is dimmed), so the
   // send data is the editor's alone; no file stands behind it to have changed.
-  Link().State().send_buffer.assign(bytes.begin(), bytes.end());
-  Link().State().loaded = LoadedFile{};
-  SetJobEndedHandler(EditorSendEnded);
+  Link().LoadSendData(bytes, LoadedFile{});
+  Link().SetJobEndedHandler(EditorSendEnded);
   g_sending_from_editor = true;
   g_focus_before_send = 0;
   GetActiveCtrl(panel, &g_focus_before_send);
   DisplayPanel(main_panel);
-  if (!StartJob(PanelCommand::SEND)) {
+  if (!StartJob(PanelCommand::SEND, CurrentChecks())) {
     // Its box is shown; the job ended before it began.
     EditorSendEnded();
     return 0;

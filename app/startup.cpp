@@ -11,6 +11,7 @@
 #include "db/utf8_path.h"
 #include "editor/desktop_files.h"
 #include "platform/platform.h"
+#include "transfer/job_presenter.h"
 #include "transfer/link_record.h"
 #include "transfer/transfer_job.h"
 #include "transfer/watchdog.h"
@@ -80,8 +81,7 @@ bool StartUp(int argc, char** argv) {
 void ShutDown() {
   // The watchdog must not tick into a closed port.
   SetCtrlAttribute(main_panel, ui::panel::TIMER, ATTR_ENABLED, 0);
-  if (Link().State().com_port > 0) CloseCom(Link().State().com_port);
-  Link().State().com_port = 0;
+  Link().ClosePort();
   DiscardPanel(main_panel);
   main_panel = 0;
   ClosePlatform();

@@ -2,6 +2,7 @@
 // Why the adapter's port cannot be used, told to the user in COM_STATUS.
 //
 //   PortFacts              what the system shows about a port that would not open
+//   Language               the main window's words (Romanian) or talvorn-mss's (English)
 //   PortProblemText        the status text for those facts; empty: nothing to tell
 //   GatherPortFacts        the facts of a device whose open gave a result (POSIX reads)
 //   GatherClaimedAdapterFacts  the facts of an adapter listed without its tty
@@ -30,7 +31,9 @@ struct PortFacts {
   int stale_lock_pid = 0;
 };
 
-std::string PortProblemText(const PortFacts& facts);
+enum class Language { ROMANIAN, ENGLISH };
+
+std::string PortProblemText(const PortFacts& facts, Language language = Language::ROMANIAN);
 
 PortFacts GatherPortFacts(const std::string& device, int openResult);
 // The lock file "LCK..NAME" of `device` in the first of `folders` that has one
@@ -43,4 +46,4 @@ PortFacts GatherClaimedAdapterFacts();
 
 // For a result of GetDevices below 1: why the listed adapter has no tty (-1),
 // where that shows, else "Interfata seriala neconectata".
-std::string NoAdapterText(int discovered);
+std::string NoAdapterText(int discovered, Language language = Language::ROMANIAN);

@@ -18,12 +18,15 @@
 //   CommandName / ProgramName / OutcomeName / ModelWord   the words of the file
 // The file (history_file_posix.cpp, history_file_windows.cpp):
 //   HistoryFilePath       <data folder>/history.jsonl
+//   BackupIsPartial       PanelLeftIncomplete of a backup's bytes, by the user's history
 //   AppendHistoryLine     one entry appended: O_APPEND, or FILE_APPEND_DATA on Windows
 //   ReadHistoryFile       the file read and parsed; a missing file is an empty history
 //   RecordInHistory       an entry appended to the user's history (history_file.cpp)
 
+#include <cstdint>
 #include <ctime>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -116,6 +119,10 @@ bool PanelLeftIncomplete(const std::vector<HistoryEntry>& entries, PanelModel mo
 
 // "<data folder>/history.jsonl"
 std::string HistoryFilePath();
+// PanelLeftIncomplete by the user's history: whether a backup of the panel's
+// memory `file` (.mss bytes, read from the panel now) is to be marked partial.
+// The window and talvorn-mss mark their backups by this one rule.
+bool BackupIsPartial(PanelModel model, std::span<const std::uint8_t> file);
 // Appends the entry's line to the file at `path` (made 0600 when new) in one
 // write, then flushes it to the disk. A file whose last line was left without
 // its line feed gets one first, so that the new line stands alone. "" when

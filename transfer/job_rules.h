@@ -19,10 +19,15 @@
 //   EraseQuestionText      asked before an erase starts
 //   ChangedFileQuestionText  asked before a send of a file changed since its load
 //   NotReadyRefusal        the panel is not ready for any command: the same for both front ends
+//   ModelMismatchOf        a send of a database for another model than the panel's: refused by
+//                          both front ends (talvorn-mss sends it with --force)
+//   ModelMismatchEnglish   that refusal in talvorn-mss's words (the window's: RefusalOf)
 //   RefusalOf              why a command may not start now, or nothing: it may
 //   EditedSendRefusalOf / EditedSendOffered   the same for the editor's "Trimite in panou"
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -55,11 +60,22 @@ struct Refusal {
 // transfer that was given up, and a programming status message came last.
 std::optional<Refusal> NotReadyRefusal(PanelCommand command, const LinkState& link);
 
-// Ready (NotReadyRefusal) and, for a send, the right model. Otherwise the command is refused:
-// "Panou neconectat" while no panel has answered so (a late answer of an abandoned transfer must
-// not be taken for the first of a new one), else the programming text, which the read shows under
-// "Atentie" and the two writes under "Atention". A send is refused as well when the loaded file is
-// for another model than the panel's: the panel would take it and hold a database it cannot use.
+// The panel would take a database of the other model (or of none) and hold
+// one it cannot use. `file` is a .mss file or send data, its header first.
+struct ModelMismatch {
+  PanelModel file;
+  PanelModel panel;
+};
+std::optional<ModelMismatch> ModelMismatchOf(std::span<const std::uint8_t> file, PanelModel panel);
+// "the file is for a Kestrin panel, the panel on DEVICE is a Morvane panel"
+std::string ModelMismatchEnglish(const ModelMismatch& mismatch, const std::string& device);
+
+// Ready (NotReadyRefusal) and, for a send, the right model (ModelMismatchOf). Otherwise the command
+// is refused: "Panou neconectat" while no panel has answered so (a late answer of an abandoned
+// transfer must not be taken for the first of a new one), else the programming text, which the read
+// shows under "Atentie" and the two writes under "Atention". A send is refused as well when the
+// loaded file is for another model than the panel's: the panel would take it and hold a database it
+// cannot use.
 std::optional<Refusal> RefusalOf(PanelCommand command, const LinkState& link);
 
 // A send of the editor's database of `model`: refused as a send of a file

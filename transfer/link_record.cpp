@@ -21,22 +21,13 @@ void EndTransfer() {
   SetCtrlVal(main_panel, ui::panel::NUMERICSLIDE, 0.0);
 }
 
-// Until the panel answers again no command may start, and the status line
-// says so in the words of the refusal: both read panel_answered.
-void GiveUpTransfer() {
-  Link().Abandon();
-  SetCtrlVal(main_panel, ui::panel::NUMERICSLIDE, 0.0);
-  SetCtrlVal(main_panel, ui::panel::COM_STATUS, kNoPanelText);
-}
-
 void ResetLink(bool clear_model) {
   SetCtrlAttribute(main_panel, ui::panel::SAVE_DB, ATTR_DIMMED, 1);
-  ResetLinkFields(Link().State(), clear_model);
+  Link().ForgetPanelMode(clear_model);
   SetCtrlVal(main_panel, ui::panel::COM_STATUS, kNoPanelText);
 }
 
-void ShowProgress() {
-  const int blocks = Link().State().block_count;
+void ShowProgress(int blocks) {
   SetCtrlVal(main_panel, ui::panel::NUMERIC, blocks);
   SetCtrlVal(main_panel, ui::panel::NUMERICSLIDE, ProgressPercent(blocks));
 }

@@ -8,13 +8,11 @@
 //   another AllocateReceiveBuffer   start-up: the 9000-byte receive buffer for the whole run
 //   ReleaseReceiveBuffer    panelCB: give it back when the main window closes
 //   EndTransfer             the transfer is over: counters 0, idle, progress display 0.0
-//   GiveUpTransfer          as EndTransfer, and no transfer starts until the panel answers again
 //   ResetLink               after a database file was saved: the link forgets the panel's mode
-//   ShowProgress            block-count display and progress display from block_count
+//   ShowProgress            block-count display and progress display of a block count
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -34,21 +32,25 @@ struct TransferJob {
   std::vector<std::uint8_t> first_read;     // a confirmed read's (or backup's) first image
   std::string backup_path;                  // once the backup is saved
   HistoryEntry note;                        // what the history will say of it (transfer_job.cpp)
-  std::map<int, int> dimmed_before;         // the locked controls' state, given back at the end
-  int focus_before = 0;                     // the control with the keyboard focus at the start
 };
 
 class ProgramLink : public PanelLink {
  public:
   // A fresh start's link: no port, no panel, nothing loaded or received, no job.
   void ResetState() {
-    State() = LinkState{};
-    job = TransferJob{};
+    Reset();
+    job_ = TransferJob{};
   }
-  bool TransferRunning() const { return job.running || State().transfer_active; }
+  bool TransferRunning() const { return job_.running || State().transfer_active; }
+  const TransferJob& Job() const { return job_; }
+  // Told once each job has ended (its line shown, after the boxes it gave).
+  void SetJobEndedHandler(void (*handler)()) { job_ended_ = handler; }
 
-  TransferJob job;
-  void (*job_ended)() = nullptr;  // told once each job has ended
+ private:
+  // The job is run by transfer_job.cpp alone: no other file changes it.
+  friend struct JobSteps;
+  TransferJob job_;
+  void (*job_ended_)() = nullptr;
 };
 
 ProgramLink& Link();
@@ -59,6 +61,5 @@ void AllocateReceiveBuffer();
 void ReleaseReceiveBuffer();
 
 void EndTransfer();
-void GiveUpTransfer();
 void ResetLink(bool clear_model);
-void ShowProgress();
+void ShowProgress(int blocks);

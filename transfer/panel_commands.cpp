@@ -3,6 +3,7 @@
 #include "transfer/panel_commands.h"
 
 #include "platform/platform.h"
+#include "transfer/job_presenter.h"
 #include "transfer/transfer_job.h"
 
 namespace {
@@ -27,7 +28,8 @@ bool Ready(PanelCommand command) {
 }  // namespace
 
 int btReadDatabase(int, int, int event, void*, int, int) {
-  if (event == EVENT_COMMIT && Ready(PanelCommand::READ)) StartJob(PanelCommand::READ);
+  if (event == EVENT_COMMIT && Ready(PanelCommand::READ))
+    StartJob(PanelCommand::READ, CurrentChecks());
   return 0;
 }
 
@@ -36,7 +38,7 @@ int btErasePanel(int, int, int event, void*, int, int) {
   // Asked before anything is sent, the backup read included.
   if (!CautiousConfirmPopup("Atentie", EraseQuestionText(CurrentChecks().backup).c_str())) return 0;
   // The panel may have left programming mode while the question was open.
-  if (Ready(PanelCommand::ERASE)) StartJob(PanelCommand::ERASE);
+  if (Ready(PanelCommand::ERASE)) StartJob(PanelCommand::ERASE, CurrentChecks());
   return 0;
 }
 
@@ -47,6 +49,6 @@ int btSendDatabase(int, int, int event, void*, int, int) {
   if (LoadedFileChanged() &&
       !CautiousConfirmPopup("Atentie", ChangedFileQuestionText(Link().State().loaded.path).c_str()))
     return 0;
-  if (Ready(PanelCommand::SEND)) StartJob(PanelCommand::SEND);
+  if (Ready(PanelCommand::SEND)) StartJob(PanelCommand::SEND, CurrentChecks());
   return 0;
 }

@@ -13,6 +13,16 @@ void PanelLink::AllocateReceiveBuffer() {
 
 void PanelLink::ReleaseReceiveBuffer() { state_.receive_buffer.reset(); }
 
+void PanelLink::ClosePort() {
+  if (state_.com_port > 0) CloseCom(state_.com_port);
+  state_.com_port = 0;
+}
+
+void PanelLink::LoadSendData(std::span<const std::uint8_t> bytes, LoadedFile loaded) {
+  state_.send_buffer.assign(bytes.begin(), bytes.end());
+  state_.loaded = std::move(loaded);
+}
+
 // The panel's first answer gets the same allowance as every later one.
 void PanelLink::Arm(TransferMode mode) {
   FlushInQ(state_.com_port);
@@ -46,9 +56,10 @@ bool PanelLink::StartWrite(bool erase) {
          WriteAll(state_.com_port, *block);
 }
 
-ServedChunk PanelLink::ServeWaiting() {
+ServedChunk PanelLink::ServeWaiting() { return Serve(ComRdWaiting(state_.com_port)); }
+
+ServedChunk PanelLink::Serve(std::span<const std::uint8_t> chunk) {
   const int port = state_.com_port;
-  const std::vector<std::uint8_t> chunk = ComRdWaiting(port);
   ServedChunk served{ServeChunk(state_, chunk)};
   if (served.outcome.flush_input) FlushInQ(port);
   for (const auto& bytes : served.outcome.writes)

@@ -13,7 +13,7 @@ namespace {
 // The panel's next request has gone out first: it waits for nothing the window shows.
 void Apply(const ReceiveOutcome& out) {
   if (out.status_text) SetCtrlVal(main_panel, ui::panel::COM_STATUS, out.status_text);
-  if (out.show_progress) ShowProgress();
+  if (out.show_progress) ShowProgress(Link().State().block_count);
   if (out.transfer_ended) SetCtrlVal(main_panel, ui::panel::NUMERICSLIDE, 0.0);
   // A job gives the save back itself, once the whole job has ended.
   if (out.undim_save && !JobRunning())
@@ -25,9 +25,5 @@ void Apply(const ReceiveOutcome& out) {
 void receiveCB(int, int, void*) {
   const ReceiveOutcome out = Link().ServeWaiting().outcome;
   Apply(out);
-  if (out.show_progress) ShowJobProgress();
-  // The job's next transfer starts here, without waiting for anything else.
-  if (out.transfer_ended) OnTransferEnded(out.line_form_lost);
-  // So does a job's first, once the poll it waited for has been answered.
-  if (out.status_text) StartAwaitedTransfer();
+  OnChunkServed(out);
 }

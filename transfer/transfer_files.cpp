@@ -33,13 +33,11 @@ std::optional<FileForSending> ReadFileForSending(const std::string& path) {
 }
 
 void LoadForSending(FileForSending file) {
-  LinkState& link = Link().State();
-  link.send_buffer.assign(file.bytes.begin(), file.bytes.end());
-  link.loaded = std::move(file.loaded);
+  Link().LoadSendData(file.bytes, std::move(file.loaded));
   SetCtrlAttribute(main_panel, ui::panel::SEND_DB, ATTR_DIMMED, 0);
   if (const char* model = LoadTypeText(file.bytes))
     SetCtrlVal(main_panel, ui::panel::LOAD_TYPE, model);
-  SetCtrlVal(main_panel, ui::panel::LOAD_PATH, link.loaded.path);
+  SetCtrlVal(main_panel, ui::panel::LOAD_PATH, Link().State().loaded.path);
 }
 
 // Both are dimmed while a transfer runs: the data a write sends and the read
@@ -62,7 +60,7 @@ std::string ReceivedFileName(const std::tm& local, PanelModel model) {
 }
 
 int btMainSaveDB(int, int, int event, void*, int, int) {
-  LinkState& link = Link().State();
+  const LinkState& link = Link().State();
   if (event != EVENT_COMMIT || !link.receive_buffer || link.transfer_active) return 0;
   // Built before the dialog opens: the file is the read as it stood when the
   // user asked for it.

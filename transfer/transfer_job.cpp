@@ -1,62 +1,55 @@
-// Transfer jobs applied through the platform: each transfer's opening bytes,
-// the chaining of the phases inside the receive handler's callback (the next
+// Transfer jobs on the program's link: each transfer's opening bytes, the
+// chaining of the phases inside the receive handler's callback (the next
 // transfer starts as soon as the previous one ends), the backup file, the
-// read-back's comparison, the commands locked while a job runs, and the
-// job's own line on the main window. The decisions are in transfer_job_rules.cpp.
+// read-back's comparison and the history. What happens is told to the
+// presenter as it happens (job_presenter.cpp shows it in the main window);
+// nothing here touches a window. The decisions are in transfer_job_rules.cpp.
 #include "transfer/transfer_job.h"
 
 #include <algorithm>
 
-#include "platform/platform.h"
 #include "transfer/history.h"
 #include "transfer/link_record.h"
 #include "transfer/transfer_files.h"
 #include "ui/file_errors.h"
-#include "ui/main_panel.h"
-#include "ui/talvorn_ui.h"
+
+// The job's own access to the record that the program's link keeps of it.
+struct JobSteps {
+  static TransferJob& Job() { return Link().job_; }
+  static void TellEnded() {
+    if (Link().job_ended_) Link().job_ended_();
+  }
+};
 
 namespace {
 
-using namespace ui::panel;
+// The program installs the main window's (app/callbacks.cpp).
+JobPresenter g_presenter = nullptr;
 
-constexpr const char* kSettingsKey = "Software\\Vemora";
-constexpr const char* kBackupSetting = "Backup";
-constexpr const char* kVerifySetting = "Verify";
-constexpr const char* kConfirmSetting = "ConfirmRead";
+// The job's line as last told, the unrecorded history note included.
+std::string g_line;
 
-// Every command that could start another transfer, change what is written,
-// reset the link or open the editor over a running job.
-constexpr int kLocked[] = {READ_DB, ERASE_PANEL, SEND_DB,      LOAD_DB,      SAVE_DB,
-                           NEW_DB,  OPEN_DB,     BACKUP_FIRST, VERIFY_AFTER, CONFIRM_READ};
+void Tell(JobEvent::Kind kind, std::string text = "", const char* title = "") {
+  if (g_presenter) g_presenter({kind, title, std::move(text)});
+}
 
-// The program's one link and the job on it.
-LinkState& State() { return Link().State(); }
-TransferJob& Job() { return Link().job; }
+void Box(const char* title, const std::string& text) { Tell(JobEvent::Kind::BOX, text, title); }
+
+void SetLine(const std::string& text) {
+  g_line = text;
+  Tell(JobEvent::Kind::LINE, text);
+}
+
+// The program's one link, read, and the job on it.
+const LinkState& State() { return Link().State(); }
+TransferJob& Job() { return JobSteps::Job(); }
 
 Phase Current() { return Job().phases[Job().at]; }
 
-void SetLine(const std::string& text) { SetCtrlVal(main_panel, TRANSFER_TEXT, text); }
-
-// Dims or undims a control; while the job holds it locked, the state it gets
-// back at the end is changed instead.
-void SetDimmed(int control, int dimmed) {
-  auto locked = Job().dimmed_before.find(control);
-  if (Job().running && locked != Job().dimmed_before.end())
-    locked->second = dimmed;
-  else
-    SetCtrlAttribute(main_panel, control, ATTR_DIMMED, dimmed);
-}
-
-void Lock() {
-  Job().focus_before = 0;
-  GetActiveCtrl(main_panel, &Job().focus_before);
-  for (int control : kLocked) {
-    int dimmed = 0;
-    GetCtrlAttribute(main_panel, control, ATTR_DIMMED, &dimmed);
-    Job().dimmed_before[control] = dimmed;
-    SetCtrlAttribute(main_panel, control, ATTR_DIMMED, 1);
-  }
-  SetCtrlAttribute(main_panel, CANCEL_TRANSFER, ATTR_DIMMED, 0);
+// No transfer starts until the panel answers again; the status line says so.
+void GiveUp() {
+  Link().Abandon();
+  Tell(JobEvent::Kind::GIVEN_UP);
 }
 
 // What the history says of the job that ends now, written before its end is
@@ -108,36 +101,18 @@ void Record(HistoryOutcome outcome, const std::string& reason = "") {
 
 void EndJob(const std::string& line) {
   Job().running = false;
-  for (auto [control, dimmed] : Job().dimmed_before)
-    SetCtrlAttribute(main_panel, control, ATTR_DIMMED, dimmed);
-  Job().dimmed_before.clear();
-  SetCtrlAttribute(main_panel, CANCEL_TRANSFER, ATTR_DIMMED, 1);
-  // The pressed button was dimmed and the focus moved on (to a check box that
-  // Space would switch): it comes back where the user left it.
-  int dimmed = 1;
-  if (Job().focus_before > 0 &&
-      GetCtrlAttribute(main_panel, Job().focus_before, ATTR_DIMMED, &dimmed) == PLAT_OK && !dimmed)
-    SetActiveCtrl(main_panel, Job().focus_before);
-  SetLine(g_unrecorded.empty() ? line
-                               : line + " (istoricul nu a fost scris: " + g_unrecorded + ")");
+  g_line =
+      g_unrecorded.empty() ? line : line + " (istoricul nu a fost scris: " + g_unrecorded + ")";
   g_unrecorded.clear();
-  if (Link().job_ended) Link().job_ended();
-}
-
-// A send withdraws its file once it has ended well: a file must be loaded
-// again before the next send. A send cut short or not verified keeps it, so
-// that "Trimite" can be pressed again as its box says.
-void WithdrawLoadedFile() {
-  SetDimmed(SEND_DB, 1);
-  SetCtrlVal(main_panel, LOAD_TYPE, "Panel Type:");
-  SetCtrlVal(main_panel, LOAD_PATH, "");
+  Tell(JobEvent::Kind::ENDED, g_line);
+  JobSteps::TellEnded();
 }
 
 bool StartRead() {
   if (!Link().StartRead()) return false;
   // Until this read completes, what the receive buffer holds may be part of
   // two reads: it is not offered for saving.
-  SetDimmed(SAVE_DB, 1);
+  Tell(JobEvent::Kind::READ_STARTED);
   return true;
 }
 
@@ -162,16 +137,13 @@ bool SaveBackup() {
   // Named by the building it is of (WriteBackup reads the address line from
   // the bytes), and marked when the history knows that panel was left half
   // written: its newest backup is then no database to put back.
-  const std::string address = AddressLineOfFile(file);
-  std::string unread;
-  Job().note.partial = PanelLeftIncomplete(ReadHistoryFile(HistoryFilePath(), &unread).entries,
-                                           State().panel_model, address);
-  if (Job().command == PanelCommand::ERASE) Job().note.address = address;
+  Job().note.partial = BackupIsPartial(State().panel_model, file);
+  if (Job().command == PanelCommand::ERASE) Job().note.address = AddressLineOfFile(file);
   const BackupWritten written = WriteBackup(State().panel_model, file, Job().note.partial);
   if (!written.ok()) {
     const std::string error = FileErrorText(FileAccess::Write, written.path, written.error);
     Record(HistoryOutcome::FAILED, FirstLine(error));
-    MessagePopup("Eroare", BackupFailedText(Job().command, error).c_str());
+    Box("Eroare", BackupFailedText(Job().command, error));
     EndJob(EndedText(Phase::BACKUP, Job().command, false, 0));
     return false;
   }
@@ -186,7 +158,7 @@ bool Confirmed() {
       Job().first_read, ImageOfLineForm({State().receive_buffer.get(), kLineFormLength}));
   if (difference.lines == 0) return true;
   Record(HistoryOutcome::FAILED, FirstLine(ConfirmDifferingText(difference)));
-  MessagePopup("Eroare", ConfirmDifferenceText(difference).c_str());
+  Box("Eroare", ConfirmDifferenceText(difference));
   EndJob(ConfirmDifferingText(difference));
   return false;
 }
@@ -197,7 +169,7 @@ bool BackupConfirmed() {
   const ImageDifference difference = CompareImages(
       Job().first_read, ImageOfLineForm({State().receive_buffer.get(), kLineFormLength}));
   if (difference.lines == 0) return true;
-  MessagePopup("Eroare", BackupConfirmDifferenceText(Job().command, difference).c_str());
+  Box("Eroare", BackupConfirmDifferenceText(Job().command, difference));
   EndJob(BackupConfirmDifferingText(difference));
   return false;
 }
@@ -209,33 +181,15 @@ bool Verified() {
       Job().written_image, ImageOfLineForm({State().receive_buffer.get(), kLineFormLength}));
   if (difference.lines == 0) return true;
   Record(HistoryOutcome::FAILED, FirstLine(DifferingText(difference, "")));
-  MessagePopup("Eroare", DifferenceText(difference, Job().backup_path).c_str());
+  Box("Eroare", DifferenceText(difference, Job().backup_path));
   EndJob(DifferingText(difference, Job().backup_path));
   return false;
 }
 
 void EndAbandoned(bool stopped, int lines) {
   const Phase phase = Current();
-  GiveUpTransfer();
+  GiveUp();
   EndJob(EndedText(phase, Job().command, stopped, lines, Job().backup_path));
-}
-
-bool Checked(int control) {
-  int value = 1;
-  GetCtrlVal(main_panel, control, &value);
-  return value != 0;
-}
-
-bool SettingOn(const char* name) {
-  char value[8] = "";
-  return RegReadString(REGKEY_HKLM, kSettingsKey, name, value, sizeof value, nullptr) != PLAT_OK ||
-         std::string(value) != "0";
-}
-
-int RememberCheck(int control, int event, const char* name) {
-  if (event == EVENT_COMMIT)
-    RegWriteString(REGKEY_HKLM, kSettingsKey, name, Checked(control) ? "1" : "0");
-  return 0;
 }
 
 // The job's first transfer, once no poll is on its way. False, with the
@@ -244,14 +198,14 @@ bool StartFirstPhase() {
   if (StartPhase()) {
     if (!Job().running) {
       Job().running = true;
-      Lock();
+      Tell(JobEvent::Kind::STARTED);
     }
     return true;
   }
-  GiveUpTransfer();
+  GiveUp();
   if (Job().running) EndJob("");
   SetLine("");
-  MessagePopup("Atentie", kNoPanelText);
+  Box("Atentie", kNoPanelText);
   return false;
 }
 
@@ -266,18 +220,22 @@ void StartAwaitedTransfer() {
   Job().awaiting_poll = false;
   // The answer may say that the panel has left programming mode meanwhile.
   if (const std::optional<Refusal> refusal = RefusalOf(Job().command, State())) {
-    EndTransferFields(State());
+    Link().EndTransfer();
     EndJob("");
-    MessagePopup(refusal->title, refusal->text.c_str());
+    Box(refusal->title, refusal->text);
     return;
   }
   StartFirstPhase();
 }
 
-bool StartJob(PanelCommand command) {
+void SetJobPresenter(JobPresenter presenter) { g_presenter = presenter; }
+
+bool StartJob(PanelCommand command, TransferChecks checks,
+              std::optional<HistoryCommand> recorded_as) {
   Job() = TransferJob{};
   Job().command = command;
-  Job().phases = PhasesOf(command, CurrentChecks());
+  if (recorded_as) Job().note.command = *recorded_as;
+  Job().phases = PhasesOf(command, checks);
   if (command == PanelCommand::SEND) {
     const std::span<const std::uint8_t> file = State().send_buffer;
     Job().note.address = AddressLineOfFile(file);
@@ -289,8 +247,8 @@ bool StartJob(PanelCommand command) {
     // answer to the transfer. No further poll goes out meanwhile.
     Job().awaiting_poll = true;
     Job().running = true;
-    State().transfer_active = true;
-    Lock();
+    Link().HoldForJob();
+    Tell(JobEvent::Kind::STARTED);
     SetLine(ActivityText(Current(), command, 0));
     return true;
   }
@@ -302,7 +260,7 @@ void OnTransferEnded(bool line_form_lost) {
   const Phase phase = Current();
   if (line_form_lost) {
     Record(HistoryOutcome::FAILED, FirstLine(LineFormLostText(phase)));
-    MessagePopup("Eroare", LineFormLostText(phase, Job().backup_path).c_str());
+    Box("Eroare", LineFormLostText(phase, Job().backup_path));
     EndJob(EndedText(phase, Job().command, false, 0, Job().backup_path));
     return;
   }
@@ -318,7 +276,7 @@ void OnTransferEnded(bool line_form_lost) {
         AddressLineOfFile(SavedFileBytes(State().panel_model, State().receive_buffer.get()));
     Record(HistoryOutcome::COMPLETE);
     EndJob(DoneText(PanelCommand::READ, phase == Phase::CONFIRM, ""));
-    SetCtrlAttribute(main_panel, SAVE_DB, ATTR_DIMMED, 0);
+    Tell(JobEvent::Kind::READ_OFFERED);
     return;
   }
   // The backup is saved once its last read is in.
@@ -332,8 +290,17 @@ void OnTransferEnded(bool line_form_lost) {
     return;
   }
   Record(HistoryOutcome::COMPLETE);
-  if (Job().command == PanelCommand::SEND) WithdrawLoadedFile();
+  // A send withdraws its file once it has ended well: a file must be loaded
+  // again before the next send. A send cut short or not verified keeps it, so
+  // that "Trimite" can be pressed again as its box says.
+  if (Job().command == PanelCommand::SEND) Tell(JobEvent::Kind::FILE_WITHDRAWN);
   EndJob(DoneText(Job().command, phase == Phase::VERIFY, Job().backup_path));
+}
+
+void OnChunkServed(const ReceiveOutcome& out) {
+  if (out.show_progress) ShowJobProgress();
+  if (out.transfer_ended) OnTransferEnded(out.line_form_lost);
+  if (out.status_text) StartAwaitedTransfer();
 }
 
 void ShowJobProgress() {
@@ -349,48 +316,46 @@ void AbandonTransfer() {
   // The transfer is ended only once the user has closed the box; the panel
   // counts as not answering from now on, and the status line behind the box
   // says so, as a command's refusal would.
-  State().panel_answered = false;
-  SetCtrlVal(main_panel, COM_STATUS, kNoPanelText);
-  MessagePopup("Eroare", text.c_str());
+  Link().AwaitPanelAnswer();
+  Tell(JobEvent::Kind::PANEL_SILENT);
+  Box("Eroare", text);
   if (Job().running) {
     EndAbandoned(false, lines);
   } else {
-    GiveUpTransfer();
+    GiveUp();
   }
+}
+
+std::string StopQuestion() {
+  if (!Job().running || Job().awaiting_poll || Current() != Phase::WRITE) return "";
+  return StopQuestionText(Job().command, State().block_count, Job().backup_path);
 }
 
 void StopTransfer() {
   if (!Job().running) return;
   if (Job().awaiting_poll) {
     // Nothing has been sent yet.
-    EndTransferFields(State());
+    Link().EndTransfer();
     EndJob(StoppedBeforeStartText(Current(), Job().command));
     return;
   }
-  const int lines = State().block_count;
-  if (Current() == Phase::WRITE &&
-      !CautiousConfirmPopup("Atentie",
-                            StopQuestionText(Job().command, lines, Job().backup_path).c_str()))
-    return;
   Record(HistoryOutcome::STOPPED);
-  EndAbandoned(true, lines);
+  EndAbandoned(true, State().block_count);
 }
 
 std::string StopTransferForExit() {
   if (Job().running) {
     if (Job().awaiting_poll) {
-      EndTransferFields(State());
+      Link().EndTransfer();
       EndJob(StoppedBeforeStartText(Current(), Job().command));
     } else {
       // As "Opreste": a write ends between two blocks, since no callback runs
       // inside another; the panel holds the lines it acknowledged, or one more.
       EndAbandoned(true, State().block_count);
     }
-    std::string line;
-    GetCtrlVal(main_panel, TRANSFER_TEXT, &line);
-    return line;
+    return g_line;
   }
-  if (State().transfer_active) GiveUpTransfer();
+  if (State().transfer_active) GiveUp();
   return "";
 }
 
@@ -402,42 +367,4 @@ std::string CloseQuestion() {
 
 void RecordClosedJob() {
   if (Job().running && !Job().awaiting_poll) Record(HistoryOutcome::STOPPED);
-}
-
-void SetJobEndedHandler(void (*handler)()) { Link().job_ended = handler; }
-
-TransferChecks CurrentChecks() {
-  return {.backup = Checked(BACKUP_FIRST),
-          .verify = Checked(VERIFY_AFTER),
-          .confirm = Checked(CONFIRM_READ)};
-}
-
-TransferChecks ReadTransferChecks() {
-  return {.backup = SettingOn(kBackupSetting),
-          .verify = SettingOn(kVerifySetting),
-          .confirm = SettingOn(kConfirmSetting)};
-}
-
-void ShowTransferChecks() {
-  const TransferChecks checks = ReadTransferChecks();
-  SetCtrlVal(main_panel, BACKUP_FIRST, checks.backup ? 1 : 0);
-  SetCtrlVal(main_panel, VERIFY_AFTER, checks.verify ? 1 : 0);
-  SetCtrlVal(main_panel, CONFIRM_READ, checks.confirm ? 1 : 0);
-}
-
-int btCancelTransfer(int, int, int event, void*, int, int) {
-  if (event == EVENT_COMMIT) StopTransfer();
-  return 0;
-}
-
-int BackupCheckCB(int, int control, int event, void*, int, int) {
-  return RememberCheck(control, event, kBackupSetting);
-}
-
-int VerifyCheckCB(int, int control, int event, void*, int, int) {
-  return RememberCheck(control, event, kVerifySetting);
-}
-
-int ConfirmReadCB(int, int control, int event, void*, int, int) {
-  return RememberCheck(control, event, kConfirmSetting);
 }

@@ -63,14 +63,24 @@ const char* ModelNameOf(PanelModel model) {
   }
 }
 
-PanelModel LoadedModel(const LinkState& link) {
-  const std::span<const std::uint8_t> file = link.send_buffer;
-  return file.size() > kMssModelCodeOffset ? ModelOfCode(file[kMssModelCodeOffset]) : MODEL_NONE;
+// The two front ends speak of a model each in their own language.
+const char* EnglishModelName(PanelModel model) {
+  switch (model) {
+    case MODEL_KESTRIN: return "Kestrin";
+    case MODEL_MORVANE: return "Morvane";
+    default: return "none";
+  }
 }
 
 const char* WriteNotStarted(PanelCommand command) {
   return command == PanelCommand::ERASE ? "Stergerea nu a inceput; panoul nu a fost modificat."
                                         : "Trimiterea nu a inceput; panoul nu a fost modificat.";
+}
+
+std::string ModelMismatchRomanian(const char* what, const ModelMismatch& m) {
+  return std::string(what) + " este pentru un panou " + ModelNameOf(m.file) +
+         ", dar panoul conectat este un panou " + ModelNameOf(m.panel) + ".\n" +
+         WriteNotStarted(PanelCommand::SEND);
 }
 
 }  // namespace
@@ -83,14 +93,23 @@ std::optional<Refusal> NotReadyRefusal(PanelCommand command, const LinkState& li
   return std::nullopt;
 }
 
+std::optional<ModelMismatch> ModelMismatchOf(std::span<const std::uint8_t> file, PanelModel panel) {
+  const PanelModel model =
+      file.size() > kMssModelCodeOffset ? ModelOfCode(file[kMssModelCodeOffset]) : MODEL_NONE;
+  if (model == panel) return std::nullopt;
+  return ModelMismatch{model, panel};
+}
+
+std::string ModelMismatchEnglish(const ModelMismatch& m, const std::string& device) {
+  return std::string("the file is for a ") + EnglishModelName(m.file) + " panel, the panel on " +
+         device + " is a " + EnglishModelName(m.panel) + " panel";
+}
+
 std::optional<Refusal> RefusalOf(PanelCommand command, const LinkState& link) {
   if (std::optional<Refusal> refusal = NotReadyRefusal(command, link)) return refusal;
-  if (command == PanelCommand::SEND && LoadedModel(link) != link.panel_model) {
-    return Refusal{"Atentie", std::string("Fisierul incarcat este pentru un panou ") +
-                                  ModelNameOf(LoadedModel(link)) +
-                                  ", dar panoul conectat este un panou " +
-                                  ModelNameOf(link.panel_model) + ".\n" + WriteNotStarted(command)};
-  }
+  if (command != PanelCommand::SEND) return std::nullopt;
+  if (const std::optional<ModelMismatch> m = ModelMismatchOf(link.send_buffer, link.panel_model))
+    return Refusal{"Atentie", ModelMismatchRomanian("Fisierul incarcat", *m)};
   return std::nullopt;
 }
 
@@ -99,10 +118,8 @@ std::optional<Refusal> EditedSendRefusalOf(PanelModel model, const LinkState& li
   // editor's database stands where a loaded file's would.
   if (std::optional<Refusal> refusal = RefusalOf(PanelCommand::ERASE, link)) return refusal;
   if (model == link.panel_model) return std::nullopt;
-  return Refusal{"Atentie", std::string("Baza de date din editor este pentru un panou ") +
-                                ModelNameOf(model) + ", dar panoul conectat este un panou " +
-                                ModelNameOf(link.panel_model) + ".\n" +
-                                WriteNotStarted(PanelCommand::SEND)};
+  return Refusal{"Atentie",
+                 ModelMismatchRomanian("Baza de date din editor", {model, link.panel_model})};
 }
 
 bool EditedSendOffered(PanelModel model, const LinkState& link, bool transfer_running) {

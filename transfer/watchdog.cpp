@@ -13,7 +13,7 @@
 
 namespace {
 
-LinkState& State() { return Link().State(); }
+const LinkState& State() { return Link().State(); }
 
 void SetStatus(const std::string& text) { SetCtrlVal(main_panel, ui::panel::COM_STATUS, text); }
 
@@ -23,10 +23,10 @@ void SetStatus(const std::string& text) { SetCtrlVal(main_panel, ui::panel::COM_
 // has gone.
 void Connect(bool reopening) {
   const AdapterChoice choice = OpenAdapterPort([](int port) { return OpenPanelPort(port); });
-  State().com_port = choice.port;
+  Link().UsePort(choice.port);
   if (!choice.status.empty()) SetStatus(choice.status);
   if (choice.port >= 1) OpenComLink(choice.port, reopening);
-  State().reconnect_ticks = 1;
+  Link().WaitBeforeDiscovery();
 }
 
 void ReplyCountdown() {
@@ -39,8 +39,7 @@ void PollCycle() {
   if (!Link().Poll()) {
     // The adapter is gone. Its port is released now, so that discovery can
     // open whatever port the adapter comes back on.
-    CloseCom(State().com_port);
-    State().com_port = 0;
+    Link().ClosePort();
     return;
   }
   if (unanswered) SetStatus(kNoPanelText);
@@ -65,10 +64,10 @@ int OpenComLink(int port, bool reopening) {
   }
   InstallComCallback(port, LWRS_RXFLAG, 1, '\n', receiveCB, nullptr);
   // The first poll goes out as every later one does, through the link's owner.
-  State().com_port = port;
+  Link().UsePort(port);
   Link().Poll();
   // A transfer waits for the panel's first answer on this port.
-  State().panel_answered = false;
+  Link().AwaitPanelAnswer();
   return opened;
 }
 
@@ -76,7 +75,7 @@ int UpdateTime(int, int, int event, void*, int, int) {
   if (event != EVENT_TIMER_TICK) return 0;
   switch (WatchdogStateOf(State())) {
     case WatchdogState::Transfer:
-      State().reconnect_ticks = 1;
+      Link().WaitBeforeDiscovery();
       // A job waiting for a poll's answer: a tick later, the poll has timed out.
       if (AwaitingPoll())
         StartAwaitedTransfer();
@@ -84,10 +83,10 @@ int UpdateTime(int, int, int event, void*, int, int) {
         ReplyCountdown();
       break;
     case WatchdogState::Polling:
-      State().reconnect_ticks = 1;
+      Link().WaitBeforeDiscovery();
       PollCycle();
       break;
-    case WatchdogState::NoPortWaiting: --State().reconnect_ticks; break;
+    case WatchdogState::NoPortWaiting: Link().CountDownToDiscovery(); break;
     case WatchdogState::NoPortSearching: Connect(true); break;
   }
   return 0;

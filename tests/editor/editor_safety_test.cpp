@@ -101,8 +101,8 @@ TEST_F(EditorSafetyTest, SaveDialogsSuggestTheFileBeingEditedNeverTheLastOneTouc
       {"the panel's database after a read",
        [&] {
          CloseEditor();
-         Link().State().receive_buffer = std::make_unique<std::uint8_t[]>(kReceiveBufferSize);
-         Link().State().panel_model = MODEL_MORVANE;
+         Link().AllocateReceiveBuffer();
+         Link().Serve(MessageBytesOf(Message::MSG_MORVANE_WAITING));
          SetCtrlAttribute(main_panel, ui::panel::SAVE_DB, ATTR_DIMMED, 0);
          Click(main_panel, ui::panel::SAVE_DB);
        },

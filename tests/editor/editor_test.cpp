@@ -470,8 +470,7 @@ TEST_F(EditorTest, AnOpenedFileIsSavedByteForByte) {
   const std::vector<std::uint8_t> original = FileBytes(MODEL_MORVANE, MorvaneFixture());
   Open(WriteFile("morvane.mss", original));
   SetCtrlAttribute(main_panel, main_window::SAVE_DB, ATTR_DIMMED, 0);
-  Link().State().programming_mode = true;
-  Link().State().panel_model = MODEL_MORVANE;
+  Link().Serve(MessageBytesOf(Message::MSG_MORVANE_PROGRAMMING));
   g_editor.modified = 1;
   Save(Path("copy.mss"));
 

@@ -20,6 +20,7 @@ struct TextCase {
   const char* name;
   PortFacts facts;
   const char* text;
+  const char* english;  // talvorn-mss's words for the same cause
 };
 void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
@@ -36,6 +37,7 @@ class StatusText : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(StatusText, NamesTheCauseAndItsFix) {
   EXPECT_EQ(PortProblemText(GetParam().facts), GetParam().text);
+  EXPECT_EQ(PortProblemText(GetParam().facts, Language::ENGLISH), GetParam().english);
 }
 
 constexpr int kDenied = PLAT_ERR_PORT_DENIED;
@@ -43,51 +45,63 @@ constexpr int kBusy = PLAT_ERR_PORT_BUSY;
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, StatusText,
-    ::testing::Values(TextCase{"opened", {.open_result = PLAT_OK}, ""},
-                      TextCase{"vanished_device", {.open_result = PLAT_ERR_OPEN_FAILED}, ""},
+    ::testing::Values(TextCase{"opened", {.open_result = PLAT_OK}, "", ""},
+                      TextCase{"vanished_device", {.open_result = PLAT_ERR_OPEN_FAILED}, "", ""},
                       TextCase{"denied_user_not_in_dialout",
                                {.open_result = kDenied, .group = "dialout", .group_may_use = true},
-                               "Acces interzis: adaugati-va in grupul dialout"},
+                               "Acces interzis: adaugati-va in grupul dialout",
+                               "access denied: add yourself to the group dialout"},
                       TextCase{"denied_user_not_in_the_nodes_own_group",
                                {.open_result = kDenied, .group = "uucp", .group_may_use = true},
-                               "Acces interzis: adaugati-va in grupul uucp"},
+                               "Acces interzis: adaugati-va in grupul uucp",
+                               "access denied: add yourself to the group uucp"},
                       TextCase{"denied_group_added_after_login",
                                {.open_result = kDenied,
                                 .group = "dialout",
                                 .group_may_use = true,
                                 .user_in_group = true},
-                               "Acces interzis: iesiti si reintrati in sesiune"},
+                               "Acces interzis: iesiti si reintrati in sesiune",
+                               "access denied: log out and in again"},
                       TextCase{"denied_although_the_session_has_the_group",
                                {.open_result = kDenied,
                                 .group = "dialout",
                                 .group_may_use = true,
                                 .user_in_group = true,
                                 .session_has_group = true},
-                               "Acces interzis la portul interfetei"},
+                               "Acces interzis la portul interfetei",
+                               "access denied to the adapter's port"},
                       TextCase{"denied_group_may_not_use_the_node",
                                {.open_result = kDenied, .group = "root", .group_may_use = false},
-                               "Acces interzis la portul interfetei"},
+                               "Acces interzis la portul interfetei",
+                               "access denied to the adapter's port"},
                       TextCase{"denied_node_gone_before_it_was_looked_at",
                                {.open_result = kDenied},
-                               "Acces interzis la portul interfetei"},
+                               "Acces interzis la portul interfetei",
+                               "access denied to the adapter's port"},
                       TextCase{"busy_holder_named",
                                {.open_result = kBusy, .holder = "minicom"},
-                               "Portul este folosit de minicom"},
+                               "Portul este folosit de minicom",
+                               "the port is used by minicom"},
                       TextCase{"busy_holder_named_with_its_process",
                                {.open_result = kBusy, .holder = "talvorn", .holder_pid = 4242},
-                               "Portul este folosit de talvorn (procesul 4242)"},
+                               "Portul este folosit de talvorn (procesul 4242)",
+                               "the port is used by talvorn (process 4242)"},
                       TextCase{"busy_holder_hidden",
                                {.open_result = kBusy},
-                               "Portul este folosit de alt program"},
+                               "Portul este folosit de alt program",
+                               "the port is used by another program"},
                       TextCase{"busy_held_by_brltty",
                                {.open_result = kBusy, .holder = "brltty"},
-                               "Interfata ocupata de brltty (afisaj braille)"},
+                               "Interfata ocupata de brltty (afisaj braille)",
+                               "the adapter is taken by brltty (a braille display driver)"},
                       TextCase{"busy_holder_hidden_while_brltty_runs",
                                {.open_result = kBusy, .brltty_running = true},
-                               "Interfata ocupata de brltty (afisaj braille)"},
+                               "Interfata ocupata de brltty (afisaj braille)",
+                               "the adapter is taken by brltty (a braille display driver)"},
                       TextCase{"busy_other_holder_while_brltty_runs",
                                {.open_result = kBusy, .brltty_running = true, .holder = "minicom"},
-                               "Portul este folosit de minicom"},
+                               "Portul este folosit de minicom",
+                               "the port is used by minicom"},
                       TextCase{"busy_only_by_a_stale_lock_file",
                                {.open_result = kBusy,
                                 .holder = "panel_sim",
@@ -95,11 +109,15 @@ INSTANTIATE_TEST_SUITE_P(
                                 .stale_lock = "/var/lock/LCK..ttyUSB0",
                                 .stale_lock_pid = 4711},
                                "Fisierul de blocare /var/lock/LCK..ttyUSB0 a ramas de la procesul "
-                               "4711, care nu mai ruleaza: stergeti-l"},
+                               "4711, care nu mai ruleaza: stergeti-l",
+                               "the lock file /var/lock/LCK..ttyUSB0 was left by process 4711, "
+                               "which no longer runs: remove it"},
                       TextCase{"adapter_claimed_and_tty_gone_with_brltty",
                                {.adapter_without_tty = true, .brltty_running = true},
-                               "Interfata ocupata de brltty (afisaj braille)"},
-                      TextCase{"adapter_without_tty_no_brltty", {.adapter_without_tty = true}, ""}),
+                               "Interfata ocupata de brltty (afisaj braille)",
+                               "the adapter is taken by brltty (a braille display driver)"},
+                      TextCase{
+                          "adapter_without_tty_no_brltty", {.adapter_without_tty = true}, "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 #ifndef _WIN32

@@ -218,7 +218,7 @@ TEST_F(MssPanel, RefusalsAndFailuresExitTwoWithOneLine) {
     std::function<void(PanelSimulator&)> panel;
     std::string message;
   } cases[] = {
-      {"no adapter", {"status"}, false, {}, "talvorn-mss: Interfata seriala neconectata\n"},
+      {"no adapter", {"status"}, false, {}, "talvorn-mss: no serial adapter connected\n"},
       {"silent panel", {"read", "-o", Path("x.mss")}, true, [](PanelSimulator& s) { s.SetSilent(true); },
        "talvorn-mss: Panou neconectat\n"},
       {"waiting mode", {"send", good}, true, [](PanelSimulator& s) { s.SetProgramming(false); },
@@ -293,7 +293,11 @@ TEST_F(MssPanel, APortHeldByAnotherProgramIsBusy) {
   const ToolRun r = Program({"read", "-o", Path("x.mss")});
   CloseCom(7);
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err.rfind("talvorn-mss: Portul este folosit de ", 0), 0u) << r.err;
+  // Who holds it, then the system's reason: both in the tool's one language.
+  EXPECT_EQ(r.err.rfind("talvorn-mss: the port is used by ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("\ntalvorn-mss: " + sim_.Path() + ": the port cannot be opened: "),
+            std::string::npos)
+      << r.err;
   EXPECT_FALSE(std::filesystem::exists(Path("x.mss")));
 }
 

@@ -29,6 +29,8 @@ struct RefusalCase {
   int com_port = 3;
   bool answered = true;  // since the port opened and since the last abandoned transfer
   int file_model = -1;   // the loaded file's model code; -1: the panel's
+  // talvorn-mss's words for the same model refusal, on a panel at /dev/ttyUSB0
+  const char* english = nullptr;
 };
 
 TEST(CommandRules, RefusalTable) {
@@ -118,7 +120,8 @@ TEST(CommandRules, RefusalTable) {
        .title = "Atentie",
        .text = "Fisierul incarcat este pentru un panou Kestrin, dar panoul conectat este un panou "
                "Morvane.\nTrimiterea nu a inceput; panoul nu a fost modificat.",
-       .file_model = 0xF1},
+       .file_model = 0xF1,
+       .english = "the file is for a Kestrin panel, the panel on /dev/ttyUSB0 is a Morvane panel"},
       {.name = "send, Morvane file, Kestrin panel",
        .command = PanelCommand::SEND,
        .model = MODEL_KESTRIN,
@@ -126,7 +129,8 @@ TEST(CommandRules, RefusalTable) {
        .title = "Atentie",
        .text = "Fisierul incarcat este pentru un panou Morvane, dar panoul conectat este un panou "
                "Kestrin.\nTrimiterea nu a inceput; panoul nu a fost modificat.",
-       .file_model = 0xF2},
+       .file_model = 0xF2,
+       .english = "the file is for a Morvane panel, the panel on /dev/ttyUSB0 is a Kestrin panel"},
       {.name = "send, file of no model",
        .command = PanelCommand::SEND,
        .model = MODEL_KESTRIN,
@@ -134,7 +138,8 @@ TEST(CommandRules, RefusalTable) {
        .title = "Atentie",
        .text = "Fisierul incarcat este pentru un panou necunoscut, dar panoul conectat este un "
                "panou Kestrin.\nTrimiterea nu a inceput; panoul nu a fost modificat.",
-       .file_model = 0x00},
+       .file_model = 0x00,
+       .english = "the file is for a none panel, the panel on /dev/ttyUSB0 is a Kestrin panel"},
       {.name = "read, Kestrin file loaded, Morvane panel",
        .command = PanelCommand::READ,
        .model = MODEL_MORVANE,
@@ -155,11 +160,14 @@ TEST(CommandRules, RefusalTable) {
                                                     : c.model == MODEL_KESTRIN ? 0xF1
                                                                                : 0xF2);
     const std::optional<Refusal> refusal = RefusalOf(c.command, link);
-    // talvorn-mss asks the same readiness of the panel; the model of a file is
-    // the tool's command's to check (--force).
+    // talvorn-mss asks the same readiness of the panel, and refuses a file of
+    // the other model by the same rule in its own words (unless --force).
     const std::optional<Refusal> ready = NotReadyRefusal(c.command, link);
-    const bool model_refusal = c.command == PanelCommand::SEND && c.file_model >= 0;
-    EXPECT_EQ(ready ? ready->text : "", refusal && !model_refusal ? refusal->text : "");
+    EXPECT_EQ(ready ? ready->text : "", refusal && !c.english ? refusal->text : "");
+    if (c.command == PanelCommand::SEND && !ready) {
+      const std::optional<ModelMismatch> m = ModelMismatchOf(link.send_buffer, c.model);
+      EXPECT_EQ(m ? ModelMismatchEnglish(*m, "/dev/ttyUSB0") : "", c.english ? c.english : "");
+    }
     if (!c.title) {
       EXPECT_FALSE(refusal);
       continue;

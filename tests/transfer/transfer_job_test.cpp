@@ -26,6 +26,7 @@
 #include "tests/transfer/commands_fixture.h"
 #include "tools/panel_sim/panel_behaviour.h"
 #include "transfer/history.h"
+#include "transfer/job_presenter.h"
 #include "transfer/transfer_job.h"
 
 namespace {
@@ -123,7 +124,7 @@ class JobsWithPanel : public CommandsFixture {
   // after its close box. What it said on its error stream.
   std::string SignalDuring(Phase phase, int signal) {
     StartSlowSend(true, true);
-    const TransferJob& job = Link().job;
+    const TransferJob& job = Link().Job();
     EXPECT_TRUE(WaitUntil(
         [&] {
           return job.running && job.phases[job.at] == phase && Link().State().block_count >= 10;

@@ -24,7 +24,7 @@ TEST_F(Transfer, EraseWritesEveryLineAndStopsAtTheEndMessage) {
 
   // A loaded file stays where it is: the erase image has a buffer of its own.
   const std::vector<std::uint8_t> loaded(::kMssFileLength, 0x11);
-  Link().State().send_buffer = loaded;
+  Link().LoadSendData(loaded, LoadedFile{});
   ASSERT_TRUE(Link().StartWrite(true));
 
   ASSERT_TRUE(WaitUntil([] { return !Link().State().transfer_active; }, 30000));

@@ -204,7 +204,7 @@ TEST_F(Watchdog, ResetLinkAfterASaveShowsNoPanelUntilTheNextStatus) {
   StartProgram();
   ASSERT_TRUE(WaitForStatus(kMorvaneWaiting));
   SetCtrlAttribute(main_panel, ui::panel::SAVE_DB, ATTR_DIMMED, 0);
-  Link().State().transfer_active = true;
+  Link().HoldForJob();
   ResetLink(true);
   int dimmed = 0;
   GetCtrlAttribute(main_panel, ui::panel::SAVE_DB, ATTR_DIMMED, &dimmed);
@@ -220,8 +220,7 @@ TEST_F(Watchdog, ProgressDisplaysFollowTheBlockCount) {
   double progress = -1;
   int blocks = -1;
   for (int count : {255, 256}) {
-    Link().State().block_count = count;
-    ShowProgress();
+    ShowProgress(count);
     GetCtrlVal(main_panel, ui::panel::NUMERICSLIDE, &progress);
     GetCtrlVal(main_panel, ui::panel::NUMERIC, &blocks);
     EXPECT_DOUBLE_EQ(progress, 0.39 * count);
@@ -232,7 +231,6 @@ TEST_F(Watchdog, ProgressDisplaysFollowTheBlockCount) {
   GetCtrlVal(main_panel, ui::panel::NUMERIC, &blocks);
   EXPECT_EQ(progress, 0.0);
   EXPECT_EQ(blocks, 256);  // the block count keeps its last value
-  EXPECT_EQ(Link().State().block_count, 0);
 }
 
 #ifndef _WIN32

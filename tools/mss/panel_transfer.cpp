@@ -19,33 +19,31 @@ constexpr const char* kFailed = "Comunicatia a esuat";
 
 }  // namespace
 
-PanelTransfer::PanelTransfer() {
-  link_.State().receive_buffer = std::make_unique<std::uint8_t[]>(kReceiveBufferSize);
-}
+PanelTransfer::PanelTransfer() { link_.AllocateReceiveBuffer(); }
 
 PanelTransfer::~PanelTransfer() {
   if (ticker_ > 0) StopTicker(ticker_);
-  if (const int port = link_.State().com_port; port > 0) CloseCom(port);
+  link_.ClosePort();
 }
 
 StepResult PanelTransfer::Connect(const std::string& tty) {
   int port = kGivenTtyPort;
   if (tty.empty()) {
     port = GetDevices();
-    if (port < 1) return {StepEnd::FAILED, NoAdapterText(port)};
+    if (port < 1) return {StepEnd::FAILED, NoAdapterText(port, Language::ENGLISH)};
   } else {
     SetComPortDevice(port, tty);
   }
   device_ = ComPortDevice(port);
   const int opened = OpenPanelPort(port);
   if (opened != PLAT_OK) {
-    // The main window's words where it has them (who holds the port, which
-    // group to join), then the path tried and the system's reason.
-    const std::string why = PortProblemText(GatherPortFacts(device_, opened));
+    // The main window's diagnosis in the tool's words (who holds the port,
+    // which group to join), then the path tried and the system's reason.
+    const std::string why = PortProblemText(GatherPortFacts(device_, opened), Language::ENGLISH);
     const std::string system = device_ + ": the port cannot be opened: " + LastComErrorText();
     return {StepEnd::FAILED, why.empty() ? system : why + "\n" + system};
   }
-  link_.State().com_port = port;
+  link_.UsePort(port);
   // Whatever waited on the line before the port was ours is no answer of this panel.
   FlushInQ(port);
   InstallComCallback(port, LWRS_RXFLAG, 1, '\n', OnNotification, this);
@@ -81,7 +79,7 @@ ReadResult PanelTransfer::Read(const std::string& phase) {
 }
 
 StepResult PanelTransfer::Send(std::span<const std::uint8_t> file, const std::string& phase) {
-  link_.State().send_buffer.assign(file.begin(), file.end());
+  link_.LoadSendData(file, LoadedFile{});
   return StartWrite(phase, false);
 }
 

@@ -275,11 +275,8 @@ bool BackUp(PanelTransfer& panel, Reporter& r, bool twice, std::string* path, in
   }
   // A backup of a panel that the history knows was left half written is no
   // database to put back: its name and the history say so.
-  const std::string address = AddressLineOfFile(read.file);
-  std::string unread;
-  g_note.partial = PanelLeftIncomplete(ReadHistoryFile(HistoryFilePath(), &unread).entries,
-                                       panel.Model(), address);
-  if (g_note.command == HistoryCommand::ERASE) g_note.address = address;
+  g_note.partial = BackupIsPartial(panel.Model(), read.file);
+  if (g_note.command == HistoryCommand::ERASE) g_note.address = AddressLineOfFile(read.file);
   std::string failure;
   if (path->empty()) {
     const BackupWritten written = WriteBackup(panel.Model(), read.file, g_note.partial);
@@ -350,15 +347,14 @@ int Read(const Arguments& o, PanelTransfer& panel, Reporter& r, std::ostream& ou
   return kExitOk;
 }
 
-// A file for the other model would leave the panel with a database it cannot
-// use: refused before anything is read or sent, unless the user insists.
+// The window's rule (ModelMismatchOf): refused before anything is read or
+// sent, unless the user insists.
 std::string ModelRefusal(const Arguments& o, const PanelTransfer& panel,
                          const std::vector<std::uint8_t>& file) {
-  const PanelModel model = ModelOfCode(file[kMssModelCodeOffset]);
-  if (model == panel.Model() || o.Has("--force")) return "";
-  return o.positional[0] + ": the file is for a " + ModelName(model) + " panel, the panel on " +
-         panel.Device() + " is a " + ModelName(panel.Model()) +
-         " panel: nothing sent (--force sends it all the same)";
+  const std::optional<ModelMismatch> mismatch = ModelMismatchOf(file, panel.Model());
+  if (!mismatch || o.Has("--force")) return "";
+  return o.positional[0] + ": " + ModelMismatchEnglish(*mismatch, panel.Device()) +
+         ": nothing sent (--force sends it all the same)";
 }
 
 int Write(const Arguments& o, PanelTransfer& panel, Reporter& r, std::ostream& out,
