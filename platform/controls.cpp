@@ -2,6 +2,7 @@
 // control's own type, and their attributes.
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,7 +20,9 @@
 #include "platform/follow_size.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "platform/platform_testing.h"
 #include "platform/platform_testing_qt.h"
+#include "platform/text_fit.h"
 
 namespace platform_detail {
 namespace {
@@ -34,6 +37,45 @@ class CharacterValidator : public QValidator {
 
  private:
   bool (*accepts_)(char32_t);
+};
+
+// A text message: what it shows is its whole text fitted to its size by the
+// core's rule (wrapped, else ended at a whole word), and then the whole text
+// is in its tooltip and its accessible name.
+class MessageLabel : public QLabel {
+ public:
+  MessageLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    SetWholeText(text);
+  }
+  QString WholeText() const { return whole_; }
+  void SetWholeText(const QString& text) {
+    whole_ = text;
+    Fit();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QLabel::resizeEvent(e);
+    Fit();
+  }
+
+ private:
+  void Fit() {
+    const QFontMetrics metrics(font());
+    const text_fit::Fitted fit =
+        text_fit::FitText(whole_.toStdString(), contentsRect().width(),
+                          text_fit::LinesHeld(contentsRect().height(), metrics.lineSpacing()),
+                          [&](std::string_view piece) {
+                            return metrics.horizontalAdvance(QString::fromUtf8(
+                                piece.data(), static_cast<qsizetype>(piece.size())));
+                          });
+    setText(QString::fromStdString(fit.shown));
+    setToolTip(fit.whole ? QString() : whole_);
+    setAccessibleName(fit.whole ? QString() : whole_);
+  }
+
+  QString whole_;
 };
 
 // An option button: a square marker with its caption; a click anywhere on it commits.
@@ -61,9 +103,7 @@ QWidget* MakeWidget(int panel, const ControlDef& d, Control& c, QWidget* parent)
       return b;
     }
     case ControlKind::TextMessage: {
-      auto* l = new QLabel(QString::fromUtf8(d.text ? d.text : ""), parent);
-      l->setTextFormat(Qt::PlainText);
-      return l;
+      return new MessageLabel(QString::fromUtf8(d.text ? d.text : ""), parent);
     }
     case ControlKind::Slide: {
       auto* s = new QSlider(Qt::Horizontal, parent);
@@ -205,6 +245,10 @@ void BuildControl(int handle, Panel& p, const ControlDef& d) {
   }
 }
 
+void SetMessageText(QWidget* message, const QString& text) {
+  static_cast<MessageLabel*>(message)->SetWholeText(text);
+}
+
 }  // namespace platform_detail
 
 using namespace platform_detail;
@@ -223,8 +267,8 @@ int SetCtrlVal(int panel, int control, const std::string& text) {
   Control* c = FindControl(panel, control);
   if (!c) return PLAT_ERR_BAD_HANDLE;
   const QString t = QString::fromUtf8(text.c_str());
-  if (auto* l = qobject_cast<QLabel*>(c->widget); l && c->def->kind == ControlKind::TextMessage) {
-    l->setText(t);
+  if (c->def->kind == ControlKind::TextMessage) {
+    SetMessageText(c->widget, t);
   } else if (auto* e = qobject_cast<QLineEdit*>(c->widget)) {
     QSignalBlocker block(e);
     e->setText(t);
@@ -258,8 +302,8 @@ int GetCtrlVal(int panel, int control, std::string* text) {
   Control* c = FindControl(panel, control);
   if (!c) return PLAT_ERR_BAD_HANDLE;
   QString t;
-  if (auto* l = qobject_cast<QLabel*>(c->widget); l && c->def->kind == ControlKind::TextMessage)
-    t = l->text();
+  if (c->def->kind == ControlKind::TextMessage)
+    t = static_cast<MessageLabel*>(c->widget)->WholeText();
   else if (auto* e = qobject_cast<QLineEdit*>(c->widget))
     t = e->text();
   else if (auto* b = qobject_cast<QAbstractButton*>(c->widget))
@@ -383,4 +427,17 @@ int InstallCtrlCallback(int panel, int control, CtrlCallbackPtr callback, void* 
 QWidget* ControlWidget(int panel, int control) {
   Control* c = FindControl(panel, control);
   return c ? c->widget : nullptr;
+}
+
+// ---- test seams ------------------------------------------------------------------
+
+std::string ControlShownText(int panel, int control) {
+  Control* c = FindControl(panel, control);
+  auto* label = c ? qobject_cast<QLabel*>(c->widget) : nullptr;
+  return label ? label->text().toStdString() : std::string();
+}
+
+std::string ControlTooltip(int panel, int control) {
+  Control* c = FindControl(panel, control);
+  return c && c->widget ? c->widget->toolTip().toStdString() : std::string();
 }

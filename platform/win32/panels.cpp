@@ -134,8 +134,11 @@ void BuildControl(int handle, Panel& p, const ControlDef& d) {
                        d.height);
       break;
     case ControlKind::TextMessage:
-      c.window = Child(L"STATIC", W(d.text), SS_LEFT | SS_NOPREFIX, d, parent, d.x, d.y, d.width,
-                       d.height);
+      // SS_NOTIFY: the mouse reaches it, so its tooltip can show.
+      c.window = Child(L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_NOTIFY, d, parent, d.x, d.y,
+                       d.width, d.height);
+      c.text = d.text ? d.text : "";
+      ShowMessageText(p, c);
       break;
     case ControlKind::Frame:
       c.window = Child(L"STATIC", L"", SS_ETCHEDFRAME, d, parent, d.x, d.y, d.width, d.height);
@@ -196,6 +199,7 @@ void BuildControl(int handle, Panel& p, const ControlDef& d) {
       break;
     case ControlKind::Table: c.window = MakeTable(handle, p, d); break;
   }
+  if (c.window && c.def->shortcut) UpdateTooltip(p, c);
   if (c.window && c.dimmed) EnableWindow(c.window, FALSE);
   if (c.spin && c.dimmed) EnableWindow(c.spin, FALSE);
   if (c.label && c.dimmed) EnableWindow(c.label, FALSE);
@@ -256,6 +260,7 @@ void FollowWindowSize(Panel& p) {
     if (c.label)
       SetWindowPos(c.label, nullptr, x + c.labelDx, y + c.labelDy, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (d.kind == ControlKind::TextMessage) ShowMessageText(p, c);
     if (d.kind == ControlKind::Table && !d.columns.empty())
       SendMessageW(c.window, LVM_SETCOLUMNWIDTH, d.columns.size() - 1,
                    FollowedLastColumnWidth(d, *p.def, client.right));
@@ -857,8 +862,11 @@ int SetCtrlVal(int panel, int control, const std::string& text) {
   Control* c = Find(panel, control, &status);
   if (!c) return status;
   switch (c->def->kind) {
-    case ControlKind::String:
     case ControlKind::TextMessage:
+      c->text = text;
+      ShowMessageText(*FindPanel(panel), *c);
+      return PLAT_OK;
+    case ControlKind::String:
     case ControlKind::CommandButton:
     case ControlKind::OptionButton:
       c->text = text;
@@ -895,8 +903,8 @@ int GetCtrlVal(int panel, int control, std::string* text) {
   Control* c = Find(panel, control, &status);
   if (!c) return status;
   switch (c->def->kind) {
+    case ControlKind::TextMessage: *text = c->text; return PLAT_OK;
     case ControlKind::String:
-    case ControlKind::TextMessage:
     case ControlKind::CommandButton:
     case ControlKind::OptionButton: *text = WindowText(c->window); return PLAT_OK;
     default: return PLAT_ERR_FAILED;

@@ -414,9 +414,7 @@ void ShowRowCounts(Panel& p, int table) {
     std::string text = c.def->text ? c.def->text : "%1";
     if (const std::size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, count);
     c.text = text;
-    c.settingText = true;
-    SetWindowTextW(c.window, Wide(text).c_str());
-    c.settingText = false;
+    ShowMessageText(p, c);
   }
 }
 

@@ -28,7 +28,10 @@ struct Control {
   HWND buddy = nullptr;          // a table's cell editor while a cell is edited
   HWND spin = nullptr;           // a number box's up and down arrows
   double value = 0;              // slides keep the exact value set
-  std::string text;              // text boxes: the text before the user's edit
+  std::string text;              // text boxes: the text before the user's edit;
+                                 // text messages: the whole text
+  bool wholeShown = true;        // a text message shows all of its text
+  bool hasTool = false;          // the panel's tooltip window has a tool for it
   bool dimmed = false;
   bool settingText = false;  // the program's own change: no event
   bool (*filter)(char32_t) = nullptr;
@@ -58,6 +61,7 @@ struct Panel {
   std::map<int, Control> controls;
   HWND firstStop = nullptr;  // where Tab starts: the first control on screen
   HWND focus = nullptr;      // the control that had the focus when the window lost it
+  HWND tooltips = nullptr;   // the tooltip window of the panel's controls, made on first use
   // A window larger than the screen scrolls: how far its content is moved.
   int scrollX = 0, scrollY = 0;
 };
@@ -89,6 +93,13 @@ bool RunShortcut(int panel, const MSG& msg);
 // panels.cpp
 // Scrolls a window that the screen cannot hold so that the child shows whole.
 void ScrollIntoView(Panel& p, HWND child);
+
+// tooltips.cpp
+// The control's tool in its panel's tooltip window, for what it has to tell
+// now (a shortened message's whole text, its shortcut keys); none when nothing.
+void UpdateTooltip(Panel& p, Control& c);
+// A text message shows c.text fitted to its size (the core's rule).
+void ShowMessageText(Panel& p, Control& c);
 
 // tables.cpp
 // A character typed on a table (not in its cell editor) starts the edit of
