@@ -173,6 +173,11 @@ TEST_F(EditorSafetyTest, ALongStatusShowsWholeWordsAndTheWholeTextInItsTooltip) 
   SetCtrlVal(editor(), STATUS_LINE, "Salvat");
   EXPECT_EQ(ControlShownText(editor(), STATUS_LINE), "Salvat");
   EXPECT_EQ(ControlTooltip(editor(), STATUS_LINE), "");
+
+  // The definitions' shortcut keys are told in their controls' tooltips.
+  EXPECT_EQ(ControlTooltip(editor(), FIND_TEXT), "Ctrl+F");
+  EXPECT_EQ(ControlTooltip(main_panel, ui::panel::OPEN_DB), "Ctrl+O");
+  EXPECT_EQ(ControlTooltip(editor(), NUMERIC_ACCESS), "");
 }
 
 TEST_F(EditorSafetyTest, CtrlSOnANewDatabaseAsksOnceForItsFile) {
