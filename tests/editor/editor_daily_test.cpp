@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -77,6 +78,38 @@ TEST_F(EditorDailyTest, DimmingTheFocusedButtonMovesTheFocusOn) {
   EXPECT_NE(FocusedControl(editor()), 0);
   EXPECT_NE(FocusedControl(editor()), next);  // Tab still moves
   SetCtrlAttribute(editor(), NEW_INH, ATTR_DIMMED, 0);
+}
+
+// The main window by keyboard alone: Space on "Salveaza in P.C." saves the
+// panel's database and the save dims the button; the focus has moved on, so
+// Tab and Space still reach the window's controls without a mouse click.
+TEST_F(EditorDailyTest, AfterASaveStartedByKeyboardTheMainWindowStillTakesKeys) {
+  Link().State().receive_buffer = std::make_unique<std::uint8_t[]>(kReceiveBufferSize);
+  Link().State().panel_model = MODEL_MORVANE;
+  SetCtrlAttribute(main_panel, ui::panel::SAVE_DB, ATTR_DIMMED, 0);
+  Activate(main_panel);
+  SetActiveCtrl(main_panel, ui::panel::SAVE_DB);
+  ASSERT_EQ(FocusedControl(main_panel), ui::panel::SAVE_DB);
+  answers.push_back({.result = 2, .path = Path("citit.mss")});
+  PressKey(main_panel, 0, ' ');
+  ASSERT_TRUE(SettleUntil([&] { return !ReadFile(Path("citit.mss")).empty(); }, kDeadlineMs));
+  int dimmed = 0;
+  GetCtrlAttribute(main_panel, ui::panel::SAVE_DB, ATTR_DIMMED, &dimmed);
+  ASSERT_EQ(dimmed, 1);
+  const int next = FocusedControl(main_panel);
+  EXPECT_NE(next, 0);
+  EXPECT_NE(next, ui::panel::SAVE_DB);
+
+  // Tab goes round the window's controls to the check box, and Space ticks it.
+  int confirm = 0;
+  GetCtrlVal(main_panel, ui::panel::CONFIRM_READ, &confirm);
+  for (int i = 0; i < 30 && FocusedControl(main_panel) != ui::panel::CONFIRM_READ; ++i)
+    PressKey(main_panel, 0, VKEY_TAB);
+  ASSERT_EQ(FocusedControl(main_panel), ui::panel::CONFIRM_READ);
+  PressKey(main_panel, 0, ' ');
+  int after = 0;
+  GetCtrlVal(main_panel, ui::panel::CONFIRM_READ, &after);
+  EXPECT_NE(after, confirm);
 }
 
 TEST_F(EditorDailyTest, NamesShowWithoutTheirPaddingAndTheFileKeepsItsBytes) {
