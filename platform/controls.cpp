@@ -78,6 +78,24 @@ class MessageLabel : public QLabel {
   QString whole_;
 };
 
+// A number box takes what the core's rule takes, key by key, as the Win32
+// box does; Qt's own fixup shows the last taken number again when the box is
+// left with a text that is only the start of one.
+class NumberBox : public QSpinBox {
+ public:
+  using QSpinBox::QSpinBox;
+
+ protected:
+  QValidator::State validate(QString& input, int&) const override {
+    switch (cell_rules::CheckBoxNumber(input.toStdString(), minimum(), maximum())) {
+      case cell_rules::BoxEntry::Taken: return QValidator::Acceptable;
+      case cell_rules::BoxEntry::Partial: return QValidator::Intermediate;
+      case cell_rules::BoxEntry::Refused: break;
+    }
+    return QValidator::Invalid;
+  }
+};
+
 // An option button: a square marker with its caption; a click anywhere on it commits.
 class OptionButton : public QCheckBox {
  public:
@@ -120,7 +138,7 @@ QWidget* MakeWidget(int panel, const ControlDef& d, Control& c, QWidget* parent)
       return s;
     }
     case ControlKind::Numeric: {
-      auto* n = new QSpinBox(parent);
+      auto* n = new NumberBox(parent);
       if (d.displayOnly) MarkDisplayOnly(n, d.initial);
       n->setRange(static_cast<int>(d.minimum), static_cast<int>(d.maximum));
       n->setSingleStep(static_cast<int>(d.increment));

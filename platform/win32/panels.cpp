@@ -172,7 +172,7 @@ void BuildControl(int handle, Panel& p, const ControlDef& d) {
           Child(L"EDIT", L"", style, d, parent, d.x, d.y, d.width, d.height, WS_EX_CLIENTEDGE);
       if (d.maxLength > 0) SendMessageW(c.window, EM_SETLIMITTEXT, d.maxLength, 0);
       if (number) {
-        c.text = std::to_string(static_cast<long long>(d.initial));
+        c.text = c.shown = std::to_string(static_cast<long long>(d.initial));
         SetWindowTextW(c.window, Wide(c.text).c_str());
       }
       // A number box has its up and down arrows at its right, inside its
@@ -322,9 +322,32 @@ LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         SendCtrlEvent(handle, id, EVENT_COMMIT, 0, 0);
         return 0;
       }
-      if ((c.def->kind == ControlKind::String || c.def->kind == ControlKind::Numeric) &&
-          code == EN_CHANGE && !c.settingText) {
-        if (c.filter && c.def->kind == ControlKind::String) {
+      if (c.def->kind == ControlKind::Numeric && code == EN_CHANGE && !c.settingText) {
+        const std::string typed = WindowText(c.window);
+        const auto entry = cell_rules::CheckBoxNumber(typed, std::llround(c.def->minimum),
+                                                      std::llround(c.def->maximum));
+        if (entry == cell_rules::BoxEntry::Refused) {
+          // The key is taken back: the caret stays where it was before it.
+          DWORD caret = 0;
+          SendMessageW(c.window, EM_GETSEL, 0, reinterpret_cast<LPARAM>(&caret));
+          const int back =
+              static_cast<int>(Wide(typed).size()) - static_cast<int>(Wide(c.shown).size());
+          c.settingText = true;
+          SetWindowTextW(c.window, Wide(c.shown).c_str());
+          c.settingText = false;
+          const int at = std::max(0, static_cast<int>(caret) - std::max(0, back));
+          SendMessageW(c.window, EM_SETSEL, at, at);
+          return 0;
+        }
+        c.shown = typed;
+        if (entry == cell_rules::BoxEntry::Taken && typed != c.text) {
+          c.text = typed;
+          SendCtrlEvent(handle, id, EVENT_VAL_CHANGED, 0, 0);
+        }
+        return 0;
+      }
+      if (c.def->kind == ControlKind::String && code == EN_CHANGE && !c.settingText) {
+        if (c.filter) {
           if (!cell_rules::TextTaken(WindowText(c.window), c.filter, 0)) {
             c.settingText = true;
             SetWindowTextW(c.window, Wide(c.text).c_str());
@@ -336,11 +359,11 @@ LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         SendCtrlEvent(handle, id, EVENT_VAL_CHANGED, 0, 0);
         return 0;
       }
-      if (c.def->kind == ControlKind::Numeric && code == EN_KILLFOCUS) {
-        const long long v = Clamped(c, std::atoll(WindowText(c.window).c_str()));
+      // Left with a text it did not take, the box shows its number again.
+      if (c.def->kind == ControlKind::Numeric && code == EN_KILLFOCUS && c.shown != c.text) {
+        c.shown = c.text;
         c.settingText = true;
-        SetWindowTextW(c.window, Wide(std::to_string(v)).c_str());
-        c.text = std::to_string(v);
+        SetWindowTextW(c.window, Wide(c.text).c_str());
         c.settingText = false;
       }
       break;
@@ -813,7 +836,7 @@ int SetNumber(Control& c, double value) {
       return PLAT_OK;
     case ControlKind::Numeric: {
       const long long v = Clamped(c, std::llround(value));
-      c.text = std::to_string(v);
+      c.text = c.shown = std::to_string(v);
       c.settingText = true;
       SetWindowTextW(c.window, Wide(c.text).c_str());
       c.settingText = false;
@@ -830,7 +853,7 @@ int GetNumber(Control& c, double* value) {
   switch (c.def->kind) {
     case ControlKind::Slide: *value = c.value; return PLAT_OK;
     case ControlKind::Numeric:
-      *value = static_cast<double>(Clamped(c, std::atoll(WindowText(c.window).c_str())));
+      *value = static_cast<double>(Clamped(c, std::atoll(c.text.c_str())));
       return PLAT_OK;
     case ControlKind::OptionButton:
       *value = SendMessageW(c.window, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;

@@ -29,7 +29,9 @@ struct Control {
   HWND spin = nullptr;           // a number box's up and down arrows
   double value = 0;              // slides keep the exact value set
   std::string text;              // text boxes: the text before the user's edit;
-                                 // text messages: the whole text
+                                 // text messages: the whole text; number boxes: the
+                                 // number taken
+  std::string shown;             // number boxes: the text shown (taken or partly typed)
   bool wholeShown = true;        // a text message shows all of its text
   bool hasTool = false;          // the panel's tooltip window has a tool for it
   bool dimmed = false;

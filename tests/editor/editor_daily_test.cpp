@@ -112,6 +112,30 @@ TEST_F(EditorDailyTest, AfterASaveStartedByKeyboardTheMainWindowStillTakesKeys) 
   EXPECT_NE(after, confirm);
 }
 
+// A parameter box takes only what can be in its range: the key that would
+// take it past its maximum is refused as it is typed (as Linux's spin box
+// does), nothing is brought into range silently on leaving, and the typing
+// is one undo step.
+TEST_F(EditorDailyTest, AParameterBoxRefusesTheKeyThatWouldTakeItOutOfRange) {
+  Open(WriteFile("bloc12.mss", MorvaneFile()));
+  const auto value = [&] {
+    int v = -1;
+    GetCtrlVal(editor(), NUMERIC_ACCESS, &v);
+    return v;
+  };
+  ASSERT_EQ(value(), 12);
+  Click(NUMERIC_ACCESS);
+  Key(NUMERIC_ACCESS, 'a', KEYMOD_CTRL);
+  TypeText(editor(), NUMERIC_ACCESS, "999");
+  EXPECT_EQ(value(), 9);  // the second and third 9 are refused: the lock time is 1 to 20 s
+  Key(NUMERIC_ACCESS, VKEY_TAB);
+  EXPECT_EQ(value(), 9);
+  EXPECT_EQ(g_editor.modified, 1);
+  Key(TABLE, 'z', KEYMOD_CTRL);
+  EXPECT_EQ(value(), 12);
+  EXPECT_EQ(g_editor.modified, 0);
+}
+
 TEST_F(EditorDailyTest, NamesShowWithoutTheirPaddingAndTheFileKeepsItsBytes) {
   const std::string path = WriteFile("bloc12.mss", MorvaneFile());
   Open(path);

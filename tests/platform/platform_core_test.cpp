@@ -83,6 +83,40 @@ TEST(CellRules, NumbersOutsideTheRangeAreKeptMarkedAndNeverTakenOnEnter) {
   EXPECT_EQ(EndOfTextEdit(false), EditEnd::Leave);
 }
 
+TEST(CellRules, ANumberBoxRefusesTheKeyThatLeavesItsRange) {
+  using B = BoxEntry;
+  const struct {
+    const char* typed;
+    long long minimum, maximum;
+    B entry;
+  } cases[] = {
+      {"12", 1, 20, B::Taken},
+      {"20", 1, 20, B::Taken},
+      {"9", 1, 20, B::Taken},
+      {"99", 1, 20, B::Refused},  // the lock time's 999: the second 9 does not get in
+      {"21", 1, 20, B::Refused},
+      {"", 1, 20, B::Partial},
+      {"0", 1, 20, B::Partial},  // 05 is still to come
+      {"0", 10, 20, B::Partial},
+      {"3", 10, 20, B::Refused},  // 30 and more are past 20
+      {"1", 10, 20, B::Partial},
+      {"-", 1, 20, B::Refused},
+      {"-5", 1, 20, B::Refused},
+      {"-", -10, 10, B::Partial},
+      {"-3", -10, 10, B::Taken},
+      {"-2", -30, -20, B::Partial},
+      {"-11", -10, 10, B::Refused},
+      {"1a", 1, 20, B::Refused},
+      {" 5", 1, 20, B::Refused},
+      {"2147483647", -2147483648LL, 2147483647LL, B::Taken},
+      {"2147483648", -2147483648LL, 2147483647LL, B::Refused},
+      {"9999999999999999999999", 0, 2147483647LL, B::Refused},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CheckBoxNumber(c.typed, c.minimum, c.maximum), c.entry)
+        << c.typed << " in " << c.minimum << ".." << c.maximum;
+}
+
 TEST(CellRules, ClicksAndKeysSelectWholeRows) {
   enum Kind { kClick, kKey, kProgram };
   struct Step {
