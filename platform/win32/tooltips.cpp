@@ -96,12 +96,7 @@ using namespace win32;
 
 std::string ControlShownText(int panel, int control) {
   Control* c = FindControl(panel, control);
-  if (!c || !c->window) return "";
-  const int n = GetWindowTextLengthW(c->window);
-  std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
-  GetWindowTextW(c->window, text.data(), n + 1);
-  text.resize(static_cast<std::size_t>(n));
-  return Utf8(text);
+  return c && c->window ? TextOfWindow(c->window) : std::string();
 }
 
 // What the system's tooltip window holds for the control, not the model's copy.
