@@ -157,6 +157,9 @@ bool TableCellMarked(int panel, int control, Point cell, std::string* tooltip);
 std::string ControlShownText(int panel, int control);
 // The tooltip that the control shows when the mouse rests on it; "" for none.
 std::string ControlTooltip(int panel, int control);
+// The colour (0xRRGGBB) drawn now in a cell's background, near its left edge
+// and halfway down (away from its text), read from what the table painted.
+unsigned TableCellColour(int panel, int control, Point cell);
 // How many rows the table shows at once, and the height of one.
 int TableRowsShown(int panel, int control);
 int TableRowHeight(int panel, int control);

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "platform/platform.h"
+#include "platform/platform_testing.h"
 #include "platform/win32/win32_windows.h"
 
 namespace win32 {
@@ -432,4 +433,22 @@ int SetTableCellMark(int panel, int control, Point cell, int marked, const std::
   t.tooltip = tip;
   Redraw(*c);
   return PLAT_OK;
+}
+
+// ---- test seams ----------------------------------------------------------------------
+
+// Read from what the list view painted, once it has painted all it owes.
+unsigned TableCellColour(int panel, int control, Point cell) {
+  int status;
+  Control* c = TableOf(panel, control, &status);
+  if (!c || !HasCell(*c, cell)) return 0;
+  RECT r{};
+  r.top = cell.x - 1;
+  r.left = LVIR_BOUNDS;
+  SendMessageW(c->window, LVM_GETSUBITEMRECT, cell.y - 1, reinterpret_cast<LPARAM>(&r));
+  RedrawWindow(c->window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  HDC dc = GetDC(c->window);
+  const COLORREF pixel = GetPixel(dc, r.left + 2, (r.top + r.bottom) / 2);
+  ReleaseDC(c->window, dc);
+  return (GetRValue(pixel) << 16) | (GetGValue(pixel) << 8) | GetBValue(pixel);
 }

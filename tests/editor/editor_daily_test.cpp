@@ -136,6 +136,22 @@ TEST_F(EditorDailyTest, AParameterBoxRefusesTheKeyThatWouldTakeItOutOfRange) {
   EXPECT_EQ(g_editor.modified, 0);
 }
 
+// What "Cauta" finds shows: its row is drawn selected while the find box
+// keeps the focus, and the other rows are drawn as before.
+TEST_F(EditorDailyTest, TheFoundRowIsDrawnSelected) {
+  Open(WriteFile("bloc12.mss", MorvaneFile()));  // codes 1193046, 0 and 16777215
+  Activate(editor());
+  const unsigned plain = TableCellColour(editor(), LISTA_TAG, {1, 3});
+  TypeText(editor(), FIND_TEXT, "0");
+  Key(FIND_TEXT, VKEY_ENTER);
+  Point found{};
+  GetActiveTableCell(editor(), LISTA_TAG, &found);
+  ASSERT_EQ(found.y, 2);
+  ASSERT_EQ(FocusedControl(editor()), FIND_TEXT);
+  EXPECT_NE(TableCellColour(editor(), LISTA_TAG, {1, 2}), plain);
+  EXPECT_EQ(TableCellColour(editor(), LISTA_TAG, {1, 3}), plain);
+}
+
 TEST_F(EditorDailyTest, NamesShowWithoutTheirPaddingAndTheFileKeepsItsBytes) {
   const std::string path = WriteFile("bloc12.mss", MorvaneFile());
   Open(path);
