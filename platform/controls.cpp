@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -46,6 +47,8 @@ class MessageLabel : public QLabel {
  public:
   MessageLabel(const QString& text, QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
+    // A title over a frame's line (the frames lie below) is not crossed by it.
+    setAutoFillBackground(true);
     SetWholeText(text);
   }
   QString WholeText() const { return whole_; }
@@ -458,4 +461,11 @@ std::string ControlShownText(int panel, int control) {
 std::string ControlTooltip(int panel, int control) {
   Control* c = FindControl(panel, control);
   return c && c->widget ? c->widget->toolTip().toStdString() : std::string();
+}
+
+unsigned WindowColourAt(int panel, int x, int y) {
+  Panel* p = FindPanel(panel);
+  if (!p || !p->content) return 0;
+  const QImage shown = p->content->grab().toImage();
+  return shown.valid(x, y) ? shown.pixel(x, y) & 0xFFFFFF : 0;
 }

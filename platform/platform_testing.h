@@ -160,6 +160,9 @@ std::string ControlTooltip(int panel, int control);
 // The colour (0xRRGGBB) drawn now in a cell's background, near its left edge
 // and halfway down (away from its text), read from what the table painted.
 unsigned TableCellColour(int panel, int control, Point cell);
+// The colour (0xRRGGBB) drawn now at (x, y) of the window's controls, in the
+// definition's places (x, y from the top left of the window's inside).
+unsigned WindowColourAt(int panel, int x, int y);
 // How many rows the table shows at once, and the height of one.
 int TableRowsShown(int panel, int control);
 int TableRowHeight(int panel, int control);

@@ -107,7 +107,11 @@ void BuildControl(int handle, Panel& p, const ControlDef& d) {
       ShowMessageText(p, c);
       break;
     case ControlKind::Frame:
-      c.window = Child(L"STATIC", L"", SS_ETCHEDFRAME, d, parent, d.x, d.y, d.width, d.height);
+      // Below every other control and clipped by them: a title over its top
+      // line stands in a gap of the line instead of being crossed by it.
+      c.window = Child(L"STATIC", L"", SS_ETCHEDFRAME | WS_CLIPSIBLINGS, d, parent, d.x, d.y,
+                       d.width, d.height);
+      SetWindowPos(c.window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       break;
     case ControlKind::Picture: {
       c.window =

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "platform/follow_size.h"
+#include "platform/platform_testing.h"
 #include "platform/win32/win32_windows.h"
 
 namespace win32 {
@@ -139,3 +140,14 @@ void ScrollIntoView(Panel& p, HWND child) {
   if (place.left < 0) ScrollTo(p, SB_HORZ, p.scrollX + place.left);
 }
 }  // namespace win32
+
+// Read from what the window and its controls painted, once they have painted.
+unsigned WindowColourAt(int panel, int x, int y) {
+  win32::Panel* p = win32::FindPanel(panel);
+  if (!p) return 0;
+  RedrawWindow(p->window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  HDC dc = GetDC(p->window);
+  const COLORREF pixel = GetPixel(dc, x - p->scrollX, y - p->scrollY);
+  ReleaseDC(p->window, dc);
+  return (GetRValue(pixel) << 16) | (GetGValue(pixel) << 8) | GetBValue(pixel);
+}

@@ -152,6 +152,24 @@ TEST_F(EditorDailyTest, TheFoundRowIsDrawnSelected) {
   EXPECT_EQ(TableCellColour(editor(), LISTA_TAG, {1, 3}), plain);
 }
 
+// A frame's title over the top line of its frame stands in a gap of the
+// line: the line is drawn beside the title, not through it.
+TEST_F(EditorDailyTest, AFramesTitleIsNotCrossedByItsLine) {
+  Settle();
+  const unsigned background = WindowColourAt(main_panel, 4, 150);  // left of every frame
+  const struct {
+    const char* title;
+    int line, blank;  // the frame's top edge; x of the title's box right of its text
+  } cases[] = {
+      {"Baza de date P.C.", 160, 18 + 117},
+      {"Incarcare Baza de date in panou", 243, 18 + 217},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NE(WindowColourAt(main_panel, 300, c.line), background) << c.title;  // the line
+    EXPECT_EQ(WindowColourAt(main_panel, c.blank, c.line), background) << c.title;
+  }
+}
+
 TEST_F(EditorDailyTest, NamesShowWithoutTheirPaddingAndTheFileKeepsItsBytes) {
   const std::string path = WriteFile("bloc12.mss", MorvaneFile());
   Open(path);
