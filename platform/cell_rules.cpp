@@ -117,4 +117,26 @@ std::vector<int> RowsToDelete(bool editing, const std::vector<int>& selected) {
   return selected;
 }
 
+BoxEntry CheckBoxNumber(std::string_view typed, long long minimum, long long maximum) {
+  const bool negative = !typed.empty() && typed[0] == '-';
+  const std::string_view digits = typed.substr(negative ? 1 : 0);
+  if (digits.empty()) return negative && minimum >= 0 ? BoxEntry::Refused : BoxEntry::Partial;
+  if (digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+    return BoxEntry::Refused;
+  long long magnitude = 0;
+  for (char d : digits) magnitude = magnitude * 10 + (d - '0');
+  const long long value = negative ? -magnitude : magnitude;
+  if (value >= minimum && value <= maximum) return BoxEntry::Taken;
+  // k more digits reach [m * 10^k, m * 10^k + 10^k - 1] on the number's side
+  // of zero (18 digits at most, so nothing overflows).
+  long long scale = 1;
+  for (std::size_t k = digits.size(); k < 18; ++k) {
+    scale *= 10;
+    const long long low = magnitude * scale, high = low + scale - 1;
+    const long long from = negative ? -high : low, to = negative ? -low : high;
+    if (to >= minimum && from <= maximum) return BoxEntry::Partial;
+  }
+  return BoxEntry::Refused;
+}
+
 }  // namespace cell_rules

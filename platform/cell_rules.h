@@ -37,6 +37,15 @@ inline bool NumberTyped(NumberEntry entry) { return entry != NumberEntry::NotANu
 // table (said once, at the key that takes the number out of the range).
 inline bool NumberMarked(NumberEntry entry) { return entry == NumberEntry::OutOfRange; }
 
+// What a number box (a parameter beside the tables) makes of the text typed
+// in it, as a spin box does: a whole number in the range is taken; the start
+// of one (nothing yet, a lone "-", a number that more digits bring into the
+// range) shows without being taken; anything else is refused with the key that
+// made it, so nothing out of the range is ever shown. A box left with a text
+// it did not take shows its last taken number again.
+enum class BoxEntry { Taken, Partial, Refused };
+BoxEntry CheckBoxNumber(std::string_view typed, long long minimum, long long maximum);
+
 // What the end of an edit does with the typed text.
 enum class EditEnd {
   Take,      // the typed text becomes the cell's value (a change if it differs)

@@ -152,6 +152,17 @@ std::string TableCellText(int panel, int control, Point cell);
 // Whether a table's cell is shown marked (SetTableCellMark), its tooltip into
 // *tooltip when it is.
 bool TableCellMarked(int panel, int control, Point cell, std::string* tooltip);
+// What a text message shows: its text fitted to the control (lines joined by
+// '\n'), while GetCtrlVal gives the whole text.
+std::string ControlShownText(int panel, int control);
+// The tooltip that the control shows when the mouse rests on it; "" for none.
+std::string ControlTooltip(int panel, int control);
+// The colour (0xRRGGBB) drawn now in a cell's background, near its left edge
+// and halfway down (away from its text), read from what the table painted.
+unsigned TableCellColour(int panel, int control, Point cell);
+// The colour (0xRRGGBB) drawn now at (x, y) of the window's controls, in the
+// definition's places (x, y from the top left of the window's inside).
+unsigned WindowColourAt(int panel, int x, int y);
 // How many rows the table shows at once, and the height of one.
 int TableRowsShown(int panel, int control);
 int TableRowHeight(int panel, int control);

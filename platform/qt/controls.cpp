@@ -2,7 +2,9 @@
 // control's own type, and their attributes.
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -18,8 +20,10 @@
 #include "platform/cell_rules.h"
 #include "platform/follow_size.h"
 #include "platform/platform.h"
+#include "platform/platform_testing.h"
 #include "platform/qt/platform_testing_qt.h"
 #include "platform/qt/qt_internal.h"
+#include "platform/text_fit.h"
 
 namespace platform_detail {
 namespace {
@@ -34,6 +38,65 @@ class CharacterValidator : public QValidator {
 
  private:
   bool (*accepts_)(char32_t);
+};
+
+// A text message: what it shows is its whole text fitted to its size by the
+// core's rule (wrapped, else ended at a whole word), and then the whole text
+// is in its tooltip and its accessible name.
+class MessageLabel : public QLabel {
+ public:
+  MessageLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    // A title over a frame's line (the frames lie below) is not crossed by it.
+    setAutoFillBackground(true);
+    SetWholeText(text);
+  }
+  QString WholeText() const { return whole_; }
+  void SetWholeText(const QString& text) {
+    whole_ = text;
+    Fit();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QLabel::resizeEvent(e);
+    Fit();
+  }
+
+ private:
+  void Fit() {
+    const QFontMetrics metrics(font());
+    const text_fit::Fitted fit =
+        text_fit::FitText(whole_.toStdString(), contentsRect().width(),
+                          text_fit::LinesHeld(contentsRect().height(), metrics.lineSpacing()),
+                          [&](std::string_view piece) {
+                            return metrics.horizontalAdvance(QString::fromUtf8(
+                                piece.data(), static_cast<qsizetype>(piece.size())));
+                          });
+    setText(QString::fromStdString(fit.shown));
+    setToolTip(fit.whole ? QString() : whole_);
+    setAccessibleName(fit.whole ? QString() : whole_);
+  }
+
+  QString whole_;
+};
+
+// A number box takes what the core's rule takes, key by key, as the Win32
+// box does; Qt's own fixup shows the last taken number again when the box is
+// left with a text that is only the start of one.
+class NumberBox : public QSpinBox {
+ public:
+  using QSpinBox::QSpinBox;
+
+ protected:
+  QValidator::State validate(QString& input, int&) const override {
+    switch (cell_rules::CheckBoxNumber(input.toStdString(), minimum(), maximum())) {
+      case cell_rules::BoxEntry::Taken: return QValidator::Acceptable;
+      case cell_rules::BoxEntry::Partial: return QValidator::Intermediate;
+      case cell_rules::BoxEntry::Refused: break;
+    }
+    return QValidator::Invalid;
+  }
 };
 
 // An option button: a square marker with its caption; a click anywhere on it commits.
@@ -61,9 +124,7 @@ QWidget* MakeWidget(int panel, const ControlDef& d, Control& c, QWidget* parent)
       return b;
     }
     case ControlKind::TextMessage: {
-      auto* l = new QLabel(QString::fromUtf8(d.text ? d.text : ""), parent);
-      l->setTextFormat(Qt::PlainText);
-      return l;
+      return new MessageLabel(QString::fromUtf8(d.text ? d.text : ""), parent);
     }
     case ControlKind::Slide: {
       auto* s = new QSlider(Qt::Horizontal, parent);
@@ -80,7 +141,7 @@ QWidget* MakeWidget(int panel, const ControlDef& d, Control& c, QWidget* parent)
       return s;
     }
     case ControlKind::Numeric: {
-      auto* n = new QSpinBox(parent);
+      auto* n = new NumberBox(parent);
       if (d.displayOnly) MarkDisplayOnly(n, d.initial);
       n->setRange(static_cast<int>(d.minimum), static_cast<int>(d.maximum));
       n->setSingleStep(static_cast<int>(d.increment));
@@ -205,6 +266,10 @@ void BuildControl(int handle, Panel& p, const ControlDef& d) {
   }
 }
 
+void SetMessageText(QWidget* message, const QString& text) {
+  static_cast<MessageLabel*>(message)->SetWholeText(text);
+}
+
 }  // namespace platform_detail
 
 using namespace platform_detail;
@@ -223,8 +288,8 @@ int SetCtrlVal(int panel, int control, const std::string& text) {
   Control* c = FindControl(panel, control);
   if (!c) return PLAT_ERR_BAD_HANDLE;
   const QString t = QString::fromUtf8(text.c_str());
-  if (auto* l = qobject_cast<QLabel*>(c->widget); l && c->def->kind == ControlKind::TextMessage) {
-    l->setText(t);
+  if (c->def->kind == ControlKind::TextMessage) {
+    SetMessageText(c->widget, t);
   } else if (auto* e = qobject_cast<QLineEdit*>(c->widget)) {
     QSignalBlocker block(e);
     e->setText(t);
@@ -258,8 +323,8 @@ int GetCtrlVal(int panel, int control, std::string* text) {
   Control* c = FindControl(panel, control);
   if (!c) return PLAT_ERR_BAD_HANDLE;
   QString t;
-  if (auto* l = qobject_cast<QLabel*>(c->widget); l && c->def->kind == ControlKind::TextMessage)
-    t = l->text();
+  if (c->def->kind == ControlKind::TextMessage)
+    t = static_cast<MessageLabel*>(c->widget)->WholeText();
   else if (auto* e = qobject_cast<QLineEdit*>(c->widget))
     t = e->text();
   else if (auto* b = qobject_cast<QAbstractButton*>(c->widget))
@@ -383,4 +448,24 @@ int InstallCtrlCallback(int panel, int control, CtrlCallbackPtr callback, void* 
 QWidget* ControlWidget(int panel, int control) {
   Control* c = FindControl(panel, control);
   return c ? c->widget : nullptr;
+}
+
+// ---- test seams ------------------------------------------------------------------
+
+std::string ControlShownText(int panel, int control) {
+  Control* c = FindControl(panel, control);
+  auto* label = c ? qobject_cast<QLabel*>(c->widget) : nullptr;
+  return label ? label->text().toStdString() : std::string();
+}
+
+std::string ControlTooltip(int panel, int control) {
+  Control* c = FindControl(panel, control);
+  return c && c->widget ? c->widget->toolTip().toStdString() : std::string();
+}
+
+unsigned WindowColourAt(int panel, int x, int y) {
+  Panel* p = FindPanel(panel);
+  if (!p || !p->content) return 0;
+  const QImage shown = p->content->grab().toImage();
+  return shown.valid(x, y) ? shown.pixel(x, y) & 0xFFFFFF : 0;
 }

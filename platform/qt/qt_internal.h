@@ -108,6 +108,9 @@ int SetTableCharacterFilter(int panel, int control, bool (*accepts)(char32_t));
 // Refuses a text with any character for which accepts gives false.
 QValidator* MakeCharacterValidator(bool (*accepts)(char32_t), QObject* parent);
 
+// A text message's whole text, shown fitted to its size (controls.cpp).
+void SetMessageText(QWidget* message, const QString& text);
+
 // ---- what a window does beyond its controls ---------------------------------------
 // layout.cpp: a resizable window's controls follow its size; Tab follows the
 // controls' places on screen.

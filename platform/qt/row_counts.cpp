@@ -3,7 +3,6 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
-#include <QLabel>
 
 #include "platform/qt/qt_internal.h"
 
@@ -12,13 +11,15 @@ namespace platform_detail {
 void BindRowCounts(Panel& p) {
   for (auto& [id, c] : p.controls) {
     if (!c.def->countsRowsOf) continue;
-    auto* label = qobject_cast<QLabel*>(c.widget);
+    QWidget* label = c.def->kind == ControlKind::TextMessage ? c.widget : nullptr;
     auto table = p.controls.find(c.def->countsRowsOf);
     if (!label || table == p.controls.end() || table->second.def->kind != ControlKind::Table)
       continue;
     QAbstractItemModel* model = static_cast<QAbstractItemView*>(table->second.widget)->model();
     const QString pattern = QString::fromUtf8(c.def->text ? c.def->text : "%1");
-    const auto show = [label, model, pattern] { label->setText(pattern.arg(model->rowCount())); };
+    const auto show = [label, model, pattern] {
+      SetMessageText(label, pattern.arg(model->rowCount()));
+    };
     show();
     QObject::connect(model, &QAbstractItemModel::rowsInserted, label, show);
     QObject::connect(model, &QAbstractItemModel::rowsRemoved, label, show);

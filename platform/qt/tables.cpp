@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QColor>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -19,6 +20,7 @@
 
 #include "platform/cell_rules.h"
 #include "platform/platform.h"
+#include "platform/platform_testing.h"
 #include "platform/qt/qt_internal.h"
 
 namespace platform_detail {
@@ -377,4 +379,15 @@ int GetTableSelectedRows(int panel, int control, std::vector<int>* rows) {
   if (!t) return PLAT_ERR_BAD_HANDLE;
   *rows = t->selection.rows;
   return 0;
+}
+
+// ---- test seams ----------------------------------------------------------------------
+
+unsigned TableCellColour(int panel, int control, Point cell) {
+  TableControl* t = TableOf(panel, control);
+  if (!t) return 0;
+  const QRect r = t->visualRect(t->model()->index(cell.y - 1, cell.x - 1));
+  const QImage shown = t->viewport()->grab().toImage();
+  const QPoint at(r.left() + 2, r.center().y());
+  return shown.valid(at) ? shown.pixel(at) & 0xFFFFFF : 0;
 }

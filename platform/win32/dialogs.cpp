@@ -43,10 +43,38 @@ TaskDialogIndirectPtr TaskDialogCall() {
   return call;
 }
 
+win32::ShownTask g_shownTask;
+
+// Escape (the dialog's IDCANCEL) ends a task dialog that allows cancelling,
+// as Windows does; wine's ends it only through a Cancel button, which our
+// questions do not have, so Escape left the question on screen.
+LRESULT CALLBACK CancelOnEscape(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                UINT_PTR id, DWORD_PTR) {
+  if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL && HIWORD(wParam) == BN_CLICKED) {
+    EndDialog(window, IDCANCEL);
+    return 0;
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(window, CancelOnEscape, id);
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+// The platform keeps the task dialog it shows: a test that answers the real
+// dialog finds it by this, whatever class or place the system gives it.
+HRESULT CALLBACK TaskDialogNews(HWND window, UINT news, WPARAM, LPARAM, LONG_PTR text) {
+  if (news == TDN_CREATED) {
+    g_shownTask = {window, win32::Utf8(reinterpret_cast<const wchar_t*>(text))};
+    SetWindowSubclass(window, CancelOnEscape, 1, 0);
+  }
+  if (news == TDN_DESTROYED) g_shownTask = {};
+  return S_OK;
+}
+
 // A task dialog over the program's window with its title and text; Escape and
 // the close box end it. The caller adds the buttons.
 TASKDIALOGCONFIG TaskDialogOf(const std::wstring& caption, const std::wstring& text) {
   TASKDIALOGCONFIG config{};
+  config.pfCallback = TaskDialogNews;
+  config.lpCallbackData = reinterpret_cast<LONG_PTR>(text.c_str());
   config.cbSize = sizeof config;
   config.hwndParent = Owner();
   config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
@@ -117,6 +145,8 @@ bool IsFolder(const std::wstring& path) {
 }
 
 }  // namespace
+
+const win32::ShownTask& win32::ShownTaskDialog() { return g_shownTask; }
 
 int MessagePopup(const char* title, const char* message) {
   if (platform_core::Answering()) return platform_core::AnswerMessage(title, message);

@@ -24,8 +24,6 @@ struct Keys {
   bool ctrl = false, shift = false, alt = false;
 };
 
-bool Held(int key) { return (GetKeyState(key) & 0x8000) != 0; }
-
 UINT NamedKey(const std::string& name) {
   if (name.size() == 1) {
     const char ch = name[0];
@@ -104,6 +102,8 @@ void OnControlKeys(int panel, int control) {
 }
 
 }  // namespace
+
+bool Held(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
 void OrderTabStops(Panel& p) {
   std::vector<HWND> stops;

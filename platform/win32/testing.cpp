@@ -350,16 +350,23 @@ void DismissNextMessageBox(BoxDismissal how, std::string* text) {
   s_how = how;
   s_text = text;
   SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
-    HWND box = ShownDialogBox();
+    // A task dialog is the platform's own: it knows the window and the text
+    // (wine's has no message control to read). A message box is looked for.
+    const win32::ShownTask& task = win32::ShownTaskDialog();
+    HWND box = task.window ? task.window : ShownDialogBox();
     if (!box) return;
     KillTimer(nullptr, id);
-    if (s_text) {
+    if (s_text && task.window) {
+      *s_text = task.text;
+    } else if (s_text) {
       // The message's text is the box's static control 0xFFFF.
       if (HWND message = GetDlgItem(box, 0xFFFF)) *s_text = WindowText(message);
     }
-    if (s_how == BoxDismissal::Escape)
-      PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
-    else
+    if (s_how == BoxDismissal::Escape) {
+      // The key itself, to the box's focused button, as the user gives it.
+      HWND focus = GetFocus();
+      PostMessageW(focus && IsChild(box, focus) ? focus : box, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+    } else
       PostMessageW(box, WM_CLOSE, 0, 0);
   });
 }

@@ -79,6 +79,15 @@ void CloseAllComPorts();
 int FileFailed(DWORD error);
 void ResetFilesForTesting();
 
+// ---- dialogs (dialogs.cpp) -------------------------------------------------------
+
+// The task dialog on screen now and its text; no window when none is.
+struct ShownTask {
+  HWND window = nullptr;
+  std::string text;
+};
+const ShownTask& ShownTaskDialog();
+
 // ---- one program per user (handover.cpp) -------------------------------------
 
 // Takes no more arguments from later starts; a later start runs alone then.

@@ -1,6 +1,15 @@
 #pragma once
-// The Win32 platform's model of windows and controls, shared by panels.cpp
-// and tables.cpp and nobody else.
+// The Win32 platform's model of windows and controls, shared by the files of
+// the windows and nobody else:
+//
+//   panels.cpp    the panels and controls, the windows' messages, loading a window
+//   controls.cpp  the controls built from their definitions; values and attributes
+//   layout.cpp    following a resized window; scrolling a window larger than the screen
+//   keys.cpp      key presses from the message loop; the key data; the clipboard
+//   keyboard.cpp  Tab in screen order; the definitions' shortcut keys
+//   tooltips.cpp  the panels' tooltips; text messages fitted to their controls
+//   tables.cpp    tables: the list view, its cells and marks
+//   cells.cpp     a table's cell editor and its selection
 
 #include <map>
 #include <string>
@@ -28,7 +37,12 @@ struct Control {
   HWND buddy = nullptr;          // a table's cell editor while a cell is edited
   HWND spin = nullptr;           // a number box's up and down arrows
   double value = 0;              // slides keep the exact value set
-  std::string text;              // text boxes: the text before the user's edit
+  std::string text;              // text boxes: the text before the user's edit;
+                                 // text messages: the whole text; number boxes: the
+                                 // number taken
+  std::string shown;             // number boxes: the text shown (taken or partly typed)
+  bool wholeShown = true;        // a text message shows all of its text
+  bool hasTool = false;          // the panel's tooltip window has a tool for it
   bool dimmed = false;
   bool settingText = false;  // the program's own change: no event
   bool (*filter)(char32_t) = nullptr;
@@ -58,10 +72,12 @@ struct Panel {
   std::map<int, Control> controls;
   HWND firstStop = nullptr;  // where Tab starts: the first control on screen
   HWND focus = nullptr;      // the control that had the focus when the window lost it
+  HWND tooltips = nullptr;   // the tooltip window of the panel's controls, made on first use
   // A window larger than the screen scrolls: how far its content is moved.
   int scrollX = 0, scrollY = 0;
 };
 
+// panels.cpp
 std::map<int, Panel>& Panels();
 Panel* FindPanel(int handle);
 Control* FindControl(int panel, int control);
@@ -77,7 +93,34 @@ void DropFiles(int panel, std::vector<std::string> files);
 bool PreTranslateKey(MSG& msg);
 void DiscardAllPanels();
 
+// A timer control's id among its window's timers: kTimerBase + the control's id.
+constexpr UINT_PTR kTimerBase = 0x1000;
+// The panel whose window this is (0: none), and the panel and control that a
+// child window stands for (the edit inside a number box too; control 0: the
+// window itself).
+int PanelOf(HWND window);
+bool OwnerOfWindow(HWND child, int* panel, int* control);
+std::string TextOfWindow(HWND window);
+
+// controls.cpp
+void BuildControl(int handle, Panel& p, const ControlDef& d);
+// A number given to a number box, brought into its range.
+long long Clamped(const Control& c, long long v);
+
+// layout.cpp
+// A resizable window's controls follow its client size.
+void FollowWindowSize(Panel& p);
+// A window larger than the screen: its scroll bars for the client size now,
+// a move of its content along one bar (SB_HORZ or SB_VERT), the place a
+// scroll bar's request asks for, and the window's outer size for its
+// definition, *style gaining the bars it needs.
+void UpdateScrollBars(Panel& p);
+void ScrollTo(Panel& p, int bar, int to);
+int ScrollRequest(Panel& p, int bar, WORD request);
+SIZE OuterSize(const PanelDef& def, DWORD* style);
+
 // keyboard.cpp
+bool Held(int key);  // the key is down now
 // Tab visits the window's controls in the order they stand on screen.
 void OrderTabStops(Panel& p);
 // The control that takes the focus when the window opens.
@@ -86,11 +129,31 @@ HWND FirstFocus(const Panel& p);
 // true; the key goes no further then.
 bool RunShortcut(int panel, const MSG& msg);
 
-// panels.cpp
+// layout.cpp
 // Scrolls a window that the screen cannot hold so that the child shows whole.
 void ScrollIntoView(Panel& p, HWND child);
 
+// tooltips.cpp
+// The control's tool in its panel's tooltip window, for what it has to tell
+// now (a shortened message's whole text, its shortcut keys); none when nothing.
+void UpdateTooltip(Panel& p, Control& c);
+// A text message shows c.text fitted to its size (the core's rule).
+void ShowMessageText(Panel& p, Control& c);
+
 // tables.cpp
+bool HasCell(const Control& c, Point cell);
+// The table is drawn again once the callback that changed it is done.
+void Redraw(Control& c);
+
+// cells.cpp
+// Ends a cell's edit as the core's rules say (keep: the typed text may be
+// taken; enter: the user pressed Enter); false when the editor stays open.
+bool EndEdit(int panel, Control& c, bool keep, bool enter = false);
+// Opens the editor on a cell, its text replaced by `typed` where given.
+void BeginEdit(int panel, Control& c, int column, int row, const std::wstring* typed);
+// The editor's text changed: taken back where the rules refuse it, marked
+// where a number is out of the range.
+void EditorTextChanged(int panel, Control& c);
 // A character typed on a table (not in its cell editor) starts the edit of
 // the active cell with that character; false when there is no cell to edit.
 bool TypeIntoTable(int panel, Control& c, wchar_t ch);

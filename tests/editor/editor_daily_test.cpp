@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -77,6 +78,96 @@ TEST_F(EditorDailyTest, DimmingTheFocusedButtonMovesTheFocusOn) {
   EXPECT_NE(FocusedControl(editor()), 0);
   EXPECT_NE(FocusedControl(editor()), next);  // Tab still moves
   SetCtrlAttribute(editor(), NEW_INH, ATTR_DIMMED, 0);
+}
+
+// The main window by keyboard alone: Space on "Salveaza in P.C." saves the
+// panel's database and the save dims the button; the focus has moved on, so
+// Tab and Space still reach the window's controls without a mouse click.
+TEST_F(EditorDailyTest, AfterASaveStartedByKeyboardTheMainWindowStillTakesKeys) {
+  Link().AllocateReceiveBuffer();
+  Link().Serve(MessageBytesOf(Message::MSG_MORVANE_WAITING));
+  SetCtrlAttribute(main_panel, ui::panel::SAVE_DB, ATTR_DIMMED, 0);
+  Activate(main_panel);
+  SetActiveCtrl(main_panel, ui::panel::SAVE_DB);
+  ASSERT_EQ(FocusedControl(main_panel), ui::panel::SAVE_DB);
+  answers.push_back({.result = 2, .path = Path("citit.mss")});
+  PressKey(main_panel, 0, ' ');
+  ASSERT_TRUE(SettleUntil([&] { return !ReadFile(Path("citit.mss")).empty(); }, kDeadlineMs));
+  int dimmed = 0;
+  GetCtrlAttribute(main_panel, ui::panel::SAVE_DB, ATTR_DIMMED, &dimmed);
+  ASSERT_EQ(dimmed, 1);
+  const int next = FocusedControl(main_panel);
+  EXPECT_NE(next, 0);
+  EXPECT_NE(next, ui::panel::SAVE_DB);
+
+  // Tab goes round the window's controls to the check box, and Space ticks it.
+  int confirm = 0;
+  GetCtrlVal(main_panel, ui::panel::CONFIRM_READ, &confirm);
+  for (int i = 0; i < 30 && FocusedControl(main_panel) != ui::panel::CONFIRM_READ; ++i)
+    PressKey(main_panel, 0, VKEY_TAB);
+  ASSERT_EQ(FocusedControl(main_panel), ui::panel::CONFIRM_READ);
+  PressKey(main_panel, 0, ' ');
+  int after = 0;
+  GetCtrlVal(main_panel, ui::panel::CONFIRM_READ, &after);
+  EXPECT_NE(after, confirm);
+}
+
+// A parameter box takes only what can be in its range: the key that would
+// take it past its maximum is refused as it is typed (as Linux's spin box
+// does), nothing is brought into range silently on leaving, and the typing
+// is one undo step.
+TEST_F(EditorDailyTest, AParameterBoxRefusesTheKeyThatWouldTakeItOutOfRange) {
+  Open(WriteFile("bloc12.mss", MorvaneFile()));
+  const auto value = [&] {
+    int v = -1;
+    GetCtrlVal(editor(), NUMERIC_ACCESS, &v);
+    return v;
+  };
+  ASSERT_EQ(value(), 12);
+  Click(NUMERIC_ACCESS);
+  Key(NUMERIC_ACCESS, 'a', KEYMOD_CTRL);
+  TypeText(editor(), NUMERIC_ACCESS, "999");
+  EXPECT_EQ(value(), 9);  // the second and third 9 are refused: the lock time is 1 to 20 s
+  Key(NUMERIC_ACCESS, VKEY_TAB);
+  EXPECT_EQ(value(), 9);
+  EXPECT_EQ(g_editor.modified, 1);
+  Key(TABLE, 'z', KEYMOD_CTRL);
+  EXPECT_EQ(value(), 12);
+  EXPECT_EQ(g_editor.modified, 0);
+}
+
+// What "Cauta" finds shows: its row is drawn selected while the find box
+// keeps the focus, and the other rows are drawn as before.
+TEST_F(EditorDailyTest, TheFoundRowIsDrawnSelected) {
+  Open(WriteFile("bloc12.mss", MorvaneFile()));  // codes 1193046, 0 and 16777215
+  Activate(editor());
+  const unsigned plain = TableCellColour(editor(), LISTA_TAG, {1, 3});
+  TypeText(editor(), FIND_TEXT, "0");
+  Key(FIND_TEXT, VKEY_ENTER);
+  Point found{};
+  GetActiveTableCell(editor(), LISTA_TAG, &found);
+  ASSERT_EQ(found.y, 2);
+  ASSERT_EQ(FocusedControl(editor()), FIND_TEXT);
+  EXPECT_NE(TableCellColour(editor(), LISTA_TAG, {1, 2}), plain);
+  EXPECT_EQ(TableCellColour(editor(), LISTA_TAG, {1, 3}), plain);
+}
+
+// A frame's title over the top line of its frame stands in a gap of the
+// line: the line is drawn beside the title, not through it.
+TEST_F(EditorDailyTest, AFramesTitleIsNotCrossedByItsLine) {
+  Settle();
+  const unsigned background = WindowColourAt(main_panel, 4, 150);  // left of every frame
+  const struct {
+    const char* title;
+    int line, blank;  // the frame's top edge; x of the title's box right of its text
+  } cases[] = {
+      {"Baza de date P.C.", 160, 18 + 117},
+      {"Incarcare Baza de date in panou", 243, 18 + 217},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NE(WindowColourAt(main_panel, 300, c.line), background) << c.title;  // the line
+    EXPECT_EQ(WindowColourAt(main_panel, c.blank, c.line), background) << c.title;
+  }
 }
 
 TEST_F(EditorDailyTest, NamesShowWithoutTheirPaddingAndTheFileKeepsItsBytes) {

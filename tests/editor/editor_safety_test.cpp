@@ -145,6 +145,41 @@ TEST_F(EditorSafetyTest, CtrlSWritesTheFileBeingEditedWithoutADialogAndSaysWhere
   EXPECT_EQ(Text(STATUS_LINE), "Salvat: " + copy);
 }
 
+// A path longer than the status line: what shows ends at a whole word with
+// "...", never mid-word nor over the control below, and the whole text is in
+// the tooltip; a text that fits shows whole, without a tooltip.
+TEST_F(EditorSafetyTest, ALongStatusShowsWholeWordsAndTheWholeTextInItsTooltip) {
+  const std::string path =
+      WriteFile("bloc 12 scara B apartamentele de la etajele patru si cinci din strada Lunga.mss",
+                MorvaneFile());
+  Open(path);
+  Key(NUMERIC_ACCESS, VKEY_UP);
+  Activate(editor());
+  Keys(editor(), 's', KEYMOD_CTRL);
+  // The program keeps the file's whole name (its folders may give way to "...").
+  const std::string whole = Text(STATUS_LINE);
+  const std::string name =
+      "bloc 12 scara B apartamentele de la etajele patru si cinci din strada Lunga.mss";
+  ASSERT_EQ(whole.substr(whole.size() - name.size()), name);
+  const std::string shown = ControlShownText(editor(), STATUS_LINE);
+  ASSERT_GT(shown.size(), 3u);
+  const std::string start = shown.substr(0, shown.size() - 3);
+  EXPECT_EQ(shown.substr(start.size()), "...");
+  EXPECT_EQ(whole.compare(0, start.size(), start), 0) << shown;  // the text's own start
+  EXPECT_EQ(whole[start.size()], ' ') << shown;                  // ended between words
+  EXPECT_EQ(shown.find('\n'), std::string::npos);  // one line: the control holds no more
+  EXPECT_EQ(ControlTooltip(editor(), STATUS_LINE), whole);
+
+  SetCtrlVal(editor(), STATUS_LINE, "Salvat");
+  EXPECT_EQ(ControlShownText(editor(), STATUS_LINE), "Salvat");
+  EXPECT_EQ(ControlTooltip(editor(), STATUS_LINE), "");
+
+  // The definitions' shortcut keys are told in their controls' tooltips.
+  EXPECT_EQ(ControlTooltip(editor(), FIND_TEXT), "Ctrl+F");
+  EXPECT_EQ(ControlTooltip(main_panel, ui::panel::OPEN_DB), "Ctrl+O");
+  EXPECT_EQ(ControlTooltip(editor(), NUMERIC_ACCESS), "");
+}
+
 TEST_F(EditorSafetyTest, CtrlSOnANewDatabaseAsksOnceForItsFile) {
   Click(main_panel, ui::panel::NEW_DB);
   Click(editor(), ui::panel_type::KESTRIN_PANEL);

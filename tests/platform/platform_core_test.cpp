@@ -14,6 +14,7 @@
 #include "platform/com_input.h"
 #include "platform/dialog_answers.h"
 #include "platform/follow_size.h"
+#include "platform/text_fit.h"
 #include "platform/gate.h"
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
@@ -90,6 +91,40 @@ TEST(CellRules, NumbersOutsideTheRangeAreKeptMarkedAndNeverTakenOnEnter) {
   }
   EXPECT_EQ(EndOfTextEdit(true), EditEnd::Take);
   EXPECT_EQ(EndOfTextEdit(false), EditEnd::Leave);
+}
+
+TEST(CellRules, ANumberBoxRefusesTheKeyThatLeavesItsRange) {
+  using B = BoxEntry;
+  const struct {
+    const char* typed;
+    long long minimum, maximum;
+    B entry;
+  } cases[] = {
+      {"12", 1, 20, B::Taken},
+      {"20", 1, 20, B::Taken},
+      {"9", 1, 20, B::Taken},
+      {"99", 1, 20, B::Refused},  // the lock time's 999: the second 9 does not get in
+      {"21", 1, 20, B::Refused},
+      {"", 1, 20, B::Partial},
+      {"0", 1, 20, B::Partial},  // 05 is still to come
+      {"0", 10, 20, B::Partial},
+      {"3", 10, 20, B::Refused},  // 30 and more are past 20
+      {"1", 10, 20, B::Partial},
+      {"-", 1, 20, B::Refused},
+      {"-5", 1, 20, B::Refused},
+      {"-", -10, 10, B::Partial},
+      {"-3", -10, 10, B::Taken},
+      {"-2", -30, -20, B::Partial},
+      {"-11", -10, 10, B::Refused},
+      {"1a", 1, 20, B::Refused},
+      {" 5", 1, 20, B::Refused},
+      {"2147483647", -2147483648LL, 2147483647LL, B::Taken},
+      {"2147483648", -2147483648LL, 2147483647LL, B::Refused},
+      {"9999999999999999999999", 0, 2147483647LL, B::Refused},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CheckBoxNumber(c.typed, c.minimum, c.maximum), c.entry)
+        << c.typed << " in " << c.minimum << ".." << c.maximum;
 }
 
 TEST(CellRules, ClicksAndKeysSelectWholeRows) {
@@ -449,4 +484,58 @@ TEST_F(PlatformCore, DialogsTakeTheResponderAnswersByTheirOwnRules) {
   answer = Said(0, "/d/altul.mss");
   EXPECT_EQ(file(), 0);
   EXPECT_EQ(chosen, "/d/nou.mss");
+}
+
+namespace {
+
+// One pixel per character (not per byte), so that the widths below can be
+// counted by eye.
+int CharacterCount(std::string_view text) {
+  int n = 0;
+  for (unsigned char byte : text) n += (byte & 0xC0) != 0x80;
+  return n;
+}
+
+}  // namespace
+
+TEST(TextFit, AMessageWrapsOrEndsAtAWholeWordWithinItsLines) {
+  const struct {
+    const char* text;
+    int width, lines;
+    const char* shown;
+    bool whole;
+  } cases[] = {
+      {"Salvat: a.mss", 13, 1, "Salvat: a.mss", true},
+      {"", 10, 1, "", true},
+      {"Copie de siguranta", 12, 2, "Copie de\nsiguranta", true},
+      {"Copie de siguranta facuta", 12, 2, "Copie de\nsiguranta...", false},
+      // The job line after a send: never "...copie: 2026-12-17_20-18-38_M".
+      {"Trimitere terminata si verificata; copie: 2026-12-17_20-18-38_Morvane.mss", 60, 1,
+       "Trimitere terminata si verificata; copie:...", false},
+      {"Trimitere terminata si verificata; copie: 2026-12-17_20-18-38_Morvane.mss", 40, 2,
+       "Trimitere terminata si verificata;\ncopie: 2026-12-17_20-18-38_Morvane.mss", true},
+      // The last whole word goes too when "..." would not fit after it.
+      {"Salvat in dosarul ales", 18, 1, "Salvat in...", false},
+      // A word wider than the line alone is the one thing cut inside.
+      {"2026-12-17_20-18-38_Morvane.mss", 10, 1, "2026-12...", false},
+      {"a 2026-12-17_20-18-38_Morvane.mss b", 10, 3, "a\n2026-12...\nb", false},
+      // Cut between characters, never inside one's bytes.
+      {"\u015Etef\u0103nescu", 6, 1, "\u015Ete...", false},
+      {"Linia unu\nLinia doi", 20, 2, "Linia unu\nLinia doi", true},
+      {"Linia unu\nLinia doi", 20, 1, "Linia unu...", false},
+      {"  prea   multe  spatii ", 20, 1, "prea multe spatii", true},
+  };
+  for (const auto& c : cases) {
+    const text_fit::Fitted fit = text_fit::FitText(c.text, c.width, c.lines, CharacterCount);
+    EXPECT_EQ(fit.shown, c.shown) << c.text;
+    EXPECT_EQ(fit.whole, c.whole) << c.text;
+    for (std::size_t at = 0, end = 0; at <= fit.shown.size(); at = end + 1) {
+      end = std::min(fit.shown.find('\n', at), fit.shown.size());
+      EXPECT_LE(CharacterCount(fit.shown.substr(at, end - at)), c.width) << c.text;
+    }
+  }
+  EXPECT_EQ(text_fit::LinesHeld(18, 13), 1);
+  EXPECT_EQ(text_fit::LinesHeld(40, 13), 3);
+  EXPECT_EQ(text_fit::LinesHeld(10, 13), 1);  // a control too low still shows one
+  EXPECT_EQ(text_fit::LinesHeld(18, 0), 1);
 }
