@@ -14,10 +14,10 @@
 #include "platform/com_input.h"
 #include "platform/dialog_answers.h"
 #include "platform/follow_size.h"
-#include "platform/text_fit.h"
 #include "platform/gate.h"
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
+#include "platform/text_fit.h"
 
 using namespace cell_rules;
 
