@@ -9,15 +9,20 @@ namespace {
 
 // A port that would not open, where the system tells no more than that: a
 // driver's fault, a device that went away between listing and opening.
-constexpr const char* kCannotOpen = "Portul interfetei nu poate fi deschis";
+const char* CannotOpen(Language language) {
+  return language == Language::ENGLISH ? "the adapter's port would not open"
+                                       : "Portul interfetei nu poate fi deschis";
+}
 
 bool Opened(const AdapterAttempt& a) { return a.port >= 1 && a.open_result == PLAT_OK; }
 
-std::string Reason(const AdapterAttempt& a) { return a.problem.empty() ? kCannotOpen : a.problem; }
+std::string Reason(const AdapterAttempt& a, Language language) {
+  return a.problem.empty() ? CannotOpen(language) : a.problem;
+}
 
 }  // namespace
 
-AdapterChoice ChooseAdapter(const std::vector<AdapterAttempt>& tried) {
+AdapterChoice ChooseAdapter(const std::vector<AdapterAttempt>& tried, Language language) {
   std::vector<const AdapterAttempt*> refused;
   for (const AdapterAttempt& a : tried) {
     if (Opened(a)) return {.port = a.port};
@@ -27,13 +32,13 @@ AdapterChoice ChooseAdapter(const std::vector<AdapterAttempt>& tried) {
   if (!tried.empty()) none.port = tried.front().port >= 1 ? 0 : tried.front().port;
   // One port: its reason as the status line has always told it. Several: each
   // behind its device, so the user knows which cable is meant.
-  if (refused.size() == 1) none.status = Reason(*refused.front());
+  if (refused.size() == 1) none.status = Reason(*refused.front(), language);
   for (size_t i = 0; refused.size() > 1 && i < refused.size(); ++i)
-    none.status += (i ? "; " : "") + refused[i]->device + ": " + Reason(*refused[i]);
+    none.status += (i ? "; " : "") + refused[i]->device + ": " + Reason(*refused[i], language);
   return none;
 }
 
-AdapterChoice OpenAdapterPort(const std::function<int(int port)>& open) {
+AdapterChoice OpenAdapterPort(const std::function<int(int port)>& open, Language language) {
   std::vector<AdapterAttempt> tried;
   for (const int index : FindAdapters()) {
     AdapterAttempt a{.port = AflaPortul(index)};
@@ -41,12 +46,13 @@ AdapterChoice OpenAdapterPort(const std::function<int(int port)>& open) {
       a.device = ComPortDevice(a.port);
       a.open_result = open(a.port);
       if (a.open_result != PLAT_OK)
-        a.problem = PortProblemText(GatherPortFacts(a.device, a.open_result));
+        a.problem = PortProblemText(GatherPortFacts(a.device, a.open_result), language);
     }
     tried.push_back(a);
     if (Opened(a)) break;
   }
-  AdapterChoice choice = ChooseAdapter(tried);
-  if (choice.port < 1 && choice.status.empty()) choice.status = NoAdapterText(choice.port);
+  AdapterChoice choice = ChooseAdapter(tried, language);
+  if (choice.port < 1 && choice.status.empty())
+    choice.status = NoAdapterText(choice.port, language);
   return choice;
 }

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "link/port_diagnosis.h"
+
 struct AdapterAttempt {
   int port = -1;          // AflaPortul's answer: the COM port, 0 refused by the driver, -1 none
   std::string device{};   // the port's device ("COM5", "/dev/ttyUSB0") when it has one
@@ -35,8 +37,11 @@ struct AdapterChoice {
 // The first attempt whose port opened is chosen. Without one, each port that
 // would not open is named with its reason; an adapter the driver refused or
 // that has no COM port adds nothing to say beyond NoAdapterText.
-AdapterChoice ChooseAdapter(const std::vector<AdapterAttempt>& tried);
+AdapterChoice ChooseAdapter(const std::vector<AdapterAttempt>& tried,
+                            Language language = Language::ROMANIAN);
 
 // `open` opens and configures a port number and gives PLAT_OK or why not. The
-// status is filled in with NoAdapterText when the rule leaves nothing to say.
-AdapterChoice OpenAdapterPort(const std::function<int(int port)>& open);
+// status is filled in with NoAdapterText when the rule leaves nothing to say;
+// the window says it in Romanian, talvorn-mss in English.
+AdapterChoice OpenAdapterPort(const std::function<int(int port)>& open,
+                              Language language = Language::ROMANIAN);

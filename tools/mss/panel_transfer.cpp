@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "db/mss_file.h"
-#include "link/ftdi_comms.h"
+#include "link/adapter_choice.h"
 #include "link/panel_port.h"
 #include "link/port_diagnosis.h"
 #include "platform/platform.h"
@@ -27,22 +27,30 @@ PanelTransfer::~PanelTransfer() {
 }
 
 StepResult PanelTransfer::Connect(const std::string& tty) {
+  // The main window's diagnosis in the tool's words (who holds the port,
+  // which group to join), then each path tried and the system's reason.
+  std::string system;
+  const auto open = [&system](int port) {
+    const int opened = OpenPanelPort(port);
+    if (opened != PLAT_OK)
+      system += "\n" + ComPortDevice(port) + ": the port cannot be opened: " + LastComErrorText();
+    return opened;
+  };
   int port = kGivenTtyPort;
   if (tty.empty()) {
-    port = GetDevices();
-    if (port < 1) return {StepEnd::FAILED, NoAdapterText(port, Language::ENGLISH)};
+    // Each listed adapter in turn, as the window tries them.
+    const AdapterChoice choice = OpenAdapterPort(open, Language::ENGLISH);
+    if (choice.port < 1) return {StepEnd::FAILED, choice.status + system};
+    port = choice.port;
   } else {
     SetComPortDevice(port, tty);
+    if (const int opened = open(port); opened != PLAT_OK) {
+      const std::string why =
+          PortProblemText(GatherPortFacts(ComPortDevice(port), opened), Language::ENGLISH);
+      return {StepEnd::FAILED, why.empty() ? system.substr(1) : why + system};
+    }
   }
   device_ = ComPortDevice(port);
-  const int opened = OpenPanelPort(port);
-  if (opened != PLAT_OK) {
-    // The main window's diagnosis in the tool's words (who holds the port,
-    // which group to join), then the path tried and the system's reason.
-    const std::string why = PortProblemText(GatherPortFacts(device_, opened), Language::ENGLISH);
-    const std::string system = device_ + ": the port cannot be opened: " + LastComErrorText();
-    return {StepEnd::FAILED, why.empty() ? system : why + "\n" + system};
-  }
   link_.UsePort(port);
   // Whatever waited on the line before the port was ours is no answer of this panel.
   FlushInQ(port);
