@@ -248,10 +248,12 @@ int SetCtrlAttribute(int panel, int control, int attribute, double value);
 int GetCtrlAttribute(int panel, int control, int attribute, int* value);
 int GetCtrlAttribute(int panel, int control, int attribute, double* value);
 // PLAT_OK, or PLAT_ERR_BAD_HANDLE for an unknown panel or control (or a timer,
-// which takes no focus); nothing changes then.
+// which takes no focus); nothing changes then. A window behind another is not
+// brought forward: the control has the focus when the window comes back.
 int SetActiveCtrl(int panel, int control);
 // The control that has the window's keyboard focus (a table also while one of
-// its cells is edited) into *control, 0 when none has it. PLAT_OK, or
+// its cells is edited; for a window behind another, the one it will give the
+// focus to) into *control, 0 when none has it. PLAT_OK, or
 // PLAT_ERR_BAD_HANDLE for an unknown panel (*control untouched then).
 int GetActiveCtrl(int panel, int* control);
 // From then on the user's editing of a text box, or of a table's text cells,

@@ -22,6 +22,24 @@
 namespace win32 {
 namespace {
 
+// A window keeps its own focused control while another stands in front, as on
+// Linux: the system's focus is the front window's alone, so a window behind
+// has the control that its activation gives the focus back to.
+bool InFront(const Panel& p) { return GetActiveWindow() == p.window; }
+
+HWND FocusOf(const Panel& p) {
+  HWND focus = GetFocus();
+  if (focus && IsChild(p.window, focus)) return focus;
+  return !InFront(p) && p.focus && IsChild(p.window, p.focus) ? p.focus : nullptr;
+}
+
+void GiveFocus(Panel& p, HWND to) {
+  if (InFront(p) || !GetActiveWindow())
+    SetFocus(to);
+  else
+    p.focus = to;
+}
+
 HFONT g_font = nullptr;
 constexpr int kLabelHeight = 16;
 
@@ -304,7 +322,8 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
   switch (attribute) {
     case ATTR_DIMMED: {
       c->dimmed = value != 0;
-      HWND focus = GetFocus();
+      Panel& p = *FindPanel(panel);
+      HWND focus = FocusOf(p);
       const bool focused = c->window && focus && (focus == c->window || IsChild(c->window, focus));
       if (c->window)
         EnableWindow(c->window,
@@ -314,11 +333,10 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
       // A dimmed control takes no keys: the focus goes on to the next control
       // in the Tab order, as it does on Linux, so the keyboard keeps working.
       if (c->dimmed && focused) {
-        HWND top = FindPanel(panel)->window;
-        if (HWND next = GetNextDlgTabItem(top, c->window, FALSE); next && next != c->window)
-          SetFocus(next);
+        if (HWND next = GetNextDlgTabItem(p.window, c->window, FALSE); next && next != c->window)
+          GiveFocus(p, next);
       }
-      for (const auto& [id, other] : FindPanel(panel)->controls)
+      for (const auto& [id, other] : p.controls)
         if (other.def->dimmedWith == control && id != control)
           SetCtrlAttribute(panel, id, ATTR_DIMMED, value);
       return PLAT_OK;
@@ -396,15 +414,17 @@ int GetCtrlAttribute(int panel, int control, int attribute, double* value) {
 int SetActiveCtrl(int panel, int control) {
   Control* c = FindControl(panel, control);
   if (!c || !c->window) return PLAT_ERR_BAD_HANDLE;
-  SetFocus(c->window);
-  ScrollIntoView(*FindPanel(panel), c->window);
+  Panel& p = *FindPanel(panel);
+  GiveFocus(p, c->window);
+  ScrollIntoView(p, c->window);
   return PLAT_OK;
 }
 
 int GetActiveCtrl(int panel, int* control) {
-  if (!FindPanel(panel)) return PLAT_ERR_BAD_HANDLE;
+  Panel* p = FindPanel(panel);
+  if (!p) return PLAT_ERR_BAD_HANDLE;
   int owner = 0, id = 0;
-  HWND focus = GetFocus();
+  HWND focus = FocusOf(*p);
   *control = focus && OwnerOfWindow(focus, &owner, &id) && owner == panel ? id : 0;
   return PLAT_OK;
 }

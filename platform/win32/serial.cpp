@@ -113,6 +113,8 @@ void ReadUntilStopped(ComPort* p) {
   CloseHandle(ov.hEvent);
 }
 
+bool g_inputHeld = false;
+
 // Moves what the reader has received into the port's queue.
 void Drain(int number) {
   ComPort* p = FindPort(number);
@@ -120,6 +122,7 @@ void Drain(int number) {
   std::string bytes;
   {
     std::lock_guard<std::mutex> lock(p->mutex);
+    if (g_inputHeld) return;
     bytes.swap(p->arrived);
     p->newsPosted = false;
   }
@@ -288,6 +291,20 @@ namespace win32 {
 void CloseAllComPorts() {
   while (!g_ports.empty()) CloseCom(g_ports.begin()->first);
   g_devices.clear();
+}
+
+void HoldComInput(bool hold) {
+  g_inputHeld = hold;
+  if (hold) return;
+  for (auto& [number, p] : g_ports) {
+    bool waiting = false;
+    {
+      std::lock_guard<std::mutex> lock(p->mutex);
+      waiting = !p->arrived.empty() || p->lost;
+      if (waiting) p->newsPosted = false;
+    }
+    if (waiting) PostNews(*p);
+  }
 }
 
 }  // namespace win32

@@ -72,6 +72,18 @@ void HoldModifiers(int modifiers) {
   SetKeyboardState(state);
 }
 
+// A key or a click is handled with what it sets off, as Qt's seams deliver
+// input without running the loop: what the COM ports receive meanwhile waits
+// for the test's next settle (taken in with it, a send started by a click
+// had run to its 123rd line when the click returned).
+void PumpInput() {
+  HoldComInput(true);
+  Pump();
+  HoldModifiers(0);
+  Pump();
+  HoldComInput(false);
+}
+
 UINT VirtualKeyOf(int key) {
   switch (key) {
     case VKEY_DELETE: return VK_DELETE;
@@ -120,16 +132,18 @@ void KeyTo(HWND target, int key, int modifiers) {
       } else {
         units = {static_cast<wchar_t>(key)};
       }
-      // Space is a key of its own too, as on a keyboard: buttons and check
-      // boxes are pressed by it, not by its character.
-      if (key == ' ') PostMessageW(target, WM_KEYDOWN, VK_SPACE, 0x00390001);
-      for (wchar_t unit : units) PostMessageW(target, WM_CHAR, unit, 1);
-      if (key == ' ') PostMessageW(target, WM_KEYUP, VK_SPACE, 0xC0390001);
+      // Space is a key of its own, as on a keyboard: buttons and check boxes
+      // are pressed by the key, and the loop's translation makes its
+      // character, once (posting the character too typed two spaces).
+      if (key == ' ') {
+        PostMessageW(target, WM_KEYDOWN, VK_SPACE, 0x00390001);
+        PostMessageW(target, WM_KEYUP, VK_SPACE, 0xC0390001);
+      } else {
+        for (wchar_t unit : units) PostMessageW(target, WM_CHAR, unit, 1);
+      }
     }
   }
-  Pump();
-  HoldModifiers(0);
-  Pump();
+  PumpInput();
 }
 
 void ClickAt(HWND target, int x, int y, int modifiers) {
@@ -141,9 +155,7 @@ void ClickAt(HWND target, int x, int y, int modifiers) {
   SetFocus(target);
   PostMessageW(target, WM_LBUTTONDOWN, keys, MAKELPARAM(x, y));
   PostMessageW(target, WM_LBUTTONUP, keys & ~MK_LBUTTON, MAKELPARAM(x, y));
-  Pump();
-  HoldModifiers(0);
-  Pump();
+  PumpInput();
 }
 
 Rect RectOf(const RECT& r) { return Rect{r.top, r.left, r.bottom - r.top, r.right - r.left}; }

@@ -72,6 +72,9 @@ using platform_core::ScheduleDeferredDelivery;
 // ---- serial (serial.cpp) -------------------------------------------------------
 
 void CloseAllComPorts();
+// For the test seams: while held, what the ports receive stays with their
+// readers; on release each port with bytes waiting posts its news again.
+void HoldComInput(bool hold);
 
 // ---- files (files.cpp) -----------------------------------------------------------
 

@@ -80,6 +80,35 @@ TEST_F(EditorDailyTest, DimmingTheFocusedButtonMovesTheFocusOn) {
   SetCtrlAttribute(editor(), NEW_INH, ATTR_DIMMED, 0);
 }
 
+// A window behind another keeps its own focused control, as the editor does
+// while its send shows the main window: the program reads and moves it there
+// without bringing the window forward, a dimmed one passes it on, and the
+// window has it again when it comes back.
+TEST_F(EditorDailyTest, AWindowBehindAnotherKeepsItsOwnFocus) {
+  Open(WriteFile("bloc12.mss", MorvaneFile()));
+  Activate(editor());
+  SetActiveCtrl(editor(), NEW_INH);
+  DisplayPanel(main_panel);
+  Activate(main_panel);
+  int focused = 0;
+  GetActiveCtrl(editor(), &focused);
+  EXPECT_EQ(focused, NEW_INH);
+
+  SetActiveCtrl(editor(), SAVE_DB);
+  Settle();
+  EXPECT_TRUE(WindowActive(main_panel));
+  GetActiveCtrl(editor(), &focused);
+  EXPECT_EQ(focused, SAVE_DB);
+  SetCtrlAttribute(editor(), SAVE_DB, ATTR_DIMMED, 1);
+  GetActiveCtrl(editor(), &focused);
+  EXPECT_NE(focused, SAVE_DB);
+  EXPECT_NE(focused, 0);
+
+  Activate(editor());
+  EXPECT_EQ(FocusedControl(editor()), focused);
+  SetCtrlAttribute(editor(), SAVE_DB, ATTR_DIMMED, 0);
+}
+
 // The main window by keyboard alone: Space on "Salveaza in P.C." saves the
 // panel's database and the save dims the button; the focus has moved on, so
 // Tab and Space still reach the window's controls without a mouse click.

@@ -932,8 +932,8 @@ TEST_F(EditorTest, ANameTakesAtMost16CharactersTypedOrPasted) {
   NewDatabase(model_dialog::MORVANE_PANEL);
   Click(editor(), NEW_INH);
   ASSERT_TRUE(StartTyping(TABLE, 'P'));
-  TypeText(editor(), TABLE, "opescu-Ionescu Maria");
-  EXPECT_EQ(Typed(TABLE), "Popescu-Ionescu ");  // typing stops at 16
+  TypeText(editor(), TABLE, "opescu Ionescu-Maria");
+  EXPECT_EQ(Typed(TABLE), "Popescu Ionescu-");  // typing stops at 16
   EndEditing(TABLE);
 
   const char* pasted = "\u0162\u0103ran \u015Eerban-Constantin";  // Ţăran Şerban-Constantin
@@ -943,7 +943,7 @@ TEST_F(EditorTest, ANameTakesAtMost16CharactersTypedOrPasted) {
   Paste(TABLE, pasted);
   EXPECT_EQ(Typed(TABLE), cut);  // cut at once, before the cell is left
   EndEditing(TABLE);
-  EXPECT_EQ(Name(1), "Popescu-Ionescu ");
+  EXPECT_EQ(Name(1), "Popescu Ionescu-");
   EXPECT_EQ(Name(2), cut);
 
   Save(Path("names.mss"));
