@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/com_input.h"
+#include "platform/events.h"
 #include "platform/gate.h"
 #include "platform/platform.h"
 #include "platform/qt/platform_testing_qt.h"
@@ -19,25 +20,43 @@
 namespace platform_detail {
 namespace {
 
-// The gate's delivery comes from Qt's loop, as a zero-time timer; one owed
-// tick per timer follows the events.
+// The gate's delivery comes from Qt's loop, as a zero-time timer.
 bool ScheduleDelivery() {
   if (!QCoreApplication::instance()) return false;
   QTimer::singleShot(0, QCoreApplication::instance(), platform_core::DeliverDeferred);
   return true;
 }
 
-void DeliverOwedTicks() {
-  std::vector<std::pair<int, int>> owed;
-  for (auto& [handle, panel] : Panels())
-    for (auto& [id, control] : panel.controls)
-      if (control.tickDeferred) owed.emplace_back(handle, id);
-  for (auto [panel, control] : owed) TimerTick(panel, control);
+[[maybe_unused]] const bool g_gateLoopSet = [] {
+  platform_core::SetGateLoop({ScheduleDelivery, platform_core::DeliverPendingComEvents,
+                              platform_core::DeliverOwedTicks, nullptr});
+  return true;
+}();
+
+// Where the core's events find the program's callbacks.
+bool ControlTarget(int panel, int control, CtrlCallbackPtr* callback, void** data) {
+  const Control* c = FindControl(panel, control);
+  if (!c || !c->callback || c->dimmed) return false;
+  *callback = c->callback;
+  *data = c->callbackData;
+  return true;
 }
 
-[[maybe_unused]] const bool g_gateLoopSet = [] {
-  platform_core::SetGateLoop(
-      {ScheduleDelivery, platform_core::DeliverPendingComEvents, DeliverOwedTicks, nullptr});
+bool PanelTarget(int panel, PanelCallbackPtr* callback, void** data) {
+  const Panel* p = FindPanel(panel);
+  if (!p || !p->callback) return false;
+  *callback = p->callback;
+  *data = p->callbackData;
+  return true;
+}
+
+bool PressableButton(int panel, int control) {
+  const Control* c = FindControl(panel, control);
+  return c && c->def->kind == ControlKind::CommandButton && !c->dimmed;
+}
+
+[[maybe_unused]] const bool g_eventTargetsSet = [] {
+  platform_core::SetEventTargets({ControlTarget, PanelTarget, PressableButton});
   return true;
 }();
 
@@ -98,16 +117,7 @@ bool DispatchKeyPress(QWidget* receiver, QKeyEvent* key) {
       if (w->isWindow()) return false;
       continue;
     }
-    const int data = KeyDataOf(key);
-    if (control > 0) {
-      if (SendCtrlEvent(panel, control, EVENT_KEYPRESS, data, data) != 0) return true;
-      Control* c = FindControl(panel, control);
-      if (c && c->def->kind == ControlKind::CommandButton && !c->dimmed && data == VKEY_ENTER) {
-        SendCtrlEvent(panel, control, EVENT_COMMIT, 0, 0);
-        return true;
-      }
-    }
-    return SendPanelEvent(panel, EVENT_KEYPRESS, data, data) != 0;
+    return platform_core::SendKeyPress(panel, control, KeyDataOf(key));
   }
   return false;
 }
@@ -130,36 +140,6 @@ class PlatformApplication : public QApplication {
 };
 
 }  // namespace
-
-int SendCtrlEvent(int panel, int control, int event, int data1, int data2) {
-  Control* c = FindControl(panel, control);
-  if (!c || !c->callback || c->dimmed) return 0;
-  CtrlCallbackPtr cb = c->callback;
-  void* data = c->callbackData;
-  return platform_core::Dispatch([=] { return cb(panel, control, event, data, data1, data2); },
-                                 [=] { SendCtrlEvent(panel, control, event, data1, data2); });
-}
-
-int SendPanelEvent(int panel, int event, int data1, int data2) {
-  Panel* p = FindPanel(panel);
-  if (!p || !p->callback) return 0;
-  PanelCallbackPtr cb = p->callback;
-  void* data = p->callbackData;
-  return platform_core::Dispatch([=] { return cb(panel, event, data, data1, data2); },
-                                 [=] { SendPanelEvent(panel, event, data1, data2); });
-}
-
-void TimerTick(int panel, int control) {
-  Control* c = FindControl(panel, control);
-  if (!c || QuitRequested()) return;
-  if (GateClosed()) {
-    c->tickDeferred = true;  // one tick is owed, however many fell due
-    ScheduleDeferredDelivery();
-    return;
-  }
-  c->tickDeferred = false;
-  SendCtrlEvent(panel, control, EVENT_TIMER_TICK, 0, 0);
-}
 
 }  // namespace platform_detail
 
@@ -193,7 +173,8 @@ void ClosePlatform() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   CloseAllComPorts();
   StopTakingHandOvers();
-  ForgetPendingEvents();
+  platform_core::ForgetPendingEvents();
+  platform_core::ForgetOwedTicks();
 }
 
 int RunUserInterface() {
@@ -220,29 +201,8 @@ int GetKeyPressEventCharacter(int eventData2) {
 
 int KeyPressEventIsLeadByte(int /*eventData2*/) { return 0; }
 
-void PostDeferredCall(DeferredCallPtr callback, void* callbackData) {
-  PostToGate([callback, callbackData] {
-    callback(callbackData);
-    return 0;
-  });
-}
-
 int GetKeyPressEventChord(int eventData2) {
   return (eventData2 & kCharacterKey) ? 0 : (eventData2 >> kChordShift) & 0x1FF;
 }
 
 std::string GetClipboardText() { return QGuiApplication::clipboard()->text().toStdString(); }
-
-// ---- test seams --------------------------------------------------------------------
-
-void FireTimerTick(int panel, int control) { TimerTick(panel, control); }
-
-int DispatchCtrlEvent(int panel, int control, int event, int eventData1, int eventData2) {
-  return SendCtrlEvent(panel, control, event, eventData1, eventData2);
-}
-
-int DispatchPanelEvent(int panel, int event, int eventData1, int eventData2) {
-  return SendPanelEvent(panel, event, eventData1, eventData2);
-}
-
-bool CallbackRunning() { return GateClosed(); }

@@ -332,6 +332,7 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
                  nullptr);
       else
         KillTimer(window, kTimerBase + control);
+      if (!c->timerEnabled) platform_core::ForgetOwedTick(panel, control);
       return PLAT_OK;
     }
     case ATTR_CTRL_VAL: return SetNumber(*c, value);

@@ -75,16 +75,8 @@ bool TextBoxChord(const MSG& msg) {
 // nonzero answer swallows the key. Enter on a command button presses it.
 bool DispatchKey(HWND target, int data) {
   int panel = 0, control = 0;
-  if (!OwnerOfWindow(target, &panel, &control)) return false;
-  if (control > 0) {
-    if (SendCtrlEvent(panel, control, EVENT_KEYPRESS, data, data) != 0) return true;
-    Control* c = FindControl(panel, control);
-    if (c && c->def->kind == ControlKind::CommandButton && !c->dimmed && data == VKEY_ENTER) {
-      SendCtrlEvent(panel, control, EVENT_COMMIT, 0, 0);
-      return true;
-    }
-  }
-  return SendPanelEvent(panel, EVENT_KEYPRESS, data, data) != 0;
+  return OwnerOfWindow(target, &panel, &control) &&
+         platform_core::SendKeyPress(panel, control, data);
 }
 }  // namespace
 

@@ -102,7 +102,7 @@ LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_TIMER:
       if (p && wParam >= kTimerBase) {
         const int id = static_cast<int>(wParam - kTimerBase);
-        TimerTick(handle, id);
+        platform_core::TimerTick(handle, id);
         return 0;
       }
       break;
@@ -236,50 +236,39 @@ Control* FindControl(int panel, int control) {
 
 const ProgramInterface& Program() { return g_program; }
 
-int SendCtrlEvent(int panel, int control, int event, int data1, int data2) {
-  Control* c = FindControl(panel, control);
-  if (!c || !c->callback || c->dimmed || QuitRequested()) return 0;
-  if (GateClosed()) {
-    Defer([=] { SendCtrlEvent(panel, control, event, data1, data2); });
-    return 0;
-  }
-  const CtrlCallbackPtr cb = c->callback;
-  void* data = c->callbackData;
-  return RunCallback([=] { return cb(panel, control, event, data, data1, data2); });
+namespace {
+
+// Where the core's events find the program's callbacks.
+bool ControlTarget(int panel, int control, CtrlCallbackPtr* callback, void** data) {
+  const Control* c = FindControl(panel, control);
+  if (!c || !c->callback || c->dimmed) return false;
+  *callback = c->callback;
+  *data = c->callbackData;
+  return true;
 }
 
-int SendPanelEvent(int panel, int event, int data1, int data2) {
-  Panel* p = FindPanel(panel);
-  if (!p || !p->callback || QuitRequested()) return 0;
-  if (GateClosed()) {
-    Defer([=] { SendPanelEvent(panel, event, data1, data2); });
-    return 0;
-  }
-  const PanelCallbackPtr cb = p->callback;
-  void* data = p->callbackData;
-  return RunCallback([=] { return cb(panel, event, data, data1, data2); });
+bool PanelTarget(int panel, PanelCallbackPtr* callback, void** data) {
+  const Panel* p = FindPanel(panel);
+  if (!p || !p->callback) return false;
+  *callback = p->callback;
+  *data = p->callbackData;
+  return true;
 }
 
-// One tick is owed however many fell due while the gate was closed.
-void TimerTick(int panel, int control) {
-  Control* c = FindControl(panel, control);
-  if (!c || QuitRequested()) return;
-  if (GateClosed()) {
-    if (!c->tickDeferred) {
-      c->tickDeferred = true;
-      Defer([=] {
-        if (Control* owed = FindControl(panel, control)) owed->tickDeferred = false;
-        TimerTick(panel, control);
-      });
-    }
-    return;
-  }
-  c->tickDeferred = false;
-  SendCtrlEvent(panel, control, EVENT_TIMER_TICK, 0, 0);
+bool PressableButton(int panel, int control) {
+  const Control* c = FindControl(panel, control);
+  return c && c->def->kind == ControlKind::CommandButton && !c->dimmed;
 }
+
+[[maybe_unused]] const bool g_eventTargetsSet = [] {
+  platform_core::SetEventTargets({ControlTarget, PanelTarget, PressableButton});
+  return true;
+}();
+
+}  // namespace
 
 void DropFiles(int panel, std::vector<std::string> files) {
-  PostToGate([panel, files = std::move(files)] {
+  platform_core::PostToGate([panel, files = std::move(files)] {
     Panel* p = FindPanel(panel);
     if (!p || !p->dropCallback) return 0;
     g_dropped = files;
@@ -314,7 +303,8 @@ void ClosePlatform() {
   StopHandOver();
   DiscardAllPanels();
   CloseAllComPorts();
-  ForgetPendingEvents();
+  platform_core::ForgetPendingEvents();
+  platform_core::ForgetOwedTicks();
 }
 
 int LoadPanelFromDefinition(const PanelDef& def) {
@@ -410,21 +400,12 @@ int InstallPanelCallback(int panel, PanelCallbackPtr callback, void* callbackDat
 }
 // ---- test seams --------------------------------------------------------------------
 
-void FireTimerTick(int panel, int control) { TimerTick(panel, control); }
-
-int DispatchCtrlEvent(int panel, int control, int event, int eventData1, int eventData2) {
-  return SendCtrlEvent(panel, control, event, eventData1, eventData2);
-}
-
-int DispatchPanelEvent(int panel, int event, int eventData1, int eventData2) {
-  return SendPanelEvent(panel, event, eventData1, eventData2);
-}
-
 void ResetPlatformForTesting() {
   StopHandOver();
   DiscardAllPanels();
   CloseAllComPorts();
-  ForgetPendingEvents();
+  platform_core::ForgetPendingEvents();
+  platform_core::ForgetOwedTicks();
   SetDialogResponder({});
   ResetFilesForTesting();
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/cell_rules.h"
+#include "platform/events.h"
 #include "platform/program.h"
 #include "platform/win32/win32_internal.h"
 
@@ -49,7 +50,6 @@ struct Control {
   // Timers.
   double interval = 0;
   bool timerEnabled = false;
-  bool tickDeferred = false;
   // Tables: rows of cells, the active cell (from 1; 0 none), the selected
   // rows (the core's rules), and the edited cell: its text when the edit
   // began, the last text the rules took, whether it shows as refused.
@@ -84,9 +84,9 @@ Control* FindControl(int panel, int control);
 const ProgramInterface& Program();
 HFONT ControlFont();
 
-int SendCtrlEvent(int panel, int control, int event, int data1, int data2);
-int SendPanelEvent(int panel, int event, int data1, int data2);
-void TimerTick(int panel, int control);
+// The program's events go through the core (platform/events.h).
+using platform_core::SendCtrlEvent;
+using platform_core::SendPanelEvent;
 void DropFiles(int panel, std::vector<std::string> files);
 // The program's callbacks see a key before the control does; true when the
 // key was taken (the message loop then passes it on no further).
