@@ -93,3 +93,19 @@ int DispatchPanelEvent(int panel, int event, int eventData1, int eventData2) {
 }
 
 bool CallbackRunning() { return platform_core::GateClosed(); }
+
+int GetKeyPressEventVirtualKey(int eventData2) {
+  return (eventData2 & platform_core::kCharacterKey) ? 0 : (eventData2 & 0xFF00);
+}
+
+int GetKeyPressEventCharacter(int eventData2) {
+  return (eventData2 & platform_core::kCharacterKey) ? (eventData2 & 0x1FFFFF) : 0;
+}
+
+int KeyPressEventIsLeadByte(int /*eventData2*/) { return 0; }
+
+int GetKeyPressEventChord(int eventData2) {
+  return (eventData2 & platform_core::kCharacterKey)
+             ? 0
+             : (eventData2 >> platform_core::kChordShift) & 0x1FF;
+}

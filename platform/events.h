@@ -9,6 +9,17 @@
 
 namespace platform_core {
 
+// The key data both backends give a key press (the Get*KeyPressEvent*
+// functions read it): a typed character above kCharacterKey; otherwise a
+// virtual key, and for Ctrl (and perhaps Shift) with a letter the letter and
+// KEY_CHORD_SHIFT from bit kChordShift up.
+constexpr int kCharacterKey = 0x40000000;
+constexpr int kChordShift = 16;
+constexpr int CharacterKeyData(char32_t c) { return kCharacterKey | static_cast<int>(c); }
+constexpr int ChordKeyData(int letter, bool shift) {
+  return VKEY_OTHER | ((letter | (shift ? KEY_CHORD_SHIFT : 0)) << kChordShift);
+}
+
 // A backend's model, looked at when an event is sent and again when one that
 // waited is handed out (the control may be dimmed or gone by then). control
 // gives false for a control without a callback, dimmed or unknown;

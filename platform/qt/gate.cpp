@@ -1,7 +1,8 @@
 // The one-at-a-time gate of the platform layer and the delivery of events
 // through it: control and panel events, timer ticks, key presses (through the
 // application's notify()), and what fell due while the gate was closed. Also
-// bringing the platform up and down, and the key data of key-press events.
+// bringing the platform up and down, and the key data of key-press events (read
+// by the core's functions).
 
 #include <QApplication>
 #include <QClipboard>
@@ -62,17 +63,13 @@ bool PressableButton(int panel, int control) {
 
 // ---- key data --------------------------------------------------------------
 
-constexpr int kCharacterKey = 0x40000000;
-
-// Ctrl (and perhaps Shift) with a letter: the letter and KEY_CHORD_SHIFT,
-// above the bits of the virtual key.
-constexpr int kChordShift = 16;
+// Ctrl (and perhaps Shift) with a letter is a chord (Qt's letter keys are
+// their capitals' codes).
 int ChordOf(const QKeyEvent* e) {
   const Qt::KeyboardModifiers m = e->modifiers() & ~Qt::KeypadModifier;
-  if (e->key() < Qt::Key_A || e->key() > Qt::Key_Z) return 0;
-  if (m != Qt::ControlModifier && m != (Qt::ControlModifier | Qt::ShiftModifier)) return 0;
-  const int shift = (m & Qt::ShiftModifier) ? KEY_CHORD_SHIFT : 0;
-  return (e->key() | shift) << kChordShift;
+  if (e->key() < Qt::Key_A || e->key() > Qt::Key_Z) return VKEY_OTHER;
+  if (m != Qt::ControlModifier && m != (Qt::ControlModifier | Qt::ShiftModifier)) return VKEY_OTHER;
+  return platform_core::ChordKeyData(e->key(), m & Qt::ShiftModifier);
 }
 
 int KeyDataOf(const QKeyEvent* e) {
@@ -97,11 +94,11 @@ int KeyDataOf(const QKeyEvent* e) {
   }
   const QString text = e->text();
   const bool command = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-  if (command) return VKEY_OTHER | ChordOf(e);
+  if (command) return ChordOf(e);
   if (text.isEmpty()) return VKEY_OTHER;
   const char32_t c = text.toUcs4().value(0);
   if (c < 0x20 || c == 0x7F) return VKEY_OTHER;
-  return kCharacterKey | static_cast<int>(c);
+  return platform_core::CharacterKeyData(c);
 }
 
 // Key presses reach the program's callbacks before the widget's own handling,
@@ -189,20 +186,6 @@ void QuitUserInterface(int value) {
   QCoreApplication::exit(value);
 }
 
-// ---- key data --------------------------------------------------------------------
-
-int GetKeyPressEventVirtualKey(int eventData2) {
-  return (eventData2 & kCharacterKey) ? 0 : (eventData2 & 0xFF00);
-}
-
-int GetKeyPressEventCharacter(int eventData2) {
-  return (eventData2 & kCharacterKey) ? (eventData2 & 0x1FFFFF) : 0;
-}
-
-int KeyPressEventIsLeadByte(int /*eventData2*/) { return 0; }
-
-int GetKeyPressEventChord(int eventData2) {
-  return (eventData2 & kCharacterKey) ? 0 : (eventData2 >> kChordShift) & 0x1FF;
-}
+// ---- the clipboard ---------------------------------------------------------------
 
 std::string GetClipboardText() { return QGuiApplication::clipboard()->text().toStdString(); }
