@@ -44,6 +44,7 @@ struct Control {
   std::string shown;             // number boxes: the text shown (taken or partly typed)
   bool wholeShown = true;        // a text message shows all of its text
   bool hasTool = false;          // the panel's tooltip window has a tool for it
+  std::string hoverTip;          // tables: the tooltip of the marked cell under the pointer
   bool dimmed = false;
   bool settingText = false;  // the program's own change: no event
   bool (*filter)(char32_t) = nullptr;
