@@ -1,8 +1,8 @@
-// The one-at-a-time gate of the platform layer and the delivery of events
-// through it: control and panel events, timer ticks, key presses (through the
-// application's notify()), and what fell due while the gate was closed. Also
-// bringing the platform up and down, and the key data of key-press events (read
-// by the core's functions).
+// Qt's side of the core's gate and events (platform/gate.h, events.h): Qt's
+// loop delivers what fell due while the gate was closed, the model tells the
+// core where the callbacks are, key presses reach the core through the
+// application's notify() in the core's key data. Also bringing the platform
+// up and down, and the clipboard.
 
 #include <QApplication>
 #include <QClipboard>

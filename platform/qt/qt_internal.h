@@ -3,7 +3,7 @@
 // loaded panels and their controls, the one-at-a-time gate, and the helpers
 // that each file offers the others.
 //
-//   gate.cpp        the gate, event delivery, key data, the clipboard, start and stop
+//   gate.cpp        Qt's loop for the core's gate and events, key data, start and stop
 //   panels.cpp      the panel/control model, windows, the program's interface
 //   controls.cpp    widgets of the controls, values and attributes
 //   tables.cpp      table controls and their cells

@@ -1,8 +1,8 @@
 // Windows on the Win32 API: the loaded panels and their controls (the model
 // that the other files share), the windows' own messages, loading, showing
-// and discarding a window, and the program's events through the gate. The
-// controls themselves are built in controls.cpp, tables in tables.cpp; key
-// presses are taken from the message loop in keys.cpp.
+// and discarding a window, and where the core's events find the program's
+// callbacks. The controls themselves are built in controls.cpp, tables in
+// tables.cpp; key presses are taken from the message loop in keys.cpp.
 
 // windows.h first, then the headers that build on it.
 #include "platform/win32/win32_internal.h"
