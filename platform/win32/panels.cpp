@@ -129,6 +129,17 @@ LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         FollowWindowSize(*p);
       }
       break;
+    case WM_DPICHANGED:
+      // Moved to a screen of another scale: the size the system suggests,
+      // the controls at their definitions' places in the new dpi.
+      if (p) {
+        const RECT* r = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(window, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        PlaceControls(*p);
+        return 0;
+      }
+      break;
     case WM_ACTIVATE: {
       if (!p) break;
       // The window gives the focus back to the control that had it, or on its
@@ -320,7 +331,7 @@ int LoadPanelFromDefinition(const PanelDef& def) {
                        : nullptr;
   DWORD style = def.resizable ? WS_OVERLAPPEDWINDOW
                               : (WS_OVERLAPPEDWINDOW & ~WS_THICKFRAME & ~WS_MAXIMIZEBOX);
-  const SIZE size = OuterSize(def, &style);
+  const SIZE size = OuterSize(def, GetDpiForSystem(), &style);
   // Not WS_CLIPCHILDREN: a frame is a child that draws only its edge, and
   // the window's own background must fill the inside of it.
   p.window =

@@ -196,7 +196,8 @@ HWND MakeTable(int panel, Panel& p, const ControlDef& d) {
   HWND table = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA |
                                    LVS_SHOWSELALWAYS | (headings ? 0 : LVS_NOCOLUMNHEADER),
-                               d.x, d.y, d.width, d.height, p.window,
+                               Scaled(p.window, d.x), Scaled(p.window, d.y),
+                               Scaled(p.window, d.width), Scaled(p.window, d.height), p.window,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(d.id)),
                                GetModuleHandleW(nullptr), nullptr);
   SendMessageW(table, WM_SETFONT, reinterpret_cast<WPARAM>(ControlFont()), FALSE);
@@ -208,7 +209,7 @@ HWND MakeTable(int panel, Panel& p, const ControlDef& d) {
     col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
     col.fmt = d.columns[i].kind == CellKind::Numeric ? LVCFMT_RIGHT : LVCFMT_LEFT;
     if (i == 0) col.fmt = LVCFMT_LEFT;  // the first column of a list view is always left
-    col.cx = d.columns[i].width;
+    col.cx = Scaled(p.window, d.columns[i].width);
     col.pszText = const_cast<wchar_t*>(heading.c_str());
     SendMessageW(table, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&col));
   }

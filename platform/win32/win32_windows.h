@@ -109,6 +109,13 @@ void BuildControl(int handle, Panel& p, const ControlDef& d);
 long long Clamped(const Control& c, long long v);
 
 // layout.cpp
+// The definitions' sizes and places are at 96 dpi: in a window they are
+// scaled by its dpi (the font grows with it); Unscaled is the way back.
+int Scaled(HWND window, int v);
+int Unscaled(HWND window, int v);
+// Every control at its definition's place in the window's dpi now (a window
+// moved to a screen of another scale).
+void PlaceControls(Panel& p);
 // A resizable window's controls follow its client size.
 void FollowWindowSize(Panel& p);
 // A window larger than the screen: its scroll bars for the client size now,
@@ -118,7 +125,7 @@ void FollowWindowSize(Panel& p);
 void UpdateScrollBars(Panel& p);
 void ScrollTo(Panel& p, int bar, int to);
 int ScrollRequest(Panel& p, int bar, WORD request);
-SIZE OuterSize(const PanelDef& def, DWORD* style);
+SIZE OuterSize(const PanelDef& def, UINT dpi, DWORD* style);
 
 // keyboard.cpp
 bool Held(int key);  // the key is down now
