@@ -6,6 +6,7 @@
 // the callbacks are now (EventTargets) and reports what the user did.
 
 #include "platform/platform.h"
+#include "platform/window_def.h"
 
 namespace platform_core {
 
@@ -31,6 +32,33 @@ struct EventTargets {
   bool (*commandButton)(int panel, int control) = nullptr;
 };
 void SetEventTargets(const EventTargets& targets);
+
+// The targets of a backend whose model finds a panel and a control by
+// handle (nullptr when unknown) and keeps in them the fields both backends'
+// models have: callback, callbackData, dimmed, def.
+template <auto findPanel, auto findControl>
+EventTargets ModelTargets() {
+  return {
+      [](int panel, int control, CtrlCallbackPtr* callback, void** data) {
+        const auto* c = findControl(panel, control);
+        if (!c || !c->callback || c->dimmed) return false;
+        *callback = c->callback;
+        *data = c->callbackData;
+        return true;
+      },
+      [](int panel, PanelCallbackPtr* callback, void** data) {
+        const auto* p = findPanel(panel);
+        if (!p || !p->callback) return false;
+        *callback = p->callback;
+        *data = p->callbackData;
+        return true;
+      },
+      [](int panel, int control) {
+        const auto* c = findControl(panel, control);
+        return c && c->def->kind == ControlKind::CommandButton && !c->dimmed;
+      },
+  };
+}
 
 // Through the gate: the callback's result, or 0 when there is none or the
 // event waits for the gate.

@@ -249,30 +249,9 @@ const ProgramInterface& Program() { return g_program; }
 
 namespace {
 
-// Where the core's events find the program's callbacks.
-bool ControlTarget(int panel, int control, CtrlCallbackPtr* callback, void** data) {
-  const Control* c = FindControl(panel, control);
-  if (!c || !c->callback || c->dimmed) return false;
-  *callback = c->callback;
-  *data = c->callbackData;
-  return true;
-}
-
-bool PanelTarget(int panel, PanelCallbackPtr* callback, void** data) {
-  const Panel* p = FindPanel(panel);
-  if (!p || !p->callback) return false;
-  *callback = p->callback;
-  *data = p->callbackData;
-  return true;
-}
-
-bool PressableButton(int panel, int control) {
-  const Control* c = FindControl(panel, control);
-  return c && c->def->kind == ControlKind::CommandButton && !c->dimmed;
-}
-
+// The core's events find the program's callbacks in the model.
 [[maybe_unused]] const bool g_eventTargetsSet = [] {
-  platform_core::SetEventTargets({ControlTarget, PanelTarget, PressableButton});
+  platform_core::SetEventTargets(platform_core::ModelTargets<FindPanel, FindControl>());
   return true;
 }();
 
