@@ -152,6 +152,9 @@ std::string TableCellText(int panel, int control, Point cell);
 // Whether a table's cell is shown marked (SetTableCellMark), its tooltip into
 // *tooltip when it is.
 bool TableCellMarked(int panel, int control, Point cell, std::string* tooltip);
+// The tooltip that the pointer resting on a table's cell brings up ("" none):
+// the pointer is moved there as the user would.
+std::string TableCellTooltipShown(int panel, int control, Point cell);
 // What a text message shows: its text fitted to the control (lines joined by
 // '\n'), while GetCtrlVal gives the whole text.
 std::string ControlShownText(int panel, int control);

@@ -39,6 +39,14 @@ if [ ! -f "$WINEPREFIX/.talvorn-nocrashdialog" ]; then
   "$(dirname "$wine")/wineserver" -w 2>/dev/null || true
   touch "$WINEPREFIX/.talvorn-nocrashdialog"
 fi
+# A scaled screen ($TALVORN_WINE_LOGPIXELS, 144 for 150 %): the system's dpi
+# is read when the prefix's server starts, so it is set before that.
+if [ -n "${TALVORN_WINE_LOGPIXELS:-}" ] && [ ! -f "$WINEPREFIX/.talvorn-dpi-$TALVORN_WINE_LOGPIXELS" ]; then
+  "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$TALVORN_WINE_LOGPIXELS" /f >/dev/null 2>&1
+  "$(dirname "$wine")/wineserver" -k 2>/dev/null || true
+  "$(dirname "$wine")/wineserver" -w 2>/dev/null || true
+  touch "$WINEPREFIX/.talvorn-dpi-$TALVORN_WINE_LOGPIXELS"
+fi
 flock -u 9
 exec 9>&-
 # The prefix's server, started here with its output dropped: it takes the

@@ -25,8 +25,8 @@ int g_lastTicker = 0;
 // A tick that falls due while a callback runs is skipped: the next one comes
 // an interval later, as a ticker counts intervals, not ticks.
 void Tick(TickCallbackPtr callback, void* data) {
-  if (platform_detail::GateClosed() || platform_detail::QuitRequested()) return;
-  platform_detail::RunCallback([=] {
+  if (platform_core::GateClosed() || platform_core::QuitRequested()) return;
+  platform_core::RunCallback([=] {
     callback(data);
     return 0;
   });
@@ -63,17 +63,17 @@ bool WatchSignals() {
   QObject::connect(notifier, &QSocketNotifier::activated, [] {
     // While the loop is about to end, the signal stays in the pipe and comes
     // again when the loop runs next: no interruption is lost between steps.
-    if (!g_interrupt || platform_detail::QuitRequested()) return;
+    if (!g_interrupt || platform_core::QuitRequested()) return;
     char bytes[16];
     while (read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
     }
-    if (platform_detail::GateClosed()) {
+    if (platform_core::GateClosed()) {
       // A callback waits in a dialog: the interruption comes once it has
       // returned, and the dialogs are closed as Escape closes them, since
       // nobody may be there to answer them (a logout, a kill).
       if (g_interruptOwed) return;
       g_interruptOwed = true;
-      platform_detail::PostToGate([] {
+      platform_core::PostToGate([] {
         g_interruptOwed = false;
         g_interrupt(g_interruptData);
         return 0;
@@ -81,7 +81,7 @@ bool WatchSignals() {
       CloseDialogsWhileOwed();
       return;
     }
-    platform_detail::RunCallback([] {
+    platform_core::RunCallback([] {
       g_interrupt(g_interruptData);
       return 0;
     });

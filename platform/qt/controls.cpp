@@ -233,7 +233,8 @@ void BuildControl(int handle, Panel& p, const ControlDef& d) {
     // one-second tick drift by up to 5% either way.
     c.timer->setTimerType(Qt::PreciseTimer);
     c.timer->setInterval(static_cast<int>(std::lround(d.interval * 1000)));
-    QObject::connect(c.timer, &QTimer::timeout, [handle, id = d.id] { TimerTick(handle, id); });
+    QObject::connect(c.timer, &QTimer::timeout,
+                     [handle, id = d.id] { platform_core::TimerTick(handle, id); });
     if (!d.dimmed) c.timer->start();
     return;
   }
@@ -353,7 +354,7 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
         c->timer->start();
       } else {
         c->timer->stop();
-        c->tickDeferred = false;
+        platform_core::ForgetOwedTick(panel, control);
       }
       return 0;
     case ATTR_CTRL_VAL: return SetNumber(c, value);

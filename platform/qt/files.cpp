@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_reasons.h"
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
 #include "platform/qt/qt_internal.h"
@@ -34,21 +35,15 @@ struct RomanianReason {
   const char* text;
 };
 constexpr RomanianReason kRomanianReasons[] = {
-    {ENOENT, "Nu exista un astfel de fisier sau folder"},
-    {ENOTDIR, "O parte a caii nu este un folder"},
-    {EISDIR, "Este un folder"},
-    {EACCES, "Permisiune refuzata"},
-    {EPERM, "Operatie nepermisa"},
-    {EROFS, "Sistemul de fisiere permite doar citirea"},
-    {ENOSPC, "Nu mai este spatiu liber pe disc"},
+    {ENOENT, file_reasons::kNoSuchFile},  {ENOTDIR, file_reasons::kNotAFolder},
+    {EISDIR, file_reasons::kIsAFolder},   {EACCES, file_reasons::kDenied},
+    {EPERM, file_reasons::kNotPermitted}, {EROFS, file_reasons::kReadOnly},
+    {ENOSPC, file_reasons::kDiskFull},
 #ifdef EDQUOT
-    {EDQUOT, "Cota de spatiu pe disc a fost depasita"},
+    {EDQUOT, file_reasons::kQuota},
 #endif
-    {EFBIG, "Fisierul este prea mare"},
-    {EIO, "Eroare de intrare/iesire"},
+    {EFBIG, file_reasons::kTooLarge},     {EIO, file_reasons::kIo},
 };
-
-constexpr char kNotRegularText[] = "Nu este un fisier obisnuit (este un dispozitiv sau o conducta)";
 
 QString InRomanian(const QString& reason) {
   for (const RomanianReason& r : kRomanianReasons)
@@ -95,7 +90,7 @@ int ReadFileBytes(const std::string& path, std::vector<unsigned char>* bytes, st
   if (!error && S_ISDIR(st.st_mode)) error = EISDIR;
   if (!error && !S_ISREG(st.st_mode)) {
     close(fd);
-    return FileFailed(QString::fromLatin1(kNotRegularText));
+    return FileFailed(QString::fromLatin1(file_reasons::kNotRegular));
   }
   std::vector<unsigned char> read_bytes;
   while (!error && read_bytes.size() < limit) {

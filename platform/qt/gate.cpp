@@ -1,7 +1,8 @@
-// The one-at-a-time gate of the platform layer and the delivery of events
-// through it: control and panel events, timer ticks, key presses (through the
-// application's notify()), and what fell due while the gate was closed. Also
-// bringing the platform up and down, and the key data of key-press events.
+// Qt's side of the core's gate and events (platform/gate.h, events.h): Qt's
+// loop delivers what fell due while the gate was closed, the model tells the
+// core where the callbacks are, key presses reach the core through the
+// application's notify() in the core's key data. Also bringing the platform
+// up and down, and the clipboard.
 
 #include <QApplication>
 #include <QClipboard>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/com_input.h"
+#include "platform/events.h"
 #include "platform/gate.h"
 #include "platform/platform.h"
 #include "platform/qt/platform_testing_qt.h"
@@ -19,41 +21,34 @@
 namespace platform_detail {
 namespace {
 
-// The gate's delivery comes from Qt's loop, as a zero-time timer; one owed
-// tick per timer follows the events.
+// The gate's delivery comes from Qt's loop, as a zero-time timer.
 bool ScheduleDelivery() {
   if (!QCoreApplication::instance()) return false;
   QTimer::singleShot(0, QCoreApplication::instance(), platform_core::DeliverDeferred);
   return true;
 }
 
-void DeliverOwedTicks() {
-  std::vector<std::pair<int, int>> owed;
-  for (auto& [handle, panel] : Panels())
-    for (auto& [id, control] : panel.controls)
-      if (control.tickDeferred) owed.emplace_back(handle, id);
-  for (auto [panel, control] : owed) TimerTick(panel, control);
-}
-
 [[maybe_unused]] const bool g_gateLoopSet = [] {
-  platform_core::SetGateLoop(
-      {ScheduleDelivery, platform_core::DeliverPendingComEvents, DeliverOwedTicks, nullptr});
+  platform_core::SetGateLoop({ScheduleDelivery, platform_core::DeliverPendingComEvents,
+                              platform_core::DeliverOwedTicks, nullptr});
+  return true;
+}();
+
+// The core's events find the program's callbacks in the model.
+[[maybe_unused]] const bool g_eventTargetsSet = [] {
+  platform_core::SetEventTargets(platform_core::ModelTargets<FindPanel, FindControl>());
   return true;
 }();
 
 // ---- key data --------------------------------------------------------------
 
-constexpr int kCharacterKey = 0x40000000;
-
-// Ctrl (and perhaps Shift) with a letter: the letter and KEY_CHORD_SHIFT,
-// above the bits of the virtual key.
-constexpr int kChordShift = 16;
+// Ctrl (and perhaps Shift) with a letter is a chord (Qt's letter keys are
+// their capitals' codes).
 int ChordOf(const QKeyEvent* e) {
   const Qt::KeyboardModifiers m = e->modifiers() & ~Qt::KeypadModifier;
-  if (e->key() < Qt::Key_A || e->key() > Qt::Key_Z) return 0;
-  if (m != Qt::ControlModifier && m != (Qt::ControlModifier | Qt::ShiftModifier)) return 0;
-  const int shift = (m & Qt::ShiftModifier) ? KEY_CHORD_SHIFT : 0;
-  return (e->key() | shift) << kChordShift;
+  if (e->key() < Qt::Key_A || e->key() > Qt::Key_Z) return VKEY_OTHER;
+  if (m != Qt::ControlModifier && m != (Qt::ControlModifier | Qt::ShiftModifier)) return VKEY_OTHER;
+  return platform_core::ChordKeyData(e->key(), m & Qt::ShiftModifier);
 }
 
 int KeyDataOf(const QKeyEvent* e) {
@@ -78,11 +73,11 @@ int KeyDataOf(const QKeyEvent* e) {
   }
   const QString text = e->text();
   const bool command = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-  if (command) return VKEY_OTHER | ChordOf(e);
+  if (command) return ChordOf(e);
   if (text.isEmpty()) return VKEY_OTHER;
   const char32_t c = text.toUcs4().value(0);
   if (c < 0x20 || c == 0x7F) return VKEY_OTHER;
-  return kCharacterKey | static_cast<int>(c);
+  return platform_core::CharacterKeyData(c);
 }
 
 // Key presses reach the program's callbacks before the widget's own handling,
@@ -98,16 +93,7 @@ bool DispatchKeyPress(QWidget* receiver, QKeyEvent* key) {
       if (w->isWindow()) return false;
       continue;
     }
-    const int data = KeyDataOf(key);
-    if (control > 0) {
-      if (SendCtrlEvent(panel, control, EVENT_KEYPRESS, data, data) != 0) return true;
-      Control* c = FindControl(panel, control);
-      if (c && c->def->kind == ControlKind::CommandButton && !c->dimmed && data == VKEY_ENTER) {
-        SendCtrlEvent(panel, control, EVENT_COMMIT, 0, 0);
-        return true;
-      }
-    }
-    return SendPanelEvent(panel, EVENT_KEYPRESS, data, data) != 0;
+    return platform_core::SendKeyPress(panel, control, KeyDataOf(key));
   }
   return false;
 }
@@ -130,36 +116,6 @@ class PlatformApplication : public QApplication {
 };
 
 }  // namespace
-
-int SendCtrlEvent(int panel, int control, int event, int data1, int data2) {
-  Control* c = FindControl(panel, control);
-  if (!c || !c->callback || c->dimmed) return 0;
-  CtrlCallbackPtr cb = c->callback;
-  void* data = c->callbackData;
-  return platform_core::Dispatch([=] { return cb(panel, control, event, data, data1, data2); },
-                                 [=] { SendCtrlEvent(panel, control, event, data1, data2); });
-}
-
-int SendPanelEvent(int panel, int event, int data1, int data2) {
-  Panel* p = FindPanel(panel);
-  if (!p || !p->callback) return 0;
-  PanelCallbackPtr cb = p->callback;
-  void* data = p->callbackData;
-  return platform_core::Dispatch([=] { return cb(panel, event, data, data1, data2); },
-                                 [=] { SendPanelEvent(panel, event, data1, data2); });
-}
-
-void TimerTick(int panel, int control) {
-  Control* c = FindControl(panel, control);
-  if (!c || QuitRequested()) return;
-  if (GateClosed()) {
-    c->tickDeferred = true;  // one tick is owed, however many fell due
-    ScheduleDeferredDelivery();
-    return;
-  }
-  c->tickDeferred = false;
-  SendCtrlEvent(panel, control, EVENT_TIMER_TICK, 0, 0);
-}
 
 }  // namespace platform_detail
 
@@ -193,7 +149,8 @@ void ClosePlatform() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   CloseAllComPorts();
   StopTakingHandOvers();
-  ForgetPendingEvents();
+  platform_core::ForgetPendingEvents();
+  platform_core::ForgetOwedTicks();
 }
 
 int RunUserInterface() {
@@ -208,41 +165,6 @@ void QuitUserInterface(int value) {
   QCoreApplication::exit(value);
 }
 
-// ---- key data --------------------------------------------------------------------
-
-int GetKeyPressEventVirtualKey(int eventData2) {
-  return (eventData2 & kCharacterKey) ? 0 : (eventData2 & 0xFF00);
-}
-
-int GetKeyPressEventCharacter(int eventData2) {
-  return (eventData2 & kCharacterKey) ? (eventData2 & 0x1FFFFF) : 0;
-}
-
-int KeyPressEventIsLeadByte(int /*eventData2*/) { return 0; }
-
-void PostDeferredCall(DeferredCallPtr callback, void* callbackData) {
-  PostToGate([callback, callbackData] {
-    callback(callbackData);
-    return 0;
-  });
-}
-
-int GetKeyPressEventChord(int eventData2) {
-  return (eventData2 & kCharacterKey) ? 0 : (eventData2 >> kChordShift) & 0x1FF;
-}
+// ---- the clipboard ---------------------------------------------------------------
 
 std::string GetClipboardText() { return QGuiApplication::clipboard()->text().toStdString(); }
-
-// ---- test seams --------------------------------------------------------------------
-
-void FireTimerTick(int panel, int control) { TimerTick(panel, control); }
-
-int DispatchCtrlEvent(int panel, int control, int event, int eventData1, int eventData2) {
-  return SendCtrlEvent(panel, control, event, eventData1, eventData2);
-}
-
-int DispatchPanelEvent(int panel, int event, int eventData1, int eventData2) {
-  return SendPanelEvent(panel, event, eventData1, eventData2);
-}
-
-bool CallbackRunning() { return GateClosed(); }

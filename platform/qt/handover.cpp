@@ -52,7 +52,7 @@ void Receive(QLocalSocket* socket) {
     received->append(socket->readAll());
     socket->deleteLater();
     const std::string argument = received->toStdString();
-    PostToGate([argument] {
+    platform_core::PostToGate([argument] {
       BringWindowsForward();
       if (g_callback) g_callback(argument.c_str(), g_callbackData);
       return 0;

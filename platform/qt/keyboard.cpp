@@ -80,10 +80,8 @@ void InstallShortcuts(int panel, Panel& p) {
         Program().resolveCtrlCallback ? Program().resolveCtrlCallback(s.callback) : nullptr;
     if (!callback) continue;
     QShortcut* shortcut = NewShortcut(s.keys, p.window);
-    QObject::connect(shortcut, &QShortcut::activated, [panel, callback] {
-      if (GateClosed() || QuitRequested()) return;
-      RunCallback([=] { return callback(panel, 0, EVENT_COMMIT, nullptr, 0, 0); });
-    });
+    QObject::connect(shortcut, &QShortcut::activated,
+                     [panel, callback] { platform_core::SendShortcut(panel, callback); });
   }
 }
 

@@ -54,7 +54,7 @@ std::vector<std::string> LocalFiles(const QMimeData* data) {
 // After the drop has ended, so that the callback's dialogs do not hold up the
 // desktop's drag and drop.
 void DeliverDrop(int handle, std::vector<std::string> files) {
-  PostToGate([handle, files = std::move(files)] {
+  platform_core::PostToGate([handle, files = std::move(files)] {
     Panel* p = FindPanel(handle);
     if (!p || !p->dropCallback) return 0;
     g_droppedFiles = files;
@@ -106,7 +106,7 @@ bool HandleFileDrop(QWidget* receiver, QDropEvent* e) {
   std::vector<std::string> files = LocalFiles(e->mimeData());
   if (!p || !p->dropCallback || files.empty()) return false;
   // Files are taken only while no callback (or a dialog of one) is running.
-  if (GateClosed() || QuitRequested()) {
+  if (platform_core::GateClosed() || platform_core::QuitRequested()) {
     e->ignore();
     return true;
   }

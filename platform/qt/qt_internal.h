@@ -3,7 +3,7 @@
 // loaded panels and their controls, the one-at-a-time gate, and the helpers
 // that each file offers the others.
 //
-//   gate.cpp        the gate, event delivery, key data, the clipboard, start and stop
+//   gate.cpp        Qt's loop for the core's gate and events, key data, start and stop
 //   panels.cpp      the panel/control model, windows, the program's interface
 //   controls.cpp    widgets of the controls, values and attributes
 //   tables.cpp      table controls and their cells
@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/events.h"
 #include "platform/gate.h"
 #include "platform/platform.h"
 #include "platform/program.h"
@@ -50,8 +51,7 @@ struct Control {
   QTimer* timer = nullptr;    // timers only
   double value = 0;           // slides keep the exact value set
   bool dimmed = false;
-  bool tickDeferred = false;  // a tick fell due while the gate was closed
-  QPoint labelOffset;         // where the label stands from the widget
+  QPoint labelOffset;  // where the label stands from the widget
 };
 
 struct Panel {
@@ -83,19 +83,12 @@ bool HandleFileDrop(QWidget* receiver, QDropEvent* e);
 // ---- the one-at-a-time gate (gate.cpp) --------------------------------------
 
 // The gate itself is the core's (platform/gate.h); Qt's loop delivers for it.
-using platform_core::GateClosed;
-using platform_core::PostToGate;
-using platform_core::QuitRequested;
-using platform_core::RunCallback;
-using platform_core::ScheduleDeferredDelivery;
 // Closes the modal dialog in front, as Escape would (its callback gets its
 // "no" or "cancel"); nothing without windows.
 void CloseModalDialogs();
-// Control and panel events (control 0: the panel's own), through the gate.
-int SendCtrlEvent(int panel, int control, int event, int data1, int data2);
-int SendPanelEvent(int panel, int event, int data1, int data2);
-void TimerTick(int panel, int control);
-using platform_core::ForgetPendingEvents;
+// The program's events go through the core (platform/events.h).
+using platform_core::SendCtrlEvent;
+using platform_core::SendPanelEvent;
 
 // ---- controls (controls.cpp) and tables (tables.cpp) ------------------------
 

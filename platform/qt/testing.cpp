@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -27,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 #include <cstdlib>
 #include <memory>
@@ -355,6 +357,20 @@ bool TableCellMarked(int panel, int control, Point cell, std::string* tooltip) {
   if (!item || !item->data(Qt::BackgroundRole).isValid()) return false;
   if (tooltip) *tooltip = item->toolTip().toStdString();
   return true;
+}
+
+std::string TableCellTooltipShown(int panel, int control, Point cell) {
+  QTableWidget* t = TableOf(panel, control);
+  QTableWidgetItem* item = t ? t->item(cell.y - 1, cell.x - 1) : nullptr;
+  if (!item) return "";
+  // The view's own answer to the pointer resting there (a tooltip event).
+  // A tooltip still up from an earlier rest goes at once (hideText waits).
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->inherits("QTipLabel")) w->hide();
+  const QPoint at = t->visualItemRect(item).center();
+  QHelpEvent rest(QEvent::ToolTip, at, t->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(t->viewport(), &rest);
+  return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
 }
 
 int TableRowsShown(int panel, int control) {

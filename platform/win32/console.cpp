@@ -39,9 +39,10 @@ void OnTickerTimer(WPARAM id) {
   auto it = g_tickers.find(id);
   // A tick that falls due while a callback runs is skipped: the next one comes
   // an interval later, as a ticker counts intervals, not ticks.
-  if (it == g_tickers.end() || win32::GateClosed() || win32::QuitRequested()) return;
+  if (it == g_tickers.end() || platform_core::GateClosed() || platform_core::QuitRequested())
+    return;
   const Ticker t = it->second;
-  win32::RunCallback([t] {
+  platform_core::RunCallback([t] {
     t.callback(t.data);
     return 0;
   });
@@ -51,9 +52,11 @@ void OnTickerTimer(WPARAM id) {
 // pending and comes when the gate opens or the loop runs next: none is lost
 // between the steps of a program.
 void DeliverPendingInterrupt() {
-  if (!g_interrupt || !g_interruptPending || win32::GateClosed() || win32::QuitRequested()) return;
+  if (!g_interrupt || !g_interruptPending || platform_core::GateClosed() ||
+      platform_core::QuitRequested())
+    return;
   g_interruptPending = false;
-  win32::RunCallback([] {
+  platform_core::RunCallback([] {
     g_interrupt(g_interruptData);
     return 0;
   });

@@ -55,9 +55,11 @@ HFONT Font() {
 
 HWND Child(const wchar_t* cls, const std::wstring& text, DWORD style, const ControlDef& d,
            HWND parent, int x, int y, int w, int h, DWORD exStyle = 0) {
-  HWND window = CreateWindowExW(exStyle, cls, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y, w,
-                                h, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(d.id)),
-                                GetModuleHandleW(nullptr), nullptr);
+  // The definitions' places are at 96 dpi: scaled as the font is.
+  HWND window = CreateWindowExW(
+      exStyle, cls, text.c_str(), WS_CHILD | WS_VISIBLE | style, Scaled(parent, x),
+      Scaled(parent, y), Scaled(parent, w), Scaled(parent, h), parent,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(d.id)), GetModuleHandleW(nullptr), nullptr);
   SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
   return window;
 }
@@ -85,9 +87,10 @@ void MakeLabel(Panel& p, Control& c, const ControlDef& d) {
   GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
   SelectObject(dc, old);
   ReleaseDC(p.window, dc);
-  const ControlPlace at = LabelPlace(d, size.cx + 2, std::max<int>(size.cy, kLabelHeight));
-  c.labelDx = at.x - d.x;
-  c.labelDy = at.y - d.y;
+  const ControlPlace at = LabelPlace(d, Unscaled(p.window, size.cx + 2),
+                                     std::max<int>(Unscaled(p.window, size.cy), kLabelHeight));
+  c.labelDx = Scaled(p.window, at.x) - Scaled(p.window, d.x);
+  c.labelDy = Scaled(p.window, at.y) - Scaled(p.window, d.y);
   c.label =
       Child(L"STATIC", text, SS_LEFT | SS_NOPREFIX, d, p.window, at.x, at.y, at.width, at.height);
 }
@@ -350,6 +353,7 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
                  nullptr);
       else
         KillTimer(window, kTimerBase + control);
+      if (!c->timerEnabled) platform_core::ForgetOwedTick(panel, control);
       return PLAT_OK;
     }
     case ATTR_CTRL_VAL: return SetNumber(*c, value);

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "db/device_names.h"
+#include "platform/file_reasons.h"
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
 
@@ -29,23 +30,20 @@ struct RomanianReason {
   const char* text;
 };
 constexpr RomanianReason kRomanianReasons[] = {
-    {ERROR_FILE_NOT_FOUND, "Nu exista un astfel de fisier sau folder"},
-    {ERROR_PATH_NOT_FOUND, "Nu exista un astfel de fisier sau folder"},
-    {ERROR_INVALID_NAME, "Numele fisierului nu este valid"},
-    {ERROR_DIRECTORY, "O parte a caii nu este un folder"},
-    {ERROR_ACCESS_DENIED, "Permisiune refuzata"},
-    {ERROR_SHARING_VIOLATION, "Fisierul este folosit de alt program"},
-    {ERROR_LOCK_VIOLATION, "Fisierul este folosit de alt program"},
-    {ERROR_WRITE_PROTECT, "Sistemul de fisiere permite doar citirea"},
-    {ERROR_DISK_FULL, "Nu mai este spatiu liber pe disc"},
-    {ERROR_HANDLE_DISK_FULL, "Nu mai este spatiu liber pe disc"},
-    {ERROR_FILE_TOO_LARGE, "Fisierul este prea mare"},
-    {ERROR_CRC, "Eroare de intrare/iesire"},
-    {ERROR_IO_DEVICE, "Eroare de intrare/iesire"},
+    {ERROR_FILE_NOT_FOUND, file_reasons::kNoSuchFile},
+    {ERROR_PATH_NOT_FOUND, file_reasons::kNoSuchFile},
+    {ERROR_INVALID_NAME, file_reasons::kBadName},
+    {ERROR_DIRECTORY, file_reasons::kNotAFolder},
+    {ERROR_ACCESS_DENIED, file_reasons::kDenied},
+    {ERROR_SHARING_VIOLATION, file_reasons::kInUse},
+    {ERROR_LOCK_VIOLATION, file_reasons::kInUse},
+    {ERROR_WRITE_PROTECT, file_reasons::kReadOnly},
+    {ERROR_DISK_FULL, file_reasons::kDiskFull},
+    {ERROR_HANDLE_DISK_FULL, file_reasons::kDiskFull},
+    {ERROR_FILE_TOO_LARGE, file_reasons::kTooLarge},
+    {ERROR_CRC, file_reasons::kIo},
+    {ERROR_IO_DEVICE, file_reasons::kIo},
 };
-constexpr const char* kIsFolder = "Este un folder";
-constexpr const char* kNotRegular =
-    "Nu este un fisier obisnuit (este un dispozitiv sau o conducta)";
 
 int Failed(const std::string& reason) {
   g_lastFileError = reason;
@@ -151,7 +149,7 @@ int FileExists(const std::string& path, long long* size) {
 int GetFileStamp(const std::string& path, long long* size, long long* modifiedMs) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!Attributes(path, &data)) return FileFailed(GetLastError());
-  if (IsFolder(data)) return Failed(kIsFolder);
+  if (IsFolder(data)) return Failed(file_reasons::kIsAFolder);
   // FILETIME counts 100 ns steps from 1601; the program counts milliseconds from 1970.
   const unsigned long long ticks =
       static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32 |
@@ -164,13 +162,14 @@ int GetFileStamp(const std::string& path, long long* size, long long* modifiedMs
 // A device or pipe opened by its name (NUL, COM1, \\.\pipe\...) has no end to
 // read to, so only a file on a disk is read; never past `limit` bytes.
 int ReadFileBytes(const std::string& path, std::vector<unsigned char>* bytes, std::size_t limit) {
-  if (IsWindowsDeviceName(path)) return Failed(kNotRegular);  // never opened: a COM port is a cable
+  if (IsWindowsDeviceName(path))
+    return Failed(file_reasons::kNotRegular);  // never opened: a COM port is a cable
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (Attributes(path, &data) && IsFolder(data)) return Failed(kIsFolder);
+  if (Attributes(path, &data) && IsFolder(data)) return Failed(file_reasons::kIsAFolder);
   Handle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.ok()) return FileFailed(GetLastError());
-  if (GetFileType(file.get()) != FILE_TYPE_DISK) return Failed(kNotRegular);
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) return Failed(file_reasons::kNotRegular);
   std::vector<unsigned char> content;
   while (content.size() < limit) {
     const std::size_t had = content.size();
@@ -205,7 +204,7 @@ int WriteWhole(const std::string& path, const unsigned char* data, std::size_t c
   WIN32_FILE_ATTRIBUTE_DATA old;
   const bool exists = GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &old) != 0;
   if (!exists) mine = true;
-  if (exists && IsFolder(old)) return Failed(kIsFolder);
+  if (exists && IsFolder(old)) return Failed(file_reasons::kIsAFolder);
   // A read-only file is one the user has asked to be kept as it is.
   if (exists && (old.dwFileAttributes & FILE_ATTRIBUTE_READONLY))
     return FileFailed(ERROR_ACCESS_DENIED);

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/com_input.h"
+#include "platform/events.h"
 #include "platform/gate.h"
 #include "platform/win32/win32_internal.h"
 
@@ -36,8 +37,8 @@ void AfterRoutines() {
 }
 
 [[maybe_unused]] const bool g_gateLoopSet = [] {
-  platform_core::SetGateLoop(
-      {ScheduleDelivery, platform_core::DeliverPendingComEvents, nullptr, AfterRoutines});
+  platform_core::SetGateLoop({ScheduleDelivery, platform_core::DeliverPendingComEvents,
+                              platform_core::DeliverOwedTicks, AfterRoutines});
   return true;
 }();
 

@@ -40,7 +40,7 @@ LRESULT CALLBACK ReceiverProc(HWND window, UINT message, WPARAM wParam, LPARAM l
   const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
   if (!data || data->dwData != kArgumentTag) return FALSE;
   const std::string argument(static_cast<const char*>(data->lpData), data->cbData);
-  PostToGate([argument] {
+  platform_core::PostToGate([argument] {
     BringWindowsForward();
     if (g_callback) g_callback(argument.c_str(), g_callbackData);
     return 0;

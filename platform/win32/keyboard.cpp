@@ -152,8 +152,7 @@ bool RunShortcut(int panel, const MSG& msg) {
         Program().resolveCtrlCallback ? Program().resolveCtrlCallback(s.callback) : nullptr;
     if (!callback) continue;
     EndCellEditing(*p);
-    if (!GateClosed() && !QuitRequested())
-      RunCallback([=] { return callback(panel, 0, EVENT_COMMIT, nullptr, 0, 0); });
+    platform_core::SendShortcut(panel, callback);
     return true;
   }
   return false;

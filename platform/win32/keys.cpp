@@ -1,7 +1,7 @@
 // Key presses, taken from the message loop before the control's own
 // handling: the definitions' shortcuts, then the program's callbacks (the
 // control's, then the window's), then a text box's chords and a number box's
-// steps, then Tab between the controls; and the key data the program reads.
+// steps, then Tab between the controls; the key data in the core's form.
 
 // windows.h first, then the headers that build on it.
 #include "platform/win32/win32_internal.h"
@@ -18,9 +18,6 @@
 
 namespace win32 {
 namespace {
-
-constexpr int kCharacterKey = 0x40000000;
-constexpr int kChordShift = 16;
 
 int SpecialKey(WPARAM key) {
   switch (key) {
@@ -75,16 +72,8 @@ bool TextBoxChord(const MSG& msg) {
 // nonzero answer swallows the key. Enter on a command button presses it.
 bool DispatchKey(HWND target, int data) {
   int panel = 0, control = 0;
-  if (!OwnerOfWindow(target, &panel, &control)) return false;
-  if (control > 0) {
-    if (SendCtrlEvent(panel, control, EVENT_KEYPRESS, data, data) != 0) return true;
-    Control* c = FindControl(panel, control);
-    if (c && c->def->kind == ControlKind::CommandButton && !c->dimmed && data == VKEY_ENTER) {
-      SendCtrlEvent(panel, control, EVENT_COMMIT, 0, 0);
-      return true;
-    }
-  }
-  return SendPanelEvent(panel, EVENT_KEYPRESS, data, data) != 0;
+  return OwnerOfWindow(target, &panel, &control) &&
+         platform_core::SendKeyPress(panel, control, data);
 }
 }  // namespace
 
@@ -98,7 +87,7 @@ bool PreTranslateKey(MSG& msg) {
     const wchar_t ch = static_cast<wchar_t>(msg.wParam);
     if (ch < 0x20 || ch == 0x7F) return false;  // the key itself was dispatched at WM_KEYDOWN
     if (msg.hwnd == g_undoneEdit) g_undoneEdit = nullptr;
-    if (DispatchKey(msg.hwnd, kCharacterKey | ch)) return true;
+    if (DispatchKey(msg.hwnd, platform_core::CharacterKeyData(ch))) return true;
     // Typing on a table edits its active cell, starting with what was typed.
     Control* c = FindControl(panel, control);
     return c && c->def->kind == ControlKind::Table && msg.hwnd == c->window &&
@@ -111,8 +100,7 @@ bool PreTranslateKey(MSG& msg) {
   } else if (Held(VK_CONTROL) || msg.message == WM_SYSKEYDOWN) {
     int data = VKEY_OTHER;
     if (msg.wParam >= 'A' && msg.wParam <= 'Z' && Held(VK_CONTROL) && !Held(VK_MENU))
-      data |= (static_cast<int>(msg.wParam) | (Held(VK_SHIFT) ? KEY_CHORD_SHIFT : 0))
-              << kChordShift;
+      data = platform_core::ChordKeyData(static_cast<int>(msg.wParam), Held(VK_SHIFT));
     if (DispatchKey(msg.hwnd, data)) return true;
     if (TextBoxChord(msg)) return true;
   } else if (msg.wParam >= VK_F1 && msg.wParam <= VK_F24) {
@@ -155,21 +143,7 @@ bool PreTranslateKey(MSG& msg) {
 
 using namespace win32;
 
-// ---- key data and the clipboard -------------------------------------------------
-
-int GetKeyPressEventVirtualKey(int eventData2) {
-  return (eventData2 & kCharacterKey) ? 0 : (eventData2 & 0xFF00);
-}
-
-int GetKeyPressEventCharacter(int eventData2) {
-  return (eventData2 & kCharacterKey) ? (eventData2 & 0x1FFFFF) : 0;
-}
-
-int KeyPressEventIsLeadByte(int /*eventData2*/) { return 0; }
-
-int GetKeyPressEventChord(int eventData2) {
-  return (eventData2 & kCharacterKey) ? 0 : (eventData2 >> kChordShift) & 0x1FF;
-}
+// ---- the clipboard ---------------------------------------------------------------
 
 std::string GetClipboardText() {
   std::string text;

@@ -15,6 +15,29 @@
 
 namespace win32 {
 
+int Scaled(HWND window, int v) {
+  const UINT dpi = window ? GetDpiForWindow(window) : 0;
+  return MulDiv(v, dpi ? static_cast<int>(dpi) : 96, 96);
+}
+
+int Unscaled(HWND window, int v) {
+  const UINT dpi = window ? GetDpiForWindow(window) : 0;
+  return MulDiv(v, 96, dpi ? static_cast<int>(dpi) : 96);
+}
+
+// A control's box, label, arrows and columns at a place of its definition's
+// units; the label keeps its place from the box.
+void PlaceControl(Panel& p, Control& c, const ControlPlace& at) {
+  const ControlDef& d = *c.def;
+  const int x = Scaled(p.window, at.x) - p.scrollX, y = Scaled(p.window, at.y) - p.scrollY;
+  MoveWindow(c.window, x, y, Scaled(p.window, at.width), Scaled(p.window, at.height), TRUE);
+  if (c.spin) SendMessageW(c.spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(c.window), 0);
+  if (c.label)
+    SetWindowPos(c.label, nullptr, x + c.labelDx, y + c.labelDy, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (d.kind == ControlKind::TextMessage) ShowMessageText(p, c);
+}
+
 // Moves the content to offset `to` along one bar (SB_HORZ or SB_VERT), kept
 // within what there is to show.
 void ScrollTo(Panel& p, int bar, int to) {
@@ -45,17 +68,11 @@ void FollowWindowSize(Panel& p) {
   for (auto& [id, c] : p.controls) {
     const ControlDef& d = *c.def;
     if (!c.window || d.follow == FOLLOW_NONE) continue;
-    const ControlPlace at = FollowedPlace(d, *p.def, client.right, client.bottom);
-    const int x = at.x - p.scrollX, y = at.y - p.scrollY;
-    MoveWindow(c.window, x, y, at.width, at.height, TRUE);
-    if (c.spin) SendMessageW(c.spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(c.window), 0);
-    if (c.label)
-      SetWindowPos(c.label, nullptr, x + c.labelDx, y + c.labelDy, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    if (d.kind == ControlKind::TextMessage) ShowMessageText(p, c);
+    const int width = Unscaled(p.window, client.right), height = Unscaled(p.window, client.bottom);
+    PlaceControl(p, c, FollowedPlace(d, *p.def, width, height));
     if (d.kind == ControlKind::Table && !d.columns.empty())
       SendMessageW(c.window, LVM_SETCOLUMNWIDTH, d.columns.size() - 1,
-                   FollowedLastColumnWidth(d, *p.def, client.right));
+                   Scaled(p.window, FollowedLastColumnWidth(d, *p.def, width)));
   }
 }
 
@@ -72,7 +89,7 @@ void UpdateScrollBars(Panel& p) {
     info.cbSize = sizeof info;
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_DISABLENOSCROLL;
     info.nMin = 0;
-    info.nMax = (bar == SB_VERT ? p.def->height : p.def->width) - 1;
+    info.nMax = Scaled(p.window, bar == SB_VERT ? p.def->height : p.def->width) - 1;
     info.nPage = static_cast<UINT>(bar == SB_VERT ? client.bottom : client.right);
     SetScrollInfo(p.window, bar, &info, TRUE);
     ScrollTo(p, bar, bar == SB_VERT ? p.scrollY : p.scrollX);
@@ -102,9 +119,13 @@ int ScrollRequest(Panel& p, int bar, WORD request) {
 // that the rest needs. A bar one way takes room the other way: the window
 // grows by it where the screen allows, so that it scrolls in one direction
 // only.
-SIZE OuterSize(const PanelDef& def, DWORD* style) {
+SIZE OuterSize(const PanelDef& panel, UINT dpi, DWORD* style) {
+  const struct {
+    int width, height;
+  } def{MulDiv(panel.width, static_cast<int>(dpi), 96),
+        MulDiv(panel.height, static_cast<int>(dpi), 96)};
   RECT r{0, 0, def.width, def.height};
-  AdjustWindowRectEx(&r, *style, FALSE, WS_EX_CONTROLPARENT);
+  AdjustWindowRectExForDpi(&r, *style, FALSE, WS_EX_CONTROLPARENT, dpi);
   const int frameWidth = (r.right - r.left) - def.width;
   const int frameHeight = (r.bottom - r.top) - def.height;
   RECT work{};
@@ -126,6 +147,18 @@ SIZE OuterSize(const PanelDef& def, DWORD* style) {
   }
   return SIZE{width + frameWidth, height + frameHeight};
 }
+void PlaceControls(Panel& p) {
+  for (auto& [id, c] : p.controls) {
+    const ControlDef& d = *c.def;
+    if (!c.window) continue;
+    PlaceControl(p, c, ControlPlace{d.x, d.y, d.width, d.height});
+    for (std::size_t i = 0; d.kind == ControlKind::Table && i < d.columns.size(); ++i)
+      SendMessageW(c.window, LVM_SETCOLUMNWIDTH, i, Scaled(p.window, d.columns[i].width));
+  }
+  UpdateScrollBars(p);
+  FollowWindowSize(p);
+}
+
 void ScrollIntoView(Panel& p, HWND child) {
   if (!child || !(GetWindowLongW(p.window, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL))) return;
   while (child && GetParent(child) != p.window) child = GetParent(child);

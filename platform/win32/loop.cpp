@@ -16,7 +16,7 @@ int RunUserInterface() {
   platform_core::SetQuitRequested(false);
   // Something may have fallen due between two runs of the loop (a step of a
   // command-line program ends the loop while news is still on its way).
-  ScheduleDeferredDelivery();
+  platform_core::ScheduleDeferredDelivery();
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     if (PreTranslateKey(msg)) continue;
@@ -31,14 +31,3 @@ void QuitUserInterface(int value) {
   platform_core::SetQuitRequested(true);
   PostQuitMessage(value);
 }
-
-void PostDeferredCall(DeferredCallPtr callback, void* callbackData) {
-  PostToGate([callback, callbackData] {
-    callback(callbackData);
-    return 0;
-  });
-}
-
-// ---- test seams --------------------------------------------------------------------
-
-bool CallbackRunning() { return GateClosed(); }

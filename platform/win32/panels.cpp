@@ -1,8 +1,8 @@
 // Windows on the Win32 API: the loaded panels and their controls (the model
 // that the other files share), the windows' own messages, loading, showing
-// and discarding a window, and the program's events through the gate. The
-// controls themselves are built in controls.cpp, tables in tables.cpp; key
-// presses are taken from the message loop in keys.cpp.
+// and discarding a window, and where the core's events find the program's
+// callbacks. The controls themselves are built in controls.cpp, tables in
+// tables.cpp; key presses are taken from the message loop in keys.cpp.
 
 // windows.h first, then the headers that build on it.
 #include "platform/win32/win32_internal.h"
@@ -102,7 +102,7 @@ LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_TIMER:
       if (p && wParam >= kTimerBase) {
         const int id = static_cast<int>(wParam - kTimerBase);
-        TimerTick(handle, id);
+        platform_core::TimerTick(handle, id);
         return 0;
       }
       break;
@@ -127,6 +127,17 @@ LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       if (p) {
         UpdateScrollBars(*p);
         FollowWindowSize(*p);
+      }
+      break;
+    case WM_DPICHANGED:
+      // Moved to a screen of another scale: the size the system suggests,
+      // the controls at their definitions' places in the new dpi.
+      if (p) {
+        const RECT* r = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(window, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        PlaceControls(*p);
+        return 0;
       }
       break;
     case WM_ACTIVATE: {
@@ -236,50 +247,18 @@ Control* FindControl(int panel, int control) {
 
 const ProgramInterface& Program() { return g_program; }
 
-int SendCtrlEvent(int panel, int control, int event, int data1, int data2) {
-  Control* c = FindControl(panel, control);
-  if (!c || !c->callback || c->dimmed || QuitRequested()) return 0;
-  if (GateClosed()) {
-    Defer([=] { SendCtrlEvent(panel, control, event, data1, data2); });
-    return 0;
-  }
-  const CtrlCallbackPtr cb = c->callback;
-  void* data = c->callbackData;
-  return RunCallback([=] { return cb(panel, control, event, data, data1, data2); });
-}
+namespace {
 
-int SendPanelEvent(int panel, int event, int data1, int data2) {
-  Panel* p = FindPanel(panel);
-  if (!p || !p->callback || QuitRequested()) return 0;
-  if (GateClosed()) {
-    Defer([=] { SendPanelEvent(panel, event, data1, data2); });
-    return 0;
-  }
-  const PanelCallbackPtr cb = p->callback;
-  void* data = p->callbackData;
-  return RunCallback([=] { return cb(panel, event, data, data1, data2); });
-}
+// The core's events find the program's callbacks in the model.
+[[maybe_unused]] const bool g_eventTargetsSet = [] {
+  platform_core::SetEventTargets(platform_core::ModelTargets<FindPanel, FindControl>());
+  return true;
+}();
 
-// One tick is owed however many fell due while the gate was closed.
-void TimerTick(int panel, int control) {
-  Control* c = FindControl(panel, control);
-  if (!c || QuitRequested()) return;
-  if (GateClosed()) {
-    if (!c->tickDeferred) {
-      c->tickDeferred = true;
-      Defer([=] {
-        if (Control* owed = FindControl(panel, control)) owed->tickDeferred = false;
-        TimerTick(panel, control);
-      });
-    }
-    return;
-  }
-  c->tickDeferred = false;
-  SendCtrlEvent(panel, control, EVENT_TIMER_TICK, 0, 0);
-}
+}  // namespace
 
 void DropFiles(int panel, std::vector<std::string> files) {
-  PostToGate([panel, files = std::move(files)] {
+  platform_core::PostToGate([panel, files = std::move(files)] {
     Panel* p = FindPanel(panel);
     if (!p || !p->dropCallback) return 0;
     g_dropped = files;
@@ -314,7 +293,8 @@ void ClosePlatform() {
   StopHandOver();
   DiscardAllPanels();
   CloseAllComPorts();
-  ForgetPendingEvents();
+  platform_core::ForgetPendingEvents();
+  platform_core::ForgetOwedTicks();
 }
 
 int LoadPanelFromDefinition(const PanelDef& def) {
@@ -330,7 +310,7 @@ int LoadPanelFromDefinition(const PanelDef& def) {
                        : nullptr;
   DWORD style = def.resizable ? WS_OVERLAPPEDWINDOW
                               : (WS_OVERLAPPEDWINDOW & ~WS_THICKFRAME & ~WS_MAXIMIZEBOX);
-  const SIZE size = OuterSize(def, &style);
+  const SIZE size = OuterSize(def, GetDpiForSystem(), &style);
   // Not WS_CLIPCHILDREN: a frame is a child that draws only its edge, and
   // the window's own background must fill the inside of it.
   p.window =
@@ -410,21 +390,12 @@ int InstallPanelCallback(int panel, PanelCallbackPtr callback, void* callbackDat
 }
 // ---- test seams --------------------------------------------------------------------
 
-void FireTimerTick(int panel, int control) { TimerTick(panel, control); }
-
-int DispatchCtrlEvent(int panel, int control, int event, int eventData1, int eventData2) {
-  return SendCtrlEvent(panel, control, event, eventData1, eventData2);
-}
-
-int DispatchPanelEvent(int panel, int event, int eventData1, int eventData2) {
-  return SendPanelEvent(panel, event, eventData1, eventData2);
-}
-
 void ResetPlatformForTesting() {
   StopHandOver();
   DiscardAllPanels();
   CloseAllComPorts();
-  ForgetPendingEvents();
+  platform_core::ForgetPendingEvents();
+  platform_core::ForgetOwedTicks();
   SetDialogResponder({});
   ResetFilesForTesting();
 }

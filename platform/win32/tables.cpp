@@ -113,6 +113,26 @@ LRESULT CALLBACK TableProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam
         BeginEdit(key->first, *c, c->activeColumn, c->activeRow, nullptr);
       return 0;
     }
+    case WM_MOUSEMOVE: {
+      // The list view tells only its first column's tips, and wine none: the
+      // panel's tooltip window says why the cell under the pointer is marked.
+      if (!c) break;
+      LVHITTESTINFO hit{};
+      hit.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      std::string tip;
+      if (SendMessageW(list, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)) >= 0 &&
+          hit.iItem >= 0 && hit.iItem < static_cast<int>(c->rows.size())) {
+        const auto& row = c->rows[static_cast<std::size_t>(hit.iItem)];
+        if (hit.iSubItem >= 0 && hit.iSubItem < static_cast<int>(row.size()) &&
+            row[static_cast<std::size_t>(hit.iSubItem)].marked)
+          tip = row[static_cast<std::size_t>(hit.iSubItem)].tooltip;
+      }
+      if (tip != c->hoverTip) {
+        c->hoverTip = tip;
+        if (Panel* p = FindPanel(key->first)) UpdateTooltip(*p, *c);
+      }
+      break;
+    }
     case WM_KEYDOWN: {
       if (!c) break;
       if (wParam == VK_SPACE) return 0;  // selects nothing of itself: the core selects
@@ -176,19 +196,20 @@ HWND MakeTable(int panel, Panel& p, const ControlDef& d) {
   HWND table = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA |
                                    LVS_SHOWSELALWAYS | (headings ? 0 : LVS_NOCOLUMNHEADER),
-                               d.x, d.y, d.width, d.height, p.window,
+                               Scaled(p.window, d.x), Scaled(p.window, d.y),
+                               Scaled(p.window, d.width), Scaled(p.window, d.height), p.window,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(d.id)),
                                GetModuleHandleW(nullptr), nullptr);
   SendMessageW(table, WM_SETFONT, reinterpret_cast<WPARAM>(ControlFont()), FALSE);
   SendMessageW(table, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
-               LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP);
+               LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER);
   for (std::size_t i = 0; i < d.columns.size(); ++i) {
     const std::wstring heading = Wide(d.columns[i].heading ? d.columns[i].heading : "");
     LVCOLUMNW col{};
     col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
     col.fmt = d.columns[i].kind == CellKind::Numeric ? LVCFMT_RIGHT : LVCFMT_LEFT;
     if (i == 0) col.fmt = LVCFMT_LEFT;  // the first column of a list view is always left
-    col.cx = d.columns[i].width;
+    col.cx = Scaled(p.window, d.columns[i].width);
     col.pszText = const_cast<wchar_t*>(heading.c_str());
     SendMessageW(table, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&col));
   }
@@ -232,14 +253,6 @@ bool TableNotify(int panel, Panel& p, const NMHDR* n, LRESULT* result) {
         return true;
       }
       return false;
-    }
-    case LVN_GETINFOTIPW: {
-      auto* tip = reinterpret_cast<NMLVGETINFOTIPW*>(const_cast<NMHDR*>(n));
-      const int row = tip->iItem, column = tip->iSubItem;
-      if (row >= 0 && row < static_cast<int>(c.rows.size()) &&
-          column < static_cast<int>(c.rows[row].size()) && c.rows[row][column].marked)
-        lstrcpynW(tip->pszText, Wide(c.rows[row][column].tooltip).c_str(), tip->cchTextMax);
-      return true;
     }
     case LVN_KEYDOWN: {
       const auto* key = reinterpret_cast<const NMLVKEYDOWN*>(n);

@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,26 @@ bool TableCellMarked(int panel, int control, Point cell, std::string* tooltip) {
   if (!t.marked) return false;
   if (tooltip) *tooltip = t.tooltip;
   return true;
+}
+
+std::string TableCellTooltipShown(int panel, int control, Point cell) {
+  Control* c = ControlOf(panel, control);
+  Panel* p = FindPanel(panel);
+  if (!IsTable(c) || !p) return "";
+  const RECT r = CellRect(c->window, cell);
+  if (r.bottom <= r.top) return "";
+  SendMessageW(c->window, WM_MOUSEMOVE, 0,
+               MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  if (!p->tooltips) return "";
+  // The tooltip window's own text for the table's tool: what it brings up.
+  wchar_t text[1024] = {};
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = p->window;
+  tool.uId = reinterpret_cast<UINT_PTR>(c->window);
+  tool.lpszText = text;
+  SendMessageW(p->tooltips, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&tool));
+  return Utf8(text);
 }
 
 int TableRowsShown(int panel, int control) {

@@ -1,6 +1,7 @@
 // Tooltips and text messages: one tooltip window per panel, one tool per
 // control that has something to tell (its shortcut keys, as the Qt backend
-// shows them; a text message's whole text where less of it is shown). A text
+// shows them; a text message's whole text where less of it is shown; why a
+// table's cell under the pointer is marked). A text
 // message shows its text fitted to its size by the core's rule.
 
 // windows.h first, then the headers that build on it.
@@ -16,9 +17,11 @@ namespace win32 {
 namespace {
 
 // What the control's tool says: a message's whole text when it is shown
-// shortened, else the control's shortcut keys; "" for no tool.
+// shortened, why a table's cell under the pointer is marked, else the
+// control's shortcut keys; "" for no tool.
 std::string ToolText(const Control& c) {
   if (!c.wholeShown) return c.text;
+  if (!c.hoverTip.empty()) return c.hoverTip;
   return c.def->shortcut ? c.def->shortcut : "";
 }
 

@@ -60,15 +60,6 @@ void HandleOnMessageWindow(UINT message, void (*handler)(WPARAM));
 // interruption that waited for the gate).
 void DeliverAfterPostedRoutines(void (*deliver)());
 
-// The gate itself is the core's (platform/gate.h).
-using platform_core::Defer;
-using platform_core::ForgetPendingEvents;
-using platform_core::GateClosed;
-using platform_core::PostToGate;
-using platform_core::QuitRequested;
-using platform_core::RunCallback;
-using platform_core::ScheduleDeferredDelivery;
-
 // ---- serial (serial.cpp) -------------------------------------------------------
 
 void CloseAllComPorts();

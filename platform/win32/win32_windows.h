@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/cell_rules.h"
+#include "platform/events.h"
 #include "platform/program.h"
 #include "platform/win32/win32_internal.h"
 
@@ -43,13 +44,13 @@ struct Control {
   std::string shown;             // number boxes: the text shown (taken or partly typed)
   bool wholeShown = true;        // a text message shows all of its text
   bool hasTool = false;          // the panel's tooltip window has a tool for it
+  std::string hoverTip;          // tables: the tooltip of the marked cell under the pointer
   bool dimmed = false;
   bool settingText = false;  // the program's own change: no event
   bool (*filter)(char32_t) = nullptr;
   // Timers.
   double interval = 0;
   bool timerEnabled = false;
-  bool tickDeferred = false;
   // Tables: rows of cells, the active cell (from 1; 0 none), the selected
   // rows (the core's rules), and the edited cell: its text when the edit
   // began, the last text the rules took, whether it shows as refused.
@@ -84,9 +85,9 @@ Control* FindControl(int panel, int control);
 const ProgramInterface& Program();
 HFONT ControlFont();
 
-int SendCtrlEvent(int panel, int control, int event, int data1, int data2);
-int SendPanelEvent(int panel, int event, int data1, int data2);
-void TimerTick(int panel, int control);
+// The program's events go through the core (platform/events.h).
+using platform_core::SendCtrlEvent;
+using platform_core::SendPanelEvent;
 void DropFiles(int panel, std::vector<std::string> files);
 // The program's callbacks see a key before the control does; true when the
 // key was taken (the message loop then passes it on no further).
@@ -108,6 +109,13 @@ void BuildControl(int handle, Panel& p, const ControlDef& d);
 long long Clamped(const Control& c, long long v);
 
 // layout.cpp
+// The definitions' sizes and places are at 96 dpi: in a window they are
+// scaled by its dpi (the font grows with it); Unscaled is the way back.
+int Scaled(HWND window, int v);
+int Unscaled(HWND window, int v);
+// Every control at its definition's place in the window's dpi now (a window
+// moved to a screen of another scale).
+void PlaceControls(Panel& p);
 // A resizable window's controls follow its client size.
 void FollowWindowSize(Panel& p);
 // A window larger than the screen: its scroll bars for the client size now,
@@ -117,7 +125,7 @@ void FollowWindowSize(Panel& p);
 void UpdateScrollBars(Panel& p);
 void ScrollTo(Panel& p, int bar, int to);
 int ScrollRequest(Panel& p, int bar, WORD request);
-SIZE OuterSize(const PanelDef& def, DWORD* style);
+SIZE OuterSize(const PanelDef& def, UINT dpi, DWORD* style);
 
 // keyboard.cpp
 bool Held(int key);  // the key is down now

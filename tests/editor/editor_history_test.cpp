@@ -37,10 +37,14 @@ class EditorHistoryTest : public EditorFixture {
     SetClipboardText(text);
     Key(table, 'v', KEYMOD_CTRL);
   }
-  // The tooltip of a marked cell, "" for an unmarked one.
+  // The tooltip that the pointer resting on a marked cell brings up; "" for
+  // an unmarked cell, which brings up none.
   std::string Mark(int table, int row) {
-    std::string tooltip;
-    return TableCellMarked(editor(), table, MakePoint(1, row), &tooltip) ? tooltip : "";
+    const Point cell = MakePoint(1, row);
+    const std::string shown = TableCellTooltipShown(editor(), table, cell);
+    if (TableCellMarked(editor(), table, cell, nullptr)) return shown;
+    EXPECT_EQ(shown, "") << "row " << row;
+    return "";
   }
 };
 

@@ -13,6 +13,7 @@
 #include "platform/cell_rules.h"
 #include "platform/com_input.h"
 #include "platform/dialog_answers.h"
+#include "platform/events.h"
 #include "platform/follow_size.h"
 #include "platform/gate.h"
 #include "platform/platform.h"
@@ -344,6 +345,159 @@ TEST_F(PlatformCore, NothingRunsOnceTheLoopIsEnding) {
   platform_core::SetQuitRequested(false);
   platform_core::DeliverDeferred();
   EXPECT_EQ(seen, (std::vector<std::string>{"waiting"}));
+}
+
+// ---- the program's events: keys, buttons, ticks -----------------------------
+// A backend's model in a few lines: panel 1 holds a button (2), a dimmed
+// button (3) and a text box (4); every callback notes what it got.
+
+namespace {
+
+struct EventModel {
+  std::vector<std::string> got;
+  int controlAnswer = 0;  // what the controls' callbacks give a key
+  int panelAnswer = 0;
+};
+EventModel* g_model = nullptr;
+
+int NoteControl(int, int control, int event, void*, int, int) {
+  g_model->got.push_back("control " + std::to_string(control) + " event " + std::to_string(event));
+  return event == EVENT_KEYPRESS ? g_model->controlAnswer : 0;
+}
+int NotePanel(int, int event, void*, int, int) {
+  g_model->got.push_back("panel event " + std::to_string(event));
+  return g_model->panelAnswer;
+}
+bool ModelControl(int panel, int control, CtrlCallbackPtr* callback, void** data) {
+  if (panel != 1 || control < 2 || control > 4 || control == 3) return false;  // 3 is dimmed
+  *callback = NoteControl;
+  *data = nullptr;
+  return true;
+}
+bool ModelPanel(int panel, PanelCallbackPtr* callback, void** data) {
+  if (panel != 1) return false;
+  *callback = NotePanel;
+  *data = nullptr;
+  return true;
+}
+bool ModelButton(int panel, int control) { return panel == 1 && control == 2; }
+
+struct PlatformEvents : PlatformCore {
+  void SetUp() override {
+    PlatformCore::SetUp();
+    platform_core::SetGateLoop(
+        {AskDelivery, platform_core::DeliverPendingComEvents, platform_core::DeliverOwedTicks});
+    platform_core::SetEventTargets({ModelControl, ModelPanel, ModelButton});
+    platform_core::ForgetOwedTicks();
+    g_model = &model;
+  }
+  void TearDown() override {
+    platform_core::SetEventTargets({});
+    g_model = nullptr;
+    PlatformCore::TearDown();
+  }
+  EventModel model;
+};
+
+const std::string kKey = "event " + std::to_string(EVENT_KEYPRESS);
+const std::string kCommit = "event " + std::to_string(EVENT_COMMIT);
+const std::string kTick = "event " + std::to_string(EVENT_TIMER_TICK);
+
+}  // namespace
+
+TEST_F(PlatformEvents, AKeyGoesToItsControlThenEnterPressesAButtonThenToThePanel) {
+  const int typedA = 0x40000000 | 'a';
+  struct Case {
+    const char* name;
+    int control, key, controlAnswer, panelAnswer;
+    bool taken;
+    std::vector<std::string> got;
+  };
+  const Case cases[] = {
+      {"Enter on a button presses it",
+       2,
+       VKEY_ENTER,
+       0,
+       0,
+       true,
+       {"control 2 " + kKey, "control 2 " + kCommit}},
+      {"the button's callback may keep Enter for itself",
+       2,
+       VKEY_ENTER,
+       1,
+       0,
+       true,
+       {"control 2 " + kKey}},
+      {"a dimmed button is neither told nor pressed",
+       3,
+       VKEY_ENTER,
+       0,
+       0,
+       false,
+       {"panel " + kKey}},
+      {"Enter on a text box goes on to the panel",
+       4,
+       VKEY_ENTER,
+       0,
+       1,
+       true,
+       {"control 4 " + kKey, "panel " + kKey}},
+      {"a letter on a button presses nothing",
+       2,
+       typedA,
+       0,
+       0,
+       false,
+       {"control 2 " + kKey, "panel " + kKey}},
+      {"a key on the window itself is the panel's", 0, VKEY_ENTER, 1, 0, false, {"panel " + kKey}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model = {.controlAnswer = c.controlAnswer, .panelAnswer = c.panelAnswer};
+    EXPECT_EQ(platform_core::SendKeyPress(1, c.control, c.key), c.taken);
+    EXPECT_EQ(model.got, c.got);
+  }
+}
+
+TEST_F(PlatformEvents, AnEventThatWaitedFindsItsControlAsItIsThen) {
+  // An event for a control that is gone (or dimmed) by the time the gate
+  // opens is dropped; the panel's still comes.
+  platform_core::RunCallback([] {
+    platform_core::SendCtrlEvent(1, 2, EVENT_COMMIT, 0, 0);
+    platform_core::SendPanelEvent(1, EVENT_CLOSE, 0, 0);
+    return 0;
+  });
+  platform_core::SetEventTargets({nullptr, ModelPanel, nullptr});
+  platform_core::DeliverDeferred();
+  EXPECT_EQ(model.got, (std::vector<std::string>{"panel event " + std::to_string(EVENT_CLOSE)}));
+}
+
+TEST_F(PlatformEvents, ATimerOwesOneTickAfterTheEventsAndNoneOnceStopped) {
+  platform_core::RunCallback([] {
+    platform_core::TimerTick(1, 2);
+    platform_core::SendCtrlEvent(1, 4, EVENT_COMMIT, 0, 0);
+    platform_core::TimerTick(1, 2);  // the same tick still owed
+    platform_core::TimerTick(1, 4);
+    return 0;
+  });
+  platform_core::ForgetOwedTick(1, 4);  // that timer was stopped meanwhile
+  EXPECT_TRUE(model.got.empty());
+  platform_core::DeliverDeferred();
+  EXPECT_EQ(model.got, (std::vector<std::string>{"control 4 " + kCommit, "control 2 " + kTick}));
+  platform_core::TimerTick(1, 2);  // the gate is open: at once
+  EXPECT_EQ(model.got.back(), "control 2 " + kTick);
+  EXPECT_EQ(model.got.size(), 3u);
+}
+
+TEST_F(PlatformEvents, AShortcutRunsOnlyWhileNoOtherCallbackDoes) {
+  platform_core::RunCallback([] {
+    platform_core::SendShortcut(1, NoteControl);
+    return 0;
+  });
+  platform_core::DeliverDeferred();
+  EXPECT_TRUE(model.got.empty());
+  platform_core::SendShortcut(1, NoteControl);
+  EXPECT_EQ(model.got, (std::vector<std::string>{"control 0 " + kCommit}));
 }
 
 TEST_F(PlatformCore, TheInputQueueKeepsEveryByteAndNotifiesOnTheEventCharacter) {

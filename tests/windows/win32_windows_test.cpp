@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -204,6 +205,30 @@ class Win32Windows : public ::testing::Test {
     return panel;
   }
 };
+
+// On a scaled screen (the prefix's LogPixels: 144 is 150 %) the definitions'
+// sizes and places, at 96 dpi, grow with the font; at 100 % they are the
+// definitions' own. TALVORN_EXPECT_SCALE names the scale the run is for, so
+// a prefix that lost its setting fails instead of passing at 100 %.
+TEST_F(Win32Windows, TheDefinitionsPlacesAreScaledByTheScreensDpi) {
+  const double scale = ScreenScale();
+  if (const char* expected = std::getenv("TALVORN_EXPECT_SCALE"))
+    ASSERT_EQ(scale, std::atof(expected));
+  const int panel = Show(1);
+  auto scaled = [scale](int v) { return static_cast<int>(std::lround(v * scale)); };
+  for (int id : {1, 3, 4, 5}) {
+    const ControlDef& d = kKeys.controls[static_cast<std::size_t>(id - 1)];
+    const Rect r = ControlRect(panel, id);
+    EXPECT_EQ(r.left, scaled(d.x)) << d.constant;
+    EXPECT_EQ(r.top, scaled(d.y)) << d.constant;
+    EXPECT_EQ(r.width, scaled(d.width)) << d.constant;
+    EXPECT_EQ(r.height, scaled(d.height)) << d.constant;
+  }
+  EXPECT_EQ(TableColumnWidth(panel, 5, 1), scaled(40));
+  const Rect view = WindowViewRect(panel);
+  EXPECT_EQ(view.width, scaled(kKeys.width));
+  EXPECT_EQ(view.height, scaled(kKeys.height));
+}
 
 TEST_F(Win32Windows, TabVisitsTheControlsInTheOrderTheyStandOnScreen) {
   const int panel = Show(1);
