@@ -6,6 +6,7 @@
 // watchdog's ticks itself.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "tools/panel_sim/panel_sim.h"
 #endif
 #include "transfer/link_record.h"
+#include "transfer/transfer_job.h"
 #include "ui/talvorn_ui.h"
 
 // Dialogs are recorded in `asked` and answered by Answer (by default "OK" or
@@ -85,14 +87,20 @@ class LinkFixture : public ::testing::Test, protected ScriptedDialogs {
   // Waits for the running transfer to end. The watchdog ticks meanwhile, about
   // as often as in the program (16 lines or blocks are half a second of wire
   // time), but paced by the transfer's progress rather than the clock, so that
-  // a loaded machine cannot make the panel look silent.
+  // a loaded machine cannot make the panel look silent. A job still waiting
+  // for the answer to the last poll has no progress to pace it: there the
+  // clock ticks, once a second, as the program's watchdog does.
   bool RunTransfer(int ms = 60000) {
     int at_last_tick = 0;
+    auto last_tick = std::chrono::steady_clock::now();
     return WaitUntil(
         [&] {
           if (!Link().State().transfer_active) return true;
-          if (Link().State().block_count >= at_last_tick + 16) {
+          const auto now = std::chrono::steady_clock::now();
+          const bool waiting_poll = AwaitingPoll() && now - last_tick >= std::chrono::seconds(1);
+          if (Link().State().block_count >= at_last_tick + 16 || waiting_poll) {
             at_last_tick = Link().State().block_count;
+            last_tick = now;
             Tick();
           }
           return false;
